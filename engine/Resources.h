@@ -1,0 +1,131 @@
+#pragma once
+
+// The resource store: sprites, text assets and audio clips by resource path under the assets'
+// "Resources" folder.
+//
+// Resource paths have no extension and use "/" ("Odeca/Character1/Haljine", "Pozadine/0",
+// "Lokalizacija/local_en"); a trailing "/" is allowed. A path names a file (any supported
+// extension) or a folder. Paths that are absolute, contain ".." or "\", or hold a NUL byte are
+// rejected with a warning in the log: nothing outside the Resources folder is ever read.
+// A missing path gives an empty list or nullptr, never an exception.
+//
+// Order: loadAllSprites lists a folder's pictures (".png", ".jpg", ".jpeg"; nothing from
+// subfolders) in natural order of their file names: names are compared as runs of digits and
+// runs of other characters; digit runs compare by numeric value ("9" < "10" < "011"... equal
+// values: fewer leading zeros first), other runs compare ignoring ASCII case; names still equal
+// compare byte by byte. So "1.png", "2.png", ..., "9.png", "10.png". See naturalLess().
+//
+// Per-folder sprite settings: a file "_sprites.yaml" in a folder sets the pivot and the pixels
+// per unit of its pictures, for all of them and per file (by file name or by name without the
+// extension):
+//     default: { pivot: [0.5, 0], pixelsPerUnit: 100 }
+//     files:
+//       "3.png": { pivot: [0.5, 1] }
+// Without it every sprite has its pivot in the centre and 100 pixels per unit.
+//
+// Cost: folder listings are cached (re-read only when the folder's modification time changes),
+// each picture's size is read from its header once, sprites are cached by file, and their
+// textures decode only when their pixels are first needed (drawing, getPixels). Loading a folder
+// the second time touches no file beyond one stat of the folder.
+//
+// Release: unloadUnused() drops every cached asset that only the cache still holds (a sprite
+// whose texture nobody else holds either, a text, a clip) and returns how many it dropped.
+// Renderers that keep per-texture caches must hold them through std::weak_ptr, or the assets
+// they have drawn never count as unused. Main thread only.
+
+#include "engine/AudioClip.h"
+#include "engine/Math.h"
+#include "engine/Services.h"
+#include "engine/Sprite.h"
+#include "engine/TextAsset.h"
+#include "engine/Texture.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Log;
+
+class Resources {
+public:
+    // `root` is the Resources folder itself. `codec` reads picture headers and decodes pixels;
+    // without one no picture loads (a warning is logged once). `log` may be null.
+    Resources(std::filesystem::path root, std::shared_ptr<const ImageCodec> codec,
+              std::shared_ptr<Log> log);
+
+    const std::filesystem::path& root() const { return root_; }
+
+    // A folder: all its pictures in natural order. A file: that one picture. A path naming both a
+    // file "X.png" and a folder "X/": the file first, then the folder's pictures.
+    std::vector<std::shared_ptr<Sprite>> loadAllSprites(std::string_view path);
+    // One picture file ("Pozadine/0" -> "Pozadine/0.png"); nullptr when there is none.
+    std::shared_ptr<Sprite> loadSprite(std::string_view path);
+    // Text by path ("Lokalizacija/local_en" -> ".../local_en.xml" or ".txt" ...).
+    std::shared_ptr<TextAsset> loadText(std::string_view path);
+    // A sound by path (".wav" or ".ogg").
+    std::shared_ptr<AudioClip> loadClip(std::string_view path);
+
+    // Drops every cached asset nothing else references; returns how many were dropped.
+    std::size_t unloadUnused();
+    // Forgets the cached folder listings (the assets are kept).
+    void refreshListings();
+
+    // Numbers for tests and tools.
+    std::size_t loadedSprites() const { return sprites_.size(); }
+    std::size_t loadedTexts() const { return texts_.size(); }
+    std::size_t loadedClips() const { return clips_.size(); }
+    std::size_t listingsRead() const { return listingsRead_; } // folder reads so far
+
+    // The natural order of file names described above (a strict weak order).
+    static bool naturalLess(std::string_view a, std::string_view b);
+    // Splits a resource path into its parts; nullopt for a path that must be rejected.
+    static std::optional<std::vector<std::string>> splitPath(std::string_view path);
+
+private:
+    enum class Kind { Picture, Text, Audio, Other };
+    struct SpriteSettings {
+        std::optional<Vec2> pivot;
+        std::optional<float> pixelsPerUnit;
+    };
+    struct FileEntry {
+        std::string fileName; // "3.png"
+        std::string stem;     // "3"
+        Kind kind = Kind::Other;
+        std::optional<std::pair<int, int>> size; // pictures: from the header, read once
+        bool sizeRead = false;
+    };
+    struct Listing {
+        std::filesystem::file_time_type modified;
+        std::vector<FileEntry> files; // natural order
+        std::vector<std::string> folders;
+        SpriteSettings defaults;
+        std::map<std::string, SpriteSettings, std::less<>> perFile;
+    };
+
+    std::optional<std::string> normalise(std::string_view path); // logs rejections
+    Listing* listing(const std::string& folder);                 // nullptr: no such folder
+    void readSettings(const std::filesystem::path& dir, const std::string& folder, Listing& out);
+    std::shared_ptr<Sprite> spriteFor(const std::string& folder, Listing& listing,
+                                      FileEntry& entry);
+    static std::string join(const std::string& folder, std::string_view name);
+    void warn(const std::string& text) const;
+
+    std::filesystem::path root_;
+    std::shared_ptr<const ImageCodec> codec_;
+    std::shared_ptr<Log> log_;
+    std::map<std::string, Listing, std::less<>> listings_;
+    std::map<std::string, std::shared_ptr<Sprite>, std::less<>> sprites_; // by file path
+    std::map<std::string, std::shared_ptr<TextAsset>, std::less<>> texts_;
+    std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips_;
+    std::size_t listingsRead_ = 0;
+    bool warnedNoCodec_ = false;
+};
+
+} // namespace engine

@@ -1,0 +1,114 @@
+#pragma once
+
+// A picture the game draws and edits: RGBA, 8 bits per channel.
+//
+// A texture is either made in code (a size, or an Image) or backed by a file that is decoded
+// the first time its pixels are needed; width and height of a file-backed texture are known
+// from the file's header without decoding. Textures are shared (std::shared_ptr); the pixels go
+// when the last reference does.
+//
+// Pixel access follows the game's conventions: x from the left, y (rows) from the BOTTOM edge,
+// four floats 0..1 a pixel. Values are stored as 8-bit channels, so what setPixel stores reads
+// back rounded to 1/255 and clamped to 0..1. The Image itself (image()) keeps rows from the top,
+// like every codec and backend.
+//
+// version() grows whenever the pixels change in a way the renderer must pick up: apply(),
+// loadImage(), resize(), setImage(). Edits through setPixel(s) are seen by the renderer after
+// apply(), as the game expects. Main thread only.
+
+#include "engine/Image.h"
+#include "engine/Math.h"
+#include "engine/Services.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Log;
+
+class Texture {
+public:
+    // A texture of the given size, every pixel transparent black (0, 0, 0, 0).
+    Texture(int width, int height);
+    explicit Texture(Image image);
+
+    // A texture decoded from `file` on first use. `width` and `height` are the sizes from the
+    // file's header (ImageCodec::probeSize). A file that fails to decode later is logged (when
+    // `log` is given and alive), keeps the probed size and shows transparent pixels.
+    static std::shared_ptr<Texture> fromFile(std::filesystem::path file, int width, int height,
+                                             std::shared_ptr<const ImageCodec> codec,
+                                             std::weak_ptr<Log> log = {}, DecodeLimits limits = {});
+
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    Texture(Texture&&) = delete;
+    Texture& operator=(Texture&&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    // The file behind a file-backed texture (empty for one made in code).
+    const std::filesystem::path& file() const { return file_; }
+
+    // True once the pixels are in memory (always for textures made in code).
+    bool isDecoded() const { return decoded_; }
+    // The failure text of the last decode or loadImage, empty when it went well.
+    const std::string& error() const { return error_; }
+
+    // The pixels (decoding a file-backed texture now if needed). Rows from the top.
+    const Image& image() const;
+    // Replaces size and pixels; the texture no longer refers to its file.
+    void setImage(Image image);
+
+    Color getPixel(int x, int y) const;        // coordinates clamped to the edges
+    void setPixel(int x, int y, Color colour); // outside the texture: ignored
+    // All pixels, row by row from the bottom row, each row left to right.
+    std::vector<Color> getPixels() const;
+    // Same layout; throws ServiceError unless pixels.size() == width * height.
+    void setPixels(std::span<const Color> pixels);
+    // Bilinear sample at normalised coordinates (0,0 the lower-left corner, 1,1 the upper-right),
+    // edges clamped.
+    Color getPixelBilinear(float u, float v) const;
+
+    // Makes setPixel(s) edits visible to renderers.
+    void apply() { ++version_; }
+    std::uint64_t version() const { return version_; }
+
+    // Bilinear resize of the picture itself to newWidth x newHeight (both >= 1, else
+    // ServiceError). Pixel centres are mapped onto each other (source x = (x + 0.5) * sw / dw -
+    // 0.5, likewise y), samples outside the picture clamp to its edge.
+    void resize(int newWidth, int newHeight);
+
+    // Decodes PNG or JPEG bytes into this texture, which takes the picture's size. On failure
+    // returns false, keeps the old pixels and sets error().
+    bool loadImage(std::span<const std::uint8_t> bytes, const ImageCodec& codec,
+                   const DecodeLimits& limits = {});
+    // The pixels as PNG (through the codec).
+    std::vector<std::uint8_t> encodeToPng(const ImageCodec& codec,
+                                          PngEffort effort = PngEffort::Fast) const;
+
+private:
+    Texture() = default;
+    void decode() const;
+
+    int width_ = 0;
+    int height_ = 0;
+    std::string name_;
+    std::filesystem::path file_;
+    std::shared_ptr<const ImageCodec> codec_; // only for file-backed textures
+    std::weak_ptr<Log> log_;
+    DecodeLimits limits_;
+    mutable Image image_;
+    mutable bool decoded_ = true;
+    mutable std::string error_;
+    std::uint64_t version_ = 1;
+};
+
+} // namespace engine
