@@ -1,0 +1,55 @@
+#pragma once
+
+// What the runtime calls on the platform besides the services in Services.h: the renderer, the
+// audio output and the native host. All are called on the main thread.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+class Runtime;
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    // Draws the current frame: the main camera's view of every active renderer.
+    virtual void draw(Runtime& runtime) = 0;
+    // Writes the frame just drawn to a PNG file. May finish in another thread: the file appears
+    // complete (written to a temporary name and renamed) or not at all.
+    virtual void captureScreen(const std::string& path) = 0;
+};
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    // Once per frame after drawing: plays what the active audio sources, the listener and the
+    // mixer say.
+    virtual void update(Runtime& runtime) = 0;
+};
+
+using HostValue = std::variant<bool, std::int64_t, double, std::string>;
+
+// The native host beside the game. Calls go by method name; the host answers later by sending
+// named messages to named scene objects through the sink, which the runtime delivers between
+// frames, on the main thread, in the order they were posted.
+class HostBridge {
+public:
+    using Sink =
+        std::function<void(std::string objectName, std::string message, std::string argument)>;
+    virtual ~HostBridge() = default;
+    // Returns the host's immediate answer, if the method has one. Throws ServiceError when the
+    // host refuses the call.
+    virtual std::optional<HostValue> call(std::string_view method,
+                                          const std::vector<HostValue>& args) = 0;
+    // The runtime hands over its sink when the bridge is installed. The sink may be called from
+    // any thread.
+    virtual void setSink(Sink sink) = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+
+// Runs the timed routines of all components (owned by the Runtime; components use
+// Component::startRoutine). See Routine.h for the waits and ARCHITECTURE.md for when each kind
+// resumes within a frame.
+
+#include "engine/Routine.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class Runtime;
+
+class RoutineScheduler {
+public:
+    explicit RoutineScheduler(Runtime& runtime) : runtime_(runtime) {}
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    RoutineHandle start(Component& owner, Routine routine);
+    void stop(RoutineHandle handle);
+    void stopAll(const Component& owner);
+    bool running(RoutineHandle handle) const;
+    int countFor(const Component& owner) const;
+    int count() const;
+
+    // Frame passes: resume every routine whose wait of this kind fell due before the pass began.
+    void runFramePass();   // Seconds, Realtime, Frame, Condition
+    void runPhysicsPass(); // PhysicsStep
+    void runEndOfFramePass();
+
+    // Drops everything without running anything (runtime shutdown).
+    void clear();
+
+private:
+    struct Entry {
+        std::uint64_t id;
+        Component* owner;
+        Routine routine;
+        WaitKind kind = WaitKind::None;
+        double until = 0;
+        std::uint64_t seq = 0; // when its current wait began
+        bool running = false;
+        bool stopped = false;
+    };
+    void step(std::size_t index);
+    void arm(Entry& e);
+    void runPass(bool (*eligibleKind)(WaitKind));
+    void compact();
+
+    Runtime& runtime_;
+    std::vector<Entry> entries_;
+    std::uint64_t nextId_ = 1;
+    std::uint64_t seq_ = 1;
+    int depth_ = 0; // > 0 while a routine runs (entries may be added, not erased)
+};
+
+} // namespace engine
