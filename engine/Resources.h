@@ -10,10 +10,11 @@
 // A missing path gives an empty list or nullptr, never an exception.
 //
 // Order: loadAllSprites lists a folder's pictures (".png", ".jpg", ".jpeg"; nothing from
-// subfolders) in natural order of their file names: names are compared as runs of digits and
-// runs of other characters; digit runs compare by numeric value ("9" < "10" < "011"... equal
-// values: fewer leading zeros first), other runs compare ignoring ASCII case; names still equal
-// compare byte by byte. So "1.png", "2.png", ..., "9.png", "10.png". See naturalLess().
+// subfolders) in natural order of their names: first the names without extension, then the
+// whole names, each compared by naturalLess(): runs of digits compare by numeric value ("9" <
+// "10"; equal values: fewer leading zeros first), other characters compare one by one ignoring
+// ASCII case; names still equal compare byte by byte. So "1.png", "2.png", ..., "9.png",
+// "10.png", and "a.png" before "a-b.png". Hidden files (".x") and backups ("x~") are skipped.
 //
 // Per-folder sprite settings: a file "_sprites.yaml" in a folder sets the pivot and the pixels
 // per unit of its pictures, for all of them and per file (by file name or by name without the
@@ -41,6 +42,7 @@
 #include "engine/Texture.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -102,17 +104,20 @@ private:
         bool sizeRead = false;
     };
     struct Listing {
-        std::filesystem::file_time_type modified;
+        std::int64_t modifiedNs = 0;  // the folder's modification time when it was read
         std::vector<FileEntry> files; // natural order
         std::vector<std::string> folders;
         SpriteSettings defaults;
         std::map<std::string, SpriteSettings, std::less<>> perFile;
     };
 
-    std::optional<std::string> normalise(std::string_view path); // logs rejections
-    Listing* listing(const std::string& folder);                 // nullptr: no such folder
-    void readSettings(const std::filesystem::path& dir, const std::string& folder, Listing& out);
-    std::shared_ptr<Sprite> spriteFor(const std::string& folder, Listing& listing,
+    std::optional<std::vector<std::string>> normalise(std::string_view path); // logs rejections
+    Listing* listing(const std::string& folder); // nullptr: no such folder
+    // The first file of that kind named parts.back() in the folder of the other parts.
+    FileEntry* findFile(const std::vector<std::string>& parts, Kind kind, std::string& folder,
+                        Listing*& owner);
+    void readSettings(const std::filesystem::path& file, Listing& out);
+    std::shared_ptr<Sprite> spriteFor(const std::string& folder, const Listing& listing,
                                       FileEntry& entry);
     static std::string join(const std::string& folder, std::string_view name);
     void warn(const std::string& text) const;

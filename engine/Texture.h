@@ -102,7 +102,7 @@ private:
     int height_ = 0;
     std::string name_;
     std::filesystem::path file_;
-    std::shared_ptr<const ImageCodec> codec_; // only for file-backed textures
+    mutable std::shared_ptr<const ImageCodec> codec_; // only until a file-backed one decodes
     std::weak_ptr<Log> log_;
     DecodeLimits limits_;
     mutable Image image_;

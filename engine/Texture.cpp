@@ -1,0 +1,263 @@
+#include "engine/Texture.h"
+
+#include "engine/Log.h"
+
+#include <cmath>
+#include <fstream>
+#include <system_error>
+
+namespace engine {
+
+namespace {
+
+float toFloat(std::uint8_t v) {
+    return static_cast<float>(v) / 255.0f;
+}
+
+std::uint8_t toByte(float v) {
+    if (!(v > 0.0f)) { // also NaN
+        return 0;
+    }
+    if (v >= 1.0f) {
+        return 255;
+    }
+    return static_cast<std::uint8_t>(std::lround(v * 255.0f));
+}
+
+Color readPixel(const Image& image, int x, int yFromTop) {
+    const std::uint8_t* p = image.at(x, yFromTop);
+    return {toFloat(p[0]), toFloat(p[1]), toFloat(p[2]), toFloat(p[3])};
+}
+
+void writePixel(Image& image, int x, int yFromTop, Color c) {
+    std::uint8_t* p = image.at(x, yFromTop);
+    p[0] = toByte(c.r);
+    p[1] = toByte(c.g);
+    p[2] = toByte(c.b);
+    p[3] = toByte(c.a);
+}
+
+std::vector<std::uint8_t> readFile(const std::filesystem::path& file, std::size_t maxBytes,
+                                   std::string& error) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        error = "cannot read " + file.string() + ": " + ec.message();
+        return {};
+    }
+    if (size > maxBytes) {
+        error = file.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
+        return {};
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+        error = "cannot read " + file.string();
+        return {};
+    }
+    return bytes;
+}
+
+// One channel-wise bilinear sample of `image` at continuous pixel coordinates (pixel centres at
+// integer + 0.5 are at integers here), edges clamped. Rows from the top.
+void sample(const Image& image, float sx, float sy, float out[4]) {
+    const int maxX = image.width - 1;
+    const int maxY = image.height - 1;
+    sx = std::clamp(sx, 0.0f, static_cast<float>(maxX));
+    sy = std::clamp(sy, 0.0f, static_cast<float>(maxY));
+    const int x0 = static_cast<int>(sx);
+    const int y0 = static_cast<int>(sy);
+    const int x1 = std::min(x0 + 1, maxX);
+    const int y1 = std::min(y0 + 1, maxY);
+    const float fx = sx - static_cast<float>(x0);
+    const float fy = sy - static_cast<float>(y0);
+    const std::uint8_t* a = image.at(x0, y0);
+    const std::uint8_t* b = image.at(x1, y0);
+    const std::uint8_t* c = image.at(x0, y1);
+    const std::uint8_t* d = image.at(x1, y1);
+    for (int i = 0; i < 4; ++i) {
+        const float top = static_cast<float>(a[i]) + (static_cast<float>(b[i]) - a[i]) * fx;
+        const float bottom = static_cast<float>(c[i]) + (static_cast<float>(d[i]) - c[i]) * fx;
+        out[i] = top + (bottom - top) * fy;
+    }
+}
+
+} // namespace
+
+Texture::Texture(int width, int height)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), image_(width_, height_) {}
+
+Texture::Texture(Image image)
+    : width_(image.width), height_(image.height), image_(std::move(image)) {}
+
+std::shared_ptr<Texture> Texture::fromFile(std::filesystem::path file, int width, int height,
+                                           std::shared_ptr<const ImageCodec> codec,
+                                           std::weak_ptr<Log> log, DecodeLimits limits) {
+    std::shared_ptr<Texture> texture(new Texture());
+    texture->width_ = std::max(width, 0);
+    texture->height_ = std::max(height, 0);
+    texture->name_ = file.stem().string();
+    texture->file_ = std::move(file);
+    texture->codec_ = std::move(codec);
+    texture->log_ = std::move(log);
+    texture->limits_ = limits;
+    texture->decoded_ = false;
+    return texture;
+}
+
+void Texture::decode() const {
+    decoded_ = true;
+    std::string failure;
+    if (!codec_) {
+        failure = "no image decoder for " + file_.string();
+    } else {
+        const auto bytes = readFile(file_, limits_.maxInputBytes, failure);
+        if (failure.empty()) {
+            try {
+                Image decodedImage = codec_->decode(bytes, file_.string(), limits_);
+                if (decodedImage.width != width_ || decodedImage.height != height_) {
+                    failure = file_.string() + " decoded as " + std::to_string(decodedImage.width) +
+                              "x" + std::to_string(decodedImage.height) + ", its header said " +
+                              std::to_string(width_) + "x" + std::to_string(height_);
+                } else {
+                    image_ = std::move(decodedImage);
+                }
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+        }
+    }
+    if (!failure.empty()) {
+        error_ = failure;
+        image_ = Image(width_, height_);
+        if (auto log = log_.lock()) {
+            log->error("Texture: " + failure);
+        }
+    }
+    codec_.reset(); // keeps nothing it no longer needs
+}
+
+const Image& Texture::image() const {
+    if (!decoded_) {
+        decode();
+    }
+    return image_;
+}
+
+void Texture::setImage(Image image) {
+    image_ = std::move(image);
+    width_ = image_.width;
+    height_ = image_.height;
+    decoded_ = true;
+    codec_.reset();
+    file_.clear();
+    error_.clear();
+    ++version_;
+}
+
+Color Texture::getPixel(int x, int y) const {
+    const Image& img = image();
+    if (img.empty()) {
+        return Color::clear();
+    }
+    x = std::clamp(x, 0, img.width - 1);
+    y = std::clamp(y, 0, img.height - 1);
+    return readPixel(img, x, img.height - 1 - y);
+}
+
+void Texture::setPixel(int x, int y, Color colour) {
+    image();
+    if (x < 0 || y < 0 || x >= image_.width || y >= image_.height) {
+        return;
+    }
+    writePixel(image_, x, image_.height - 1 - y, colour);
+}
+
+std::vector<Color> Texture::getPixels() const {
+    const Image& img = image();
+    std::vector<Color> pixels;
+    pixels.reserve(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height));
+    for (int y = 0; y < img.height; ++y) {
+        const int row = img.height - 1 - y;
+        for (int x = 0; x < img.width; ++x) {
+            pixels.push_back(readPixel(img, x, row));
+        }
+    }
+    return pixels;
+}
+
+void Texture::setPixels(std::span<const Color> pixels) {
+    image();
+    const auto count =
+        static_cast<std::size_t>(image_.width) * static_cast<std::size_t>(image_.height);
+    if (pixels.size() != count) {
+        throw ServiceError("Texture::setPixels: " + std::to_string(pixels.size()) +
+                           " pixels given for a " + std::to_string(image_.width) + "x" +
+                           std::to_string(image_.height) + " texture");
+    }
+    std::size_t i = 0;
+    for (int y = 0; y < image_.height; ++y) {
+        const int row = image_.height - 1 - y;
+        for (int x = 0; x < image_.width; ++x) {
+            writePixel(image_, x, row, pixels[i++]);
+        }
+    }
+}
+
+Color Texture::getPixelBilinear(float u, float v) const {
+    const Image& img = image();
+    if (img.empty()) {
+        return Color::clear();
+    }
+    float c[4];
+    const float sx = u * static_cast<float>(img.width) - 0.5f;
+    const float syFromBottom = v * static_cast<float>(img.height) - 0.5f;
+    sample(img, sx, static_cast<float>(img.height - 1) - syFromBottom, c);
+    return {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
+}
+
+void Texture::resize(int newWidth, int newHeight) {
+    if (newWidth < 1 || newHeight < 1) {
+        throw ServiceError("Texture::resize: bad size " + std::to_string(newWidth) + "x" +
+                           std::to_string(newHeight));
+    }
+    const Image& src = image();
+    Image dst(newWidth, newHeight);
+    if (!src.empty()) {
+        const float scaleX = static_cast<float>(src.width) / static_cast<float>(newWidth);
+        const float scaleY = static_cast<float>(src.height) / static_cast<float>(newHeight);
+        float c[4];
+        for (int y = 0; y < newHeight; ++y) {
+            const float sy = (static_cast<float>(y) + 0.5f) * scaleY - 0.5f;
+            std::uint8_t* out = dst.row(y);
+            for (int x = 0; x < newWidth; ++x) {
+                const float sx = (static_cast<float>(x) + 0.5f) * scaleX - 0.5f;
+                sample(src, sx, sy, c);
+                for (int i = 0; i < 4; ++i) {
+                    *out++ = static_cast<std::uint8_t>(std::lround(c[i]));
+                }
+            }
+        }
+    }
+    setImage(std::move(dst));
+}
+
+bool Texture::loadImage(std::span<const std::uint8_t> bytes, const ImageCodec& codec,
+                        const DecodeLimits& limits) {
+    try {
+        Image decodedImage = codec.decode(bytes, name_.empty() ? "texture" : name_, limits);
+        const std::string keepName = name_;
+        setImage(std::move(decodedImage));
+        name_ = keepName;
+        return true;
+    } catch (const std::exception& e) {
+        error_ = e.what();
+        return false;
+    }
+}
+
+std::vector<std::uint8_t> Texture::encodeToPng(const ImageCodec& codec, PngEffort effort) const {
+    return codec.encodePng(image(), effort);
+}
+
+} // namespace engine

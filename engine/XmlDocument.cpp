@@ -1,0 +1,215 @@
+#include "engine/XmlDocument.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+
+constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_declaration | pugi::parse_comments;
+
+void appendText(pugi::xml_node node, std::string& out) {
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            out += child.value();
+        } else if (child.type() == pugi::node_element) {
+            appendText(child, out);
+        }
+    }
+}
+
+std::vector<XmlNode> select(pugi::xml_node node, std::string_view path) {
+    std::vector<XmlNode> result;
+    if (!node) {
+        return result;
+    }
+    try {
+        pugi::xpath_node_set set = node.select_nodes(std::string(path).c_str());
+        set.sort();
+        result.reserve(set.size());
+        for (const auto& hit : set) {
+            if (hit.node()) {
+                result.emplace_back(hit.node());
+            }
+        }
+    } catch (const pugi::xpath_exception& e) {
+        throw XmlError("bad XML path \"" + std::string(path) + "\": " + e.what());
+    }
+    return result;
+}
+
+std::string lineAndColumn(std::string_view text, std::ptrdiff_t offset) {
+    int line = 1;
+    int column = 1;
+    const auto end = static_cast<std::size_t>(
+        std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text.size())));
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// write(2) until done; false with errno set on failure.
+bool writeAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string XmlNode::name() const {
+    return isElement() ? node_.name() : std::string();
+}
+
+std::string XmlNode::innerText() const {
+    std::string out;
+    if (node_.type() == pugi::node_pcdata || node_.type() == pugi::node_cdata) {
+        return node_.value();
+    }
+    appendText(node_, out);
+    return out;
+}
+
+std::string XmlNode::attribute(std::string_view name, std::string_view fallback) const {
+    const pugi::xml_attribute a = node_.attribute(std::string(name).c_str());
+    return a ? std::string(a.value()) : std::string(fallback);
+}
+
+std::vector<XmlNode> XmlNode::children() const {
+    std::vector<XmlNode> result;
+    for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element) {
+            result.emplace_back(c);
+        }
+    }
+    return result;
+}
+
+std::vector<XmlNode> XmlNode::childNodes() const {
+    std::vector<XmlNode> result;
+    for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling()) {
+        result.emplace_back(c);
+    }
+    return result;
+}
+
+XmlNode XmlNode::child(std::string_view name) const {
+    return XmlNode(node_.child(std::string(name).c_str()));
+}
+
+std::vector<XmlNode> XmlNode::selectNodes(std::string_view path) const {
+    return select(node_, path);
+}
+
+XmlNode XmlNode::selectSingleNode(std::string_view path) const {
+    auto nodes = select(node_, path);
+    return nodes.empty() ? XmlNode() : nodes.front();
+}
+
+XmlDocument::XmlDocument() : doc_(std::make_unique<pugi::xml_document>()) {}
+
+XmlDocument XmlDocument::fromText(std::string_view text, std::string_view what) {
+    XmlDocument document;
+    const pugi::xml_parse_result result =
+        document.doc_->load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
+    if (!result) {
+        throw XmlError(std::string(what) + ": " + lineAndColumn(text, result.offset) + ": " +
+                       result.description());
+    }
+    if (!document.doc_->document_element()) {
+        throw XmlError(std::string(what) + ": no root element");
+    }
+    return document;
+}
+
+XmlDocument XmlDocument::fromFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw XmlError("cannot open " + file.string());
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        throw XmlError("cannot read " + file.string());
+    }
+    return fromText(buffer.str(), file.string());
+}
+
+XmlNode XmlDocument::root() const {
+    return XmlNode(doc_->document_element());
+}
+
+XmlNode XmlDocument::firstNode() const {
+    return XmlNode(doc_->first_child());
+}
+
+std::vector<XmlNode> XmlDocument::selectNodes(std::string_view path) const {
+    return select(*doc_, path);
+}
+
+XmlNode XmlDocument::selectSingleNode(std::string_view path) const {
+    auto nodes = select(*doc_, path);
+    return nodes.empty() ? XmlNode() : nodes.front();
+}
+
+std::string XmlDocument::toString(bool indent) const {
+    std::ostringstream out;
+    doc_->save(out, "  ", indent ? pugi::format_default : pugi::format_raw, pugi::encoding_utf8);
+    return std::move(out).str();
+}
+
+void XmlDocument::save(const std::filesystem::path& file, bool indent) const {
+    const std::string data = toString(indent);
+    const std::filesystem::path temp =
+        file.string() + ".tmp-" + std::to_string(static_cast<long>(::getpid()));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        throw XmlError("cannot write " + temp.string() + ": " + std::strerror(errno));
+    }
+    const bool written = writeAll(fd, data) && ::fsync(fd) == 0;
+    const int savedErrno = errno;
+    ::close(fd);
+    std::error_code ec;
+    if (!written) {
+        std::filesystem::remove(temp, ec);
+        throw XmlError("cannot write " + temp.string() + ": " + std::strerror(savedErrno));
+    }
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        throw XmlError("cannot replace " + file.string() + ": " + ec.message());
+    }
+    // Make the rename itself durable.
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+} // namespace engine
