@@ -1,0 +1,264 @@
+#include "platform/PngFastEncoder.h"
+
+#include "engine/Services.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+#include <zlib.h>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kWindow = 32768;
+constexpr std::size_t kIdatChunk = 256u * 1024u;
+
+// Runs fn(0..count-1) on up to `threads` threads (the calling one included).
+template <class Fn> void parallelFor(std::size_t count, unsigned threads, Fn fn) {
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t i = next++; i < count; i = next++) {
+            fn(i);
+        }
+    };
+    std::vector<std::jthread> pool;
+    const unsigned extra = std::min<std::size_t>(threads, count) > 1
+                               ? static_cast<unsigned>(std::min<std::size_t>(threads, count)) - 1
+                               : 0;
+    pool.reserve(extra);
+    for (unsigned t = 0; t < extra; ++t) {
+        pool.emplace_back(worker);
+    }
+    worker();
+}
+
+void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v >> 24));
+    out.push_back(static_cast<std::uint8_t>(v >> 16));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+    out.push_back(static_cast<std::uint8_t>(v));
+}
+
+void putChunk(std::vector<std::uint8_t>& out, const char type[4], const std::uint8_t* data,
+              std::size_t len) {
+    putU32(out, static_cast<std::uint32_t>(len));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + len);
+    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(len + 4));
+    putU32(out, static_cast<std::uint32_t>(crc));
+}
+
+inline std::uint8_t paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a);
+    const int pb = std::abs(p - b);
+    const int pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) {
+        return static_cast<std::uint8_t>(a);
+    }
+    return static_cast<std::uint8_t>(pb <= pc ? b : c);
+}
+
+// Cost of a filtered byte in the usual "minimum sum of absolute differences" heuristic.
+inline unsigned cost(std::uint8_t v) {
+    return v < 128 ? v : 256u - v;
+}
+
+// Filters one row (raw bytes `cur`, previous row `prev`) into out[0] = filter type, out[1..].
+void filterRow(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n, int bpp,
+               bool adaptive, std::uint8_t* out) {
+    std::uint8_t* dst = out + 1;
+    if (!adaptive) {
+        out[0] = 2;
+        for (std::size_t i = 0; i < n; ++i) {
+            dst[i] = static_cast<std::uint8_t>(cur[i] - prev[i]);
+        }
+        return;
+    }
+    const auto b = static_cast<std::size_t>(bpp);
+    unsigned sub = 0, up = 0, pae = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int left = i >= b ? cur[i - b] : 0;
+        const int upLeft = i >= b ? prev[i - b] : 0;
+        sub += cost(static_cast<std::uint8_t>(cur[i] - left));
+        up += cost(static_cast<std::uint8_t>(cur[i] - prev[i]));
+        pae += cost(static_cast<std::uint8_t>(cur[i] - paeth(left, prev[i], upLeft)));
+    }
+    if (up <= sub && up <= pae) {
+        out[0] = 2;
+        for (std::size_t i = 0; i < n; ++i) {
+            dst[i] = static_cast<std::uint8_t>(cur[i] - prev[i]);
+        }
+    } else if (sub <= pae) {
+        out[0] = 1;
+        for (std::size_t i = 0; i < n; ++i) {
+            dst[i] = static_cast<std::uint8_t>(cur[i] - (i >= b ? cur[i - b] : 0));
+        }
+    } else {
+        out[0] = 4;
+        for (std::size_t i = 0; i < n; ++i) {
+            const int left = i >= b ? cur[i - b] : 0;
+            const int upLeft = i >= b ? prev[i - b] : 0;
+            dst[i] = static_cast<std::uint8_t>(cur[i] - paeth(left, prev[i], upLeft));
+        }
+    }
+}
+
+bool isOpaque(const engine::Image& image) {
+    const std::uint8_t* p = image.rgba.data();
+    const std::size_t n = image.rgba.size();
+    for (std::size_t i = 3; i < n; i += 4) {
+        if (p[i] != 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Band {
+    std::vector<std::uint8_t> deflated;
+    uLong adler = 1;
+    std::size_t length = 0; // filtered bytes in the band
+    bool failed = false;
+};
+
+void deflateBand(const std::uint8_t* data, std::size_t len, const std::uint8_t* dict,
+                 std::size_t dictLen, bool last, int level, Band& band) {
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        band.failed = true;
+        return;
+    }
+    if (dictLen > 0) {
+        deflateSetDictionary(&z, dict, static_cast<uInt>(dictLen));
+    }
+    band.deflated.resize(deflateBound(&z, len) + 64);
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = static_cast<uInt>(len);
+    z.next_out = band.deflated.data();
+    z.avail_out = static_cast<uInt>(band.deflated.size());
+    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+    for (;;) {
+        const int ret = deflate(&z, flush);
+        if (ret == Z_STREAM_ERROR) {
+            band.failed = true;
+            break;
+        }
+        if ((last && ret == Z_STREAM_END) || (!last && z.avail_in == 0 && z.avail_out > 0)) {
+            break;
+        }
+        const std::size_t used = band.deflated.size() - z.avail_out;
+        band.deflated.resize(band.deflated.size() * 2);
+        z.next_out = band.deflated.data() + used;
+        z.avail_out = static_cast<uInt>(band.deflated.size() - used);
+    }
+    band.deflated.resize(band.deflated.size() - z.avail_out);
+    deflateEnd(&z);
+    band.adler = adler32(1L, data, static_cast<uInt>(len));
+    band.length = len;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> PngFastEncoder::encode(const engine::Image& image) const {
+    if (image.empty() ||
+        image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+        throw engine::ServiceError("PNG encode: the picture is empty or its size is inconsistent");
+    }
+    const int bpp = isOpaque(image) ? 3 : 4;
+    const auto width = static_cast<std::size_t>(image.width);
+    const auto height = static_cast<std::size_t>(image.height);
+    const std::size_t rowBytes = width * static_cast<std::size_t>(bpp);
+    const std::size_t stride = rowBytes + 1;
+    const std::size_t bandRows = static_cast<std::size_t>(std::max(1, settings_.bandRows));
+    const std::size_t bands = (height + bandRows - 1) / bandRows;
+    unsigned threads = settings_.threads;
+    if (threads == 0) {
+        threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    }
+    const int level = std::clamp(settings_.zlibLevel, 1, 9);
+
+    std::vector<std::uint8_t> filtered(stride * height);
+    parallelFor(bands, threads, [&](std::size_t b) {
+        std::vector<std::uint8_t> prev(rowBytes, 0), cur(rowBytes);
+        auto pack = [&](std::size_t y, std::vector<std::uint8_t>& dst) {
+            const std::uint8_t* src = image.row(static_cast<int>(y));
+            if (bpp == 4) {
+                std::memcpy(dst.data(), src, rowBytes);
+                return;
+            }
+            for (std::size_t x = 0; x < width; ++x) {
+                dst[x * 3] = src[x * 4];
+                dst[x * 3 + 1] = src[x * 4 + 1];
+                dst[x * 3 + 2] = src[x * 4 + 2];
+            }
+        };
+        const std::size_t y0 = b * bandRows;
+        const std::size_t y1 = std::min(height, y0 + bandRows);
+        if (y0 > 0) {
+            pack(y0 - 1, prev);
+        }
+        for (std::size_t y = y0; y < y1; ++y) {
+            pack(y, cur);
+            filterRow(cur.data(), prev.data(), rowBytes, bpp, settings_.adaptiveFilter,
+                      filtered.data() + y * stride);
+            std::swap(prev, cur);
+        }
+    });
+
+    std::vector<Band> parts(bands);
+    parallelFor(bands, threads, [&](std::size_t b) {
+        const std::size_t start = b * bandRows * stride;
+        const std::size_t end = std::min(height, (b + 1) * bandRows) * stride;
+        const std::size_t dictLen = std::min(start, kWindow);
+        deflateBand(filtered.data() + start, end - start, filtered.data() + start - dictLen,
+                    dictLen, b + 1 == bands, level, parts[b]);
+    });
+
+    std::vector<std::uint8_t> zdata;
+    zdata.reserve(2 + 4 + [&] {
+        std::size_t total = 0;
+        for (const Band& p : parts) {
+            total += p.deflated.size();
+        }
+        return total;
+    }());
+    zdata.push_back(0x78);
+    zdata.push_back(0x01); // 32 KiB window, fastest-compression hint; 0x7801 % 31 == 0
+    uLong adler = 1;
+    for (const Band& p : parts) {
+        if (p.failed) {
+            throw engine::ServiceError("PNG encode: deflate failed");
+        }
+        zdata.insert(zdata.end(), p.deflated.begin(), p.deflated.end());
+        adler = adler32_combine(adler, p.adler, static_cast<z_off_t>(p.length));
+    }
+    putU32(zdata, static_cast<std::uint32_t>(adler));
+
+    std::vector<std::uint8_t> out;
+    out.reserve(zdata.size() + zdata.size() / kIdatChunk * 12 + 64);
+    static constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P',  'N',  'G',
+                                                            '\r', '\n', 0x1a, '\n'};
+    out.insert(out.end(), kSignature.begin(), kSignature.end());
+    std::vector<std::uint8_t> ihdr;
+    putU32(ihdr, static_cast<std::uint32_t>(image.width));
+    putU32(ihdr, static_cast<std::uint32_t>(image.height));
+    ihdr.push_back(8);                // bit depth
+    ihdr.push_back(bpp == 4 ? 6 : 2); // colour type: RGBA or RGB
+    ihdr.push_back(0);                // deflate
+    ihdr.push_back(0);                // adaptive filtering
+    ihdr.push_back(0);                // not interlaced
+    putChunk(out, "IHDR", ihdr.data(), ihdr.size());
+    for (std::size_t off = 0; off < zdata.size(); off += kIdatChunk) {
+        putChunk(out, "IDAT", zdata.data() + off, std::min(kIdatChunk, zdata.size() - off));
+    }
+    putChunk(out, "IEND", nullptr, 0);
+    return out;
+}
+
+} // namespace platform
