@@ -1,0 +1,194 @@
+#include "platform/CaptureWriter.h"
+
+#include "platform/UniqueFd.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string errnoText(const std::string& what, int err) {
+    return what + ": " + std::strerror(err);
+}
+
+bool isInside(const fs::path& root, const fs::path& candidate) {
+    auto r = root.begin();
+    auto c = candidate.begin();
+    for (; r != root.end(); ++r, ++c) {
+        if (r->empty() && std::next(r) == root.end()) {
+            break; // a trailing separator in the root
+        }
+        if (c == candidate.end() || *r != *c) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes all of `bytes`, riding out short writes and interrupted calls.
+int writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+} // namespace
+
+bool CaptureWriter::Job::isDone() const {
+    std::lock_guard lock(mutex_);
+    return done_;
+}
+
+std::string CaptureWriter::Job::error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+void CaptureWriter::Job::finish(std::string error) {
+    std::lock_guard lock(mutex_);
+    error_ = std::move(error);
+    done_ = true;
+}
+
+CaptureWriter::CaptureWriter(fs::path root, engine::PngEffort effort)
+    : root_(fs::weakly_canonical(fs::absolute(root))), effort_(effort), worker_([this] { run(); }) {
+}
+
+CaptureWriter::~CaptureWriter() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+}
+
+fs::path CaptureWriter::resolve(const fs::path& path) const {
+    const fs::path joined = (path.is_absolute() ? path : root_ / path).lexically_normal();
+    const fs::path name = joined.filename();
+    if (name.empty() || name == "." || name == "..") {
+        throw engine::ServiceError("Capture: '" + path.string() + "' names no file");
+    }
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(joined.parent_path(), ec);
+    if (ec || !isInside(root_, folder)) {
+        throw engine::ServiceError("Capture: '" + path.string() +
+                                   "' lies outside the data folder " + root_.string());
+    }
+    return folder / name;
+}
+
+std::shared_ptr<const CaptureWriter::Job> CaptureWriter::write(engine::Image frame,
+                                                               const fs::path& path) {
+    if (frame.empty()) {
+        throw engine::ServiceError("Capture: no frame to write to '" + path.string() + "'");
+    }
+    auto job = std::shared_ptr<Job>(new Job(resolve(path)));
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(Task{std::move(frame), job});
+    }
+    changed_.notify_all();
+    return job;
+}
+
+bool CaptureWriter::isDone() const {
+    std::lock_guard lock(mutex_);
+    return queue_.empty() && busy_ == 0;
+}
+
+std::string CaptureWriter::error() const {
+    std::lock_guard lock(mutex_);
+    return lastError_;
+}
+
+void CaptureWriter::waitUntilDone() const {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
+}
+
+void CaptureWriter::run() {
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) {
+                return; // stopping, and nothing left to write
+            }
+            task = std::move(queue_.front());
+            queue_.pop_front();
+            ++busy_;
+        }
+        std::string failure = writeFile(task);
+        task.job->finish(failure);
+        {
+            std::lock_guard lock(mutex_);
+            --busy_;
+            if (!failure.empty()) {
+                lastError_ = std::move(failure);
+            }
+        }
+        changed_.notify_all();
+    }
+}
+
+std::string CaptureWriter::writeFile(const Task& task) {
+    const fs::path& target = task.job->path();
+    std::vector<std::uint8_t> png;
+    try {
+        png = codecs_.encodePng(task.frame, effort_);
+    } catch (const std::exception& e) {
+        return "Capture " + target.string() + ": " + e.what();
+    }
+    // Hidden, and not ending in .png, so nobody looking for pictures picks it up.
+    const fs::path temp =
+        target.parent_path() / ("." + target.filename().string() + ".part-" +
+                                std::to_string(::getpid()) + "-" + std::to_string(++counter_));
+    UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+    if (!fd) {
+        return errnoText("Capture " + target.string() + ": cannot create " + temp.string(), errno);
+    }
+    auto abandon = [&](const std::string& what, int err) {
+        fd.reset();
+        ::unlink(temp.c_str());
+        return errnoText("Capture " + target.string() + ": " + what, err);
+    };
+    if (const int err = writeAll(fd.get(), png.data(), png.size()); err != 0) {
+        return abandon("write failed", err);
+    }
+    if (::fsync(fd.get()) != 0) {
+        return abandon("fsync failed", errno);
+    }
+    if (!fd.close()) {
+        return abandon("close failed", errno);
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        return abandon("rename failed", errno);
+    }
+    // Make the rename itself durable.
+    if (UniqueFd dir(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        dir) {
+        ::fsync(dir.get());
+    }
+    return {};
+}
+
+} // namespace platform
