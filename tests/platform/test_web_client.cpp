@@ -1,0 +1,152 @@
+#include "LoopbackHttpServer.h"
+#include "platform/CurlWebClient.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::WebOptions;
+using engine::WebRequest;
+using platform::CurlWebClient;
+
+// Waits (bounded) for a request to finish; the bound only guards against a hung test.
+void waitFor(const WebRequest& request) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!request.isDone() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(request.isDone()) << "request never finished";
+}
+
+WebOptions quick() {
+    WebOptions o;
+    o.connectTimeoutMs = 2000;
+    o.totalTimeoutMs = 5000;
+    return o;
+}
+
+struct HttpCase {
+    std::string name;
+    std::string path;
+    WebOptions options;
+    long status;
+    std::string errorPart; // "" for success
+    std::string body;
+};
+
+class WebClientHttp : public testing::Test {
+protected:
+    // A proxy from the environment must not take the loopback requests.
+    static void SetUpTestSuite() { ::setenv("no_proxy", "127.0.0.1,localhost", 1); }
+
+    LoopbackHttpServer server_;
+    CurlWebClient client_;
+};
+
+TEST_F(WebClientHttp, AnswersStatusesLimitsAndRedirectsAsExpected) {
+    WebOptions small = quick();
+    small.maxBytes = 1000;
+    WebOptions fewRedirects = quick();
+    fewRedirects.maxRedirects = 3;
+    WebOptions impatient = quick();
+    impatient.totalTimeoutMs = 300;
+    const std::vector<HttpCase> cases = {
+        {"success", "/hello", quick(), 200, "", "Hello, world"},
+        {"redirect followed", "/redirect", quick(), 200, "", "Hello, world"},
+        {"not found", "/missing", quick(), 404, "HTTP/1.1 404 Not Found", ""},
+        {"body over the cap, declared", "/big", small, 0, "size limit of 1000 bytes", ""},
+        {"body over the cap, chunked", "/big-chunked", small, 0, "size limit of 1000 bytes", ""},
+        {"redirect loop", "/loop", fewRedirects, 0, "redirects", ""},
+        {"server never answers", "/silent", impatient, 0, "timed out", ""},
+        {"redirect to a file address", "/to-file", quick(), 0, "file", ""},
+    };
+    std::vector<std::shared_ptr<WebRequest>> requests;
+    for (const HttpCase& c : cases) {
+        requests.push_back(client_.get(server_.url(c.path), c.options));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const HttpCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        waitFor(*requests[i]);
+        const WebRequest& r = *requests[i];
+        if (c.errorPart.empty()) {
+            EXPECT_EQ(r.error(), "");
+            EXPECT_EQ(r.text(), c.body);
+        } else {
+            EXPECT_NE(r.error().find(c.errorPart), std::string::npos) << r.error();
+            EXPECT_TRUE(r.bytes().empty());
+        }
+        if (c.status != 0) {
+            EXPECT_EQ(r.status(), c.status);
+        }
+    }
+}
+
+TEST_F(WebClientHttp, LargeBodiesWithinTheCapArriveWhole) {
+    auto plain = client_.get(server_.url("/big"), quick());
+    auto chunked = client_.get(server_.url("/big-chunked"), quick());
+    waitFor(*plain);
+    waitFor(*chunked);
+    EXPECT_EQ(plain->error(), "");
+    EXPECT_EQ(plain->bytes().size(), LoopbackHttpServer::kBigBodyBytes);
+    EXPECT_EQ(chunked->error(), "");
+    EXPECT_EQ(chunked->bytes().size(), LoopbackHttpServer::kBigBodyBytes);
+}
+
+TEST_F(WebClientHttp, RequestsReleasedInFlightAndAClientDestroyedEarlyDoNotCrash) {
+    for (int i = 0; i < 8; ++i) {
+        client_.get(server_.url(i % 2 ? "/silent" : "/big-chunked"), quick()); // dropped at once
+    }
+    std::shared_ptr<WebRequest> held;
+    {
+        CurlWebClient shortLived;
+        held = shortLived.get(server_.url("/silent"), quick());
+        shortLived.get(server_.url("/big-chunked"), quick());
+    }
+    ASSERT_TRUE(held->isDone());
+    EXPECT_EQ(held->error(), "Cancelled");
+    // The long-lived client still works after the drops.
+    auto after = client_.get(server_.url("/hello"), quick());
+    waitFor(*after);
+    EXPECT_EQ(after->text(), "Hello, world");
+}
+
+TEST(WebClientAddresses, FileAddressesReadLocalFilesAsTheHostNamesThem) {
+    const fs::path dir = fs::temp_directory_path() / ("dressup-web-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "My Pictures");
+    const fs::path picture = dir / "My Pictures" / "beach day.jpg";
+    std::ofstream(picture, std::ios::binary) << "not really a jpeg";
+    CurlWebClient client;
+    // The gallery path is appended to "file:///" unchanged.
+    auto found = client.get("file:///" + picture.string(), quick());
+    auto missing = client.get("file://" + (dir / "none.png").string(), quick());
+    waitFor(*found);
+    waitFor(*missing);
+    EXPECT_EQ(found->error(), "");
+    EXPECT_EQ(found->text(), "not really a jpeg");
+    EXPECT_EQ(found->status(), 0);
+    EXPECT_NE(missing->error(), "");
+    EXPECT_EQ(missing->status(), 0);
+    fs::remove_all(dir);
+}
+
+TEST(WebClientAddresses, OtherSchemesFinishAtOnceWithAnError) {
+    CurlWebClient client;
+    for (const std::string url :
+         {"ftp://127.0.0.1/x", "gopher://127.0.0.1/", "dict://127.0.0.1/", "javascript:alert(1)",
+          "", "http:/missing-slash", "file:/etc/hostname", "scp://host/file"}) {
+        auto r = client.get(url);
+        EXPECT_TRUE(r->isDone()) << url;
+        EXPECT_NE(r->error().find("Unsupported address"), std::string::npos) << url;
+    }
+    EXPECT_EQ(CurlWebClient::allowedScheme("HTTPS://Example.test/"), "https");
+    EXPECT_EQ(CurlWebClient::escapeForCurl("file:///a b/ü%20"), "file:///a%20b/%C3%BC%20");
+}
+
+} // namespace
