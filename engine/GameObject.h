@@ -141,6 +141,11 @@ public:
     int sendMessage(std::string_view message, const MessageArg& arg = {},
                     bool requireReceiver = false);
 
+    // A copy of this object and its subtree (components with their field values; references
+    // into the copied subtree point into the copy), last below `parent` (nullptr: a root of this
+    // object's scene). Its own active flag is this one's.
+    GameObject& clone(GameObject* parent = nullptr) const;
+
     // ---- Life
     // ------------------------------------------------------------------------------------- Keeps
     // this object (its root, for a child) when the scene changes.

@@ -7,6 +7,7 @@
 #include "engine/Routine.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -43,17 +44,20 @@ private:
         Routine routine;
         WaitKind kind = WaitKind::None;
         double until = 0;
-        std::uint64_t seq = 0; // when its current wait began
+        std::uint64_t seq = 0;  // when its current wait began
+        std::int64_t frame = 0; // the frame in which it began
         bool running = false;
         bool stopped = false;
     };
-    void step(std::size_t index);
+    void step(Entry& e);
     void arm(Entry& e);
-    void runPass(bool (*eligibleKind)(WaitKind));
+    bool due(Entry& e, bool physics, bool endOfFrame, std::uint64_t passSeq);
+    void runPass(bool physics, bool endOfFrame);
+    void finish(Entry& e);
     void compact();
 
     Runtime& runtime_;
-    std::vector<Entry> entries_;
+    std::vector<std::unique_ptr<Entry>> entries_; // stable addresses while routines run
     std::uint64_t nextId_ = 1;
     std::uint64_t seq_ = 1;
     int depth_ = 0; // > 0 while a routine runs (entries may be added, not erased)

@@ -31,6 +31,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -103,6 +105,16 @@ public:
     Log& log();
     Random& random();
     Paths& paths();
+    std::shared_ptr<Log> sharedLog() const { return log_; }
+
+    // Per-run state of any type that outlives scenes (one default-made T per Runtime, made on
+    // first use, destroyed with the Runtime), e.g. the audio listener's master volume.
+    template <class T> T& extension() {
+        auto& slot = extensions_[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
 
     // Runs one frame that took `unscaledSeconds` of real time (headless: the fixed step).
     void frame(double unscaledSeconds);
@@ -163,7 +175,7 @@ private:
     ComponentRegistry registry_;
     std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<SceneManager> scenes_;
-    std::unique_ptr<Log> log_;
+    std::shared_ptr<Log> log_;
     std::unique_ptr<Paths> paths_;
     std::unique_ptr<Random> random_;
     std::unique_ptr<Preferences> prefs_;
@@ -177,6 +189,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> buriedObjects_;
     std::vector<std::unique_ptr<Component>> buriedComponents_;
     std::vector<std::string> captures_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> extensions_;
     std::mutex postedMutex_;
     std::vector<Posted> posted_;
 };

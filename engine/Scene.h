@@ -40,6 +40,10 @@ public:
     // running scene wake at once.
     bool running() const { return running_; }
 
+    // The sorting layers the scene file declares, first drawn first (empty when it has none).
+    const std::vector<std::string>& sortingLayers() const { return sortingLayers_; }
+    void setSortingLayers(std::vector<std::string> layers) { sortingLayers_ = std::move(layers); }
+
     // Templates declared by the scene file, by name.
     bool hasTemplate(std::string_view name) const;
     std::vector<std::string> templateNames() const;
@@ -51,6 +55,7 @@ private:
     friend class GameObject;
     friend class SceneManager;
     friend class SceneLoader;
+    friend class Runtime;
 
     void adoptRoot(std::unique_ptr<GameObject> object, std::size_t index);
     std::unique_ptr<GameObject> releaseRoot(GameObject& object);
@@ -61,6 +66,7 @@ private:
     std::string name_;
     bool running_ = false;
     std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<std::string> sortingLayers_;
     std::map<std::string, std::shared_ptr<const SceneTemplate>, std::less<>> templates_;
 };
 

@@ -2,6 +2,7 @@
 
 // Scene files (YAML). One file per scene:
 //
+//   sortingLayers: [Default, Pozadina, Likovi]   # optional: draw order of layers, first first
 //   templates:                     # optional: reusable object trees, by name
 //     Banner:
 //       components: [{type: UIImage, color: [1, 1, 1, 1]}]

@@ -77,6 +77,10 @@ public:
     // Runtime: at the end of every frame.
     void applyPendingChanges();
     bool hasPendingChange() const;
+    // Frees scenes replaced in this frame (after their objects).
+    void freeRetired();
+    // Destroys every scene and survivor, running their hooks (runtime shutdown).
+    void shutdown();
 
 private:
     friend class GameObject;
@@ -87,6 +91,7 @@ private:
     std::filesystem::path folder_;
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> survivors_;
+    std::vector<std::unique_ptr<Scene>> retired_;
     std::string pendingLoad_;
     bool hasPendingLoad_ = false;
     std::vector<std::shared_ptr<ScenePreload>> preloads_;
