@@ -1,0 +1,243 @@
+// The preferences store: values and types, durability across a killed process, damaged stores
+// set aside.
+
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "services_fixtures.h"
+
+#include <climits>
+#include <gtest/gtest.h>
+#include <set>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using engine::Preferences;
+using services_test::TempDir;
+
+namespace {
+
+std::shared_ptr<engine::Log> quietLog() {
+    auto log = std::make_shared<engine::Log>();
+    log->setEcho(false);
+    return log;
+}
+
+std::vector<std::filesystem::path> setAsideFiles(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().find(".damaged-") != std::string::npos) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(Preferences, ValuesTypesAndDefaults) {
+    TempDir dir;
+    Preferences prefs(dir / "prefs.db", quietLog());
+    ASSERT_TRUE(prefs.isPersistent());
+
+    EXPECT_FALSE(prefs.hasKey("zvuk"));
+    EXPECT_EQ(prefs.getInt("zvuk"), 0);
+    EXPECT_EQ(prefs.getInt("zvuk", 7), 7);
+    EXPECT_EQ(prefs.getString("jezik"), "");
+    EXPECT_EQ(prefs.getString("jezik", "local_en"), "local_en");
+
+    prefs.setInt("brUlaza", INT32_MIN);
+    prefs.setInt("brojka", INT32_MAX);
+    prefs.setString("jezik", "local_ar");
+    prefs.setString("empty", "");
+    prefs.setString("unicode", "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a \xe2\x9c\x93");
+    EXPECT_EQ(prefs.getInt("brUlaza"), INT32_MIN);
+    EXPECT_EQ(prefs.getInt("brojka"), INT32_MAX);
+    EXPECT_TRUE(prefs.hasKey("empty"));
+    EXPECT_EQ(prefs.getString("empty", "x"), "");
+
+    // A key of the other type reads as its default, but is present.
+    EXPECT_EQ(prefs.getInt("jezik", -1), -1);
+    EXPECT_EQ(prefs.getString("brojka", "none"), "none");
+    EXPECT_TRUE(prefs.hasKey("jezik"));
+
+    // Writing changes the type too.
+    prefs.setString("brojka", "12");
+    EXPECT_EQ(prefs.getString("brojka"), "12");
+    EXPECT_EQ(prefs.getInt("brojka", -1), -1);
+
+    const auto entries = prefs.entries();
+    std::vector<std::string> keys;
+    for (const auto& e : entries) {
+        keys.push_back(e.key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"brUlaza", "brojka", "empty", "jezik", "unicode"}));
+}
+
+TEST(Preferences, ValuesSurviveReopeningInWalMode) {
+    TempDir dir;
+    {
+        Preferences prefs(dir / "sub" / "prefs.db", quietLog()); // its folder is created
+        prefs.setInt("sound", 1);
+        prefs.setString("PrviUlazReklama", "Yes");
+        prefs.setInt("sound", 0);
+    }
+    Preferences again(dir / "sub" / "prefs.db", quietLog());
+    EXPECT_EQ(again.getInt("sound", 5), 0);
+    EXPECT_EQ(again.getString("PrviUlazReklama"), "Yes");
+    EXPECT_EQ(again.entries().size(), 2u);
+    EXPECT_FALSE(again.setAsidePath());
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "sub" / "prefs.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+// A writer killed in the middle of its writes: every write that returned before the kill is in
+// the store, and the store opens cleanly.
+TEST(Preferences, WritesThatReturnedSurviveAKilledProcess) {
+    TempDir dir;
+    const auto file = dir / "prefs.db";
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        Preferences prefs(file, nullptr);
+        for (std::int32_t i = 0;; ++i) {
+            prefs.setInt("k" + std::to_string(i % 97), i);
+            prefs.setString("t", std::string(static_cast<std::size_t>(i % 300), 'x'));
+            // Reported only once both writes have returned.
+            if (::write(pipeFds[1], &i, sizeof i) != sizeof i) {
+                ::_exit(2);
+            }
+        }
+    }
+    ::close(pipeFds[1]);
+    std::int32_t last = -1;
+    std::int32_t value = 0;
+    while (last < 150 && ::read(pipeFds[0], &value, sizeof value) == sizeof value) {
+        last = value;
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // Acknowledgements already in the pipe were written before the kill.
+    while (::read(pipeFds[0], &value, sizeof value) == sizeof value) {
+        last = value;
+    }
+    ::close(pipeFds[0]);
+    ASSERT_GE(last, 150);
+
+    auto log = quietLog();
+    Preferences prefs(file, log);
+    ASSERT_TRUE(prefs.isPersistent());
+    EXPECT_FALSE(prefs.setAsidePath());
+    // For every key, the last acknowledged value or the one write after it (in flight).
+    for (std::int32_t k = 0; k < 97; ++k) {
+        std::int32_t expected = last - ((last - k) % 97 + 97) % 97;
+        if (expected < 0) {
+            continue;
+        }
+        const std::int32_t got = prefs.getInt("k" + std::to_string(k), -1);
+        EXPECT_TRUE(got == expected || got == expected + 97) << "k" << k << " = " << got;
+    }
+    const auto t = prefs.getString("t");
+    EXPECT_TRUE(t.size() == static_cast<std::size_t>(last % 300) ||
+                t.size() == static_cast<std::size_t>((last + 1) % 300));
+}
+
+TEST(Preferences, DamagedStoresAreSetAsideAndTheGameStartsOnDefaults) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> damage;
+    };
+    const Case cases[] = {
+        {"garbage bytes",
+         [](const std::filesystem::path& f) {
+             services_test::writeText(f, std::string(5000, '\x5a') + "not a database");
+         }},
+        {"a database cut short",
+         [](const std::filesystem::path& f) {
+             {
+                 Preferences prefs(f, nullptr);
+                 for (int i = 0; i < 400; ++i) {
+                     prefs.setString("key" + std::to_string(i), std::string(200, 'v'));
+                 }
+             }
+             // Fold the write-ahead log in, then cut the file in the middle of its pages.
+             sqlite3* db = nullptr;
+             sqlite3_open(f.c_str(), &db);
+             sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE",
+                          nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             std::filesystem::resize_file(f, std::filesystem::file_size(f) / 2);
+         }},
+        {"another program's table",
+         [](const std::filesystem::path& f) {
+             sqlite3* db = nullptr;
+             sqlite3_open(f.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE prefs (name TEXT, data BLOB)", nullptr, nullptr,
+                          nullptr);
+             sqlite3_close(db);
+         }},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto file = dir / "prefs.db";
+        c.damage(file);
+        const auto damagedSize = std::filesystem::file_size(file);
+
+        auto log = quietLog();
+        {
+            Preferences prefs(file, log);
+            EXPECT_TRUE(prefs.isPersistent()) << c.what;
+            ASSERT_TRUE(prefs.setAsidePath()) << c.what;
+            EXPECT_EQ(prefs.entries().size(), 0u) << c.what;
+            EXPECT_EQ(prefs.getInt("zvuk", 1), 1) << c.what;
+            EXPECT_TRUE(log->contains("is damaged")) << c.what;
+            EXPECT_TRUE(log->contains(prefs.setAsidePath()->string())) << c.what;
+            prefs.setInt("zvuk", 0);
+
+            const auto aside = setAsideFiles(dir.path());
+            ASSERT_EQ(aside.size(), 1u) << c.what;
+            EXPECT_EQ(aside[0], *prefs.setAsidePath());
+            EXPECT_EQ(std::filesystem::file_size(aside[0]), damagedSize) << c.what;
+            const auto name = aside[0].filename().string();
+            // prefs.db.damaged-YYYYMMDD-HHMMSS
+            EXPECT_EQ(name.rfind("prefs.db.damaged-", 0), 0u) << name;
+            EXPECT_EQ(name.size(), std::string("prefs.db.damaged-20261222-231500").size()) << name;
+        }
+        // The new store works and keeps its values.
+        Preferences again(file, log);
+        EXPECT_FALSE(again.setAsidePath()) << c.what;
+        EXPECT_EQ(again.getInt("zvuk", 1), 0) << c.what;
+    }
+}
+
+TEST(Preferences, AStoreThatCannotBeOpenedRunsInMemory) {
+    TempDir dir;
+    // A folder where the file should be: cannot be opened, and it is not ours to move.
+    std::filesystem::create_directories(dir / "prefs.db" / "inside");
+    auto log = quietLog();
+    Preferences prefs(dir / "prefs.db", log);
+    EXPECT_FALSE(prefs.isPersistent());
+    EXPECT_TRUE(log->contains("kept in memory"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "prefs.db" / "inside"));
+    prefs.setInt("sound", 1);
+    EXPECT_EQ(prefs.getInt("sound"), 1);
+
+    auto memory = Preferences::inMemory();
+    memory.setString("a", "b");
+    EXPECT_EQ(memory.getString("a"), "b");
+    EXPECT_FALSE(memory.isPersistent());
+}
