@@ -10,7 +10,7 @@ packages=(
     libyaml-cpp-dev libsqlite3-dev libpugixml-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
-    python3 librsvg2-bin sox flite festival festvox-kallpc16k
+    python3 librsvg2-bin sox flite festival festvox-kallpc16k festvox-us-slt-hts libstb-dev
     fonts-noto-core fonts-noto-cjk fonts-dejavu-core
     xvfb
 )
