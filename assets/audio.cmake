@@ -26,7 +26,7 @@ if(_dressup_audio_missing)
 endif()
 
 # The generator checks the rest (the festival voice) and names what is missing.
-execute_process(COMMAND ${Python3_EXECUTABLE} ${_dressup_audio_dir}/gen_sounds.py --check
+execute_process(COMMAND ${Python3_EXECUTABLE} -B ${_dressup_audio_dir}/gen_sounds.py --check
     RESULT_VARIABLE _rc ERROR_VARIABLE _err)
 if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "${_err}")
@@ -41,7 +41,7 @@ else()
     message(WARNING "sox cannot write Ogg Vorbis (install libsox-fmt-base); the sounds are made as WAV.")
 endif()
 
-execute_process(COMMAND ${Python3_EXECUTABLE} ${_dressup_audio_dir}/gen_sounds.py --list
+execute_process(COMMAND ${Python3_EXECUTABLE} -B ${_dressup_audio_dir}/gen_sounds.py --list
     OUTPUT_VARIABLE _dressup_sound_names RESULT_VARIABLE _rc ERROR_VARIABLE _err
     OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT _rc EQUAL 0 OR NOT _dressup_sound_names)
@@ -54,7 +54,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_dressup_audio_
 foreach(name ${_dressup_sound_names})
     set(out ${_dressup_sound_dir}/${name}.${DRESSUP_SOUND_FORMAT})
     add_custom_command(OUTPUT ${out}
-        COMMAND ${Python3_EXECUTABLE} ${_dressup_audio_dir}/gen_sounds.py
+        COMMAND ${Python3_EXECUTABLE} -B ${_dressup_audio_dir}/gen_sounds.py
             --out ${_dressup_sound_dir} --format ${DRESSUP_SOUND_FORMAT} ${name}
         DEPENDS ${_dressup_audio_sources}
         COMMENT "Sound ${name}.${DRESSUP_SOUND_FORMAT}"

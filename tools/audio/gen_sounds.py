@@ -47,7 +47,7 @@ LINES = {
     "intro_dinah": ("dinah", "Hi! I'm Dinah. Let's find something pretty for me to wear!"),
     "intro_aria": ("aria", "Hello, I'm Aria! I love bright colours and sparkly shoes."),
     "intro_philip": ("philip", "Hey there, I'm Philip! Will you help me pick an outfit?"),
-    "intro_character4": ("character4", "Hi, I'm Lina! Let's dress up and take a photo!"),
+    "intro_character4": ("character4", "Hi, I'm Mila! Let's dress up and take a photo!"),
     "settings_dinah_1": ("dinah", "Can you hear me? Great!"),
     "settings_dinah_2": ("dinah", "That sounds just right."),
     "settings_aria_1": ("aria", "La la la! Is that too loud?"),
@@ -80,12 +80,12 @@ SYNTH = {
     "loading": (sounds.loading, 32000, True, [], 3),
     "music_home": (lambda sr: music.home_music(sr)[0], 32000, True, [], 3),
     "music_play": (lambda sr: music.play_music(sr)[0], 32000, True, [], 3),
-    "background1_garden": (sounds.garden, 32000, True, [], 2),
-    "background2_beach": (sounds.beach, 32000, True, [], 2),
-    "background3_city": (sounds.city, 32000, True, [], 2),
-    "background4_ballroom": (sounds.ballroom, 32000, True, ["reverb", "45", "50", "70"], 2),
-    "background5_night": (sounds.night, 32000, True, [], 2),
-    "background6_winter": (sounds.winter, 32000, True, [], 2),
+    "background1_beach": (sounds.beach, 32000, True, [], 2),
+    "background2_city": (sounds.city, 32000, True, [], 2),
+    "background3_ballroom": (sounds.ballroom, 32000, True, ["reverb", "45", "50", "70"], 2),
+    "background4_bedroom": (sounds.bedroom, 32000, True, [], 2),
+    "background5_winter": (sounds.winter, 32000, True, [], 2),
+    "background6_park": (sounds.park, 32000, True, [], 2),
 }
 
 ALL = list(SYNTH) + list(LINES)

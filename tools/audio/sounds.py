@@ -109,7 +109,8 @@ def _periodic(length, cycles, phase=0.0):
     return lambda i: 0.5 - 0.5 * math.cos(2 * math.pi * (cycles * i / length + phase))
 
 
-def garden(sr):
+def park(sr):
+    """Birds singing in the trees of a park, over a soft breeze in the leaves."""
     rnd = random.Random(201)
     length = int(AMBIENCE_SECONDS * sr)
     lfo = _periodic(length, 2)
@@ -225,29 +226,23 @@ def ballroom(sr):
     return [a + 0.12 * b for a, b in zip(tune, murmur)]
 
 
-def night(sr):
-    rnd = random.Random(251)
-    buf = _bed(sr, lambda n: synth.lowpass(synth.noise(n, 252), sr, 1200.0))
-    buf = [v * 0.08 for v in buf]
-    for carrier, period, pulses, g in ((4300, 0.72, 3, 0.2), (4750, 0.95, 4, 0.14), (5200, 0.61, 2, 0.09)):
-        pn = int(0.012 * sr)
-        pulse = synth.mul(synth.osc(carrier, pn, sr, ((1, 1.0), (2, 0.1))), synth.env_adsr(pn, sr, 0.002, 0.003, 0.7, 0.004))
-        chirp = [0.0] * int((pulses * 0.02 + 0.02) * sr)
-        for p in range(pulses):
-            synth.add_into(chirp, pulse, int(p * 0.02 * sr))
-        t = rnd.uniform(0, period)
-        while t < AMBIENCE_SECONDS:
-            synth.add_into(buf, chirp, int(t * sr), g * rnd.uniform(0.8, 1.0), wrap=True)
-            t += period * rnd.uniform(0.92, 1.08)
-    # an owl far away: hoo, hoo-hoo
-    for start in (5.0, 15.5):
-        pos = start
-        for d in (0.4, 0.22, 0.45):
-            n = int(d * sr)
-            hoot = synth.mul(synth.sweep(400, 360, n, sr, ((1, 1.0), (2, 0.08))),
-                             synth.env_adsr(n, sr, 0.06, 0.05, 0.8, 0.15))
-            synth.add_into(buf, hoot, int(pos * sr), 0.12, wrap=True)
-            pos += d + 0.12
+def bedroom(sr):
+    """A cosy room: rain on the window and a clock ticking once a second."""
+    rnd = random.Random(271)
+    buf = _bed(sr, lambda n: synth.lowpass(synth.highpass(synth.noise(n, 272), sr, 1200.0), sr, 5000.0))
+    buf = [v * 0.35 for v in buf]
+    dn = int(0.012 * sr)
+    drops = [synth.mul(synth.bandpass(synth.noise(dn, 273 + k), sr, 2200 + 700 * k, 3.0),
+                       synth.env_pluck(dn, sr, 0.0005, 0.003)) for k in range(4)]
+    t = 0.0
+    while t < AMBIENCE_SECONDS:
+        synth.add_into(buf, rnd.choice(drops), int(t * sr), rnd.uniform(0.1, 0.35), wrap=True)
+        t += rnd.expovariate(14.0)
+    tn = int(0.03 * sr)
+    for k in range(int(AMBIENCE_SECONDS)):
+        hz = 2600 if k % 2 == 0 else 1900
+        tick = synth.mul(synth.osc(hz, tn, sr, ((1, 1.0), (3, 0.3))), synth.env_pluck(tn, sr, 0.0003, 0.004))
+        synth.add_into(buf, tick, int((k + 0.25) * sr), 0.22, wrap=True)
     return buf
 
 
