@@ -1,0 +1,64 @@
+#pragma once
+
+// An interface button. A click (see Canvas.h: a press released on the same button) runs its
+// bindings in order, each calling a named operation on a component of a target object:
+//
+//   - type: Button
+//     onClick:
+//       - {target: GlavnaSkripta, component: ButtonManager, operation: onBtnElemClick, argument: 3}
+//       - {target: Canvas/Dialog, operation: Close}
+//
+// `component` is the component's type name; without it the first component of the target that
+// declares the operation is called. The argument is given as text and passed as the operation
+// declares it: none, an integer (the text must be one) or the text itself. A binding that finds
+// no target, no such operation or a bad argument logs an error and the next binding runs.
+
+#include "engine/Component.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+
+struct ButtonBinding {
+    GameObject* target = nullptr;
+    std::string component;
+    std::string operation;
+    std::string argument;
+
+    void visit(Visitor& v);
+};
+
+class Button : public Component {
+public:
+    DRESSUP_COMPONENT(Button)
+
+    bool interactable = true;
+    std::vector<ButtonBinding> onClick;
+
+    void visit(Visitor& v) override;
+
+    // Runs the bindings and listeners now (what a tap does), even when not interactable.
+    void click();
+    // Code listeners, run after the bindings.
+    void addListener(std::function<void()> listener);
+    void removeAllListeners() { listeners_.clear(); }
+
+    // How many clicks this button has run.
+    int clickCount() const { return clickCount_; }
+
+private:
+    std::vector<std::function<void()>> listeners_;
+    int clickCount_ = 0;
+};
+
+// Calls the named operation on a component of `target` (of the type `componentType`, or the
+// first declaring it when that is empty) with the argument given as text. Returns false and
+// explains in `error` when nothing was called.
+bool invokeOperation(GameObject& target, std::string_view componentType, std::string_view operation,
+                     std::string_view argument, std::string* error);
+
+} // namespace engine

@@ -1,0 +1,191 @@
+#include "engine/Drawables.h"
+
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/ParticleSystem.h"
+#include "engine/QuadRenderer.h"
+#include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/TextMesh.h"
+#include "engine/Texture.h"
+#include "engine/UIImage.h"
+#include "engine/UIRect.h"
+#include "engine/UIText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+int sortingLayerIndex(std::span<const std::string> layers, std::string_view name) {
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        if (layers[i] == name)
+            return static_cast<int>(i);
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        if (layers[i] == "Default")
+            return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+
+struct Collector {
+    std::span<const std::string> layers;
+    std::vector<Drawable> out;
+    std::size_t sequence = 0;
+
+    DrawQuad quad(const GameObject& o, const Rect& local, const Rect& uv, Color color) const {
+        return {{o.transformPoint({local.xMin(), local.yMin(), 0}),
+                 o.transformPoint({local.xMax(), local.yMin(), 0}),
+                 o.transformPoint({local.xMax(), local.yMax(), 0}),
+                 o.transformPoint({local.xMin(), local.yMax(), 0})},
+                uv,
+                color};
+    }
+
+    Drawable base(DrawSource source, const GameObject& o, const Canvas* canvas,
+                  const Renderer* renderer) {
+        Drawable d;
+        d.source = source;
+        d.object = &o;
+        d.sequence = sequence++;
+        if (canvas && !renderer) {
+            d.layer = sortingLayerIndex(layers, canvas->sortingLayerName);
+            d.order = canvas->sortingOrder;
+            d.depth = canvas->gameObject().position().z;
+        } else {
+            d.layer = sortingLayerIndex(layers, renderer ? renderer->sortingLayerName : "Default");
+            d.order = renderer ? renderer->sortingOrder : 0;
+            d.depth = o.position().z;
+        }
+        d.position = o.position();
+        d.rotationZ = o.rotationZ();
+        d.scale = o.lossyScale();
+        return d;
+    }
+
+    void component(const GameObject& o, const Component& c, const Canvas* canvas) {
+        if (!c.enabled() || c.isDestroyed())
+            return;
+        if (auto* s = dynamic_cast<const SpriteRenderer*>(&c)) {
+            if (!s->sprite || !s->sprite->texture() || s->color.a <= 0)
+                return;
+            Rect uv = s->sprite->uvRect();
+            if (s->flipX)
+                uv = {uv.x + uv.width, uv.y, -uv.width, uv.height};
+            if (s->flipY)
+                uv = {uv.x, uv.y + uv.height, uv.width, -uv.height};
+            Drawable d = base(s, o, nullptr, s);
+            d.texture = s->sprite->texture();
+            // Flipping mirrors the bounds about the pivot and the picture with them.
+            d.quads.push_back(quad(o, s->localBounds(), uv, s->color));
+            out.push_back(std::move(d));
+        } else if (auto* q = dynamic_cast<const QuadRenderer*>(&c)) {
+            if (q->color.a <= 0)
+                return;
+            Drawable d = base(q, o, nullptr, q);
+            d.texture = q->mainTexture;
+            d.quads.push_back(quad(o, QuadRenderer::localBounds(), q->uvRect, q->color));
+            out.push_back(std::move(d));
+        } else if (auto* t = dynamic_cast<const TextMesh*>(&c)) {
+            if (t->text.empty() || t->color.a <= 0)
+                return;
+            out.push_back(base(t, o, nullptr, t));
+        } else if (auto* p = dynamic_cast<const ParticleSystem*>(&c)) {
+            if (p->particles().empty())
+                return;
+            Drawable d = base(p, o, nullptr, p);
+            Rect uv{0, 0, 1, 1};
+            if (p->sprite && p->sprite->texture()) {
+                d.texture = p->sprite->texture();
+                uv = p->sprite->uvRect();
+            }
+            const float scale = std::abs(o.lossyScale().x);
+            const float turn = o.rotationZ();
+            for (const Particle& part : p->particles()) {
+                if (part.color.a <= 0)
+                    continue;
+                const Vec3 c3 = o.transformPoint(part.position);
+                const float half = part.size * scale / 2;
+                const float r = (part.rotation + turn) * kDegToRad;
+                const Vec2 ax{std::cos(r) * half, std::sin(r) * half};
+                const Vec2 ay{-ax.y, ax.x};
+                d.quads.push_back({{Vec3{c3.x - ax.x - ay.x, c3.y - ax.y - ay.y, c3.z},
+                                    Vec3{c3.x + ax.x - ay.x, c3.y + ax.y - ay.y, c3.z},
+                                    Vec3{c3.x + ax.x + ay.x, c3.y + ax.y + ay.y, c3.z},
+                                    Vec3{c3.x - ax.x + ay.x, c3.y - ax.y + ay.y, c3.z}},
+                                   uv,
+                                   part.color});
+            }
+            if (!d.quads.empty())
+                out.push_back(std::move(d));
+        } else if (auto* img = dynamic_cast<const UIImage*>(&c)) {
+            if (img->color.a <= 0)
+                return;
+            const UIImage::Shape shape = img->shape();
+            if (shape.local.width <= 0 || shape.local.height <= 0)
+                return;
+            Drawable d = base(img, o, canvas, nullptr);
+            if (img->sprite)
+                d.texture = img->sprite->texture();
+            d.quads.push_back(quad(o, shape.local, shape.uv, img->color));
+            out.push_back(std::move(d));
+        } else if (auto* txt = dynamic_cast<const UIText*>(&c)) {
+            const UIRect* rect = o.getComponent<UIRect>();
+            if (!rect || txt->text.empty() || txt->color.a <= 0)
+                return;
+            Drawable d = base(txt, o, canvas, nullptr);
+            d.textRect = rect->localRect();
+            out.push_back(std::move(d));
+        }
+    }
+
+    void walk(const GameObject& o, const Canvas* canvas) {
+        if (!o.activeInHierarchy() || o.isDestroyed())
+            return;
+        if (const Canvas* own = o.getComponent<Canvas>(); own && own->enabled())
+            canvas = own;
+        for (const Component* c : o.components())
+            component(o, *c, canvas);
+        for (std::size_t i = 0; i < o.childCount(); ++i)
+            walk(*o.child(i), canvas);
+    }
+
+    void scene(const Scene& s) {
+        for (std::size_t i = 0; i < s.rootCount(); ++i)
+            walk(*s.root(i), nullptr);
+    }
+
+    std::vector<Drawable> finish() {
+        std::stable_sort(out.begin(), out.end(), [](const Drawable& a, const Drawable& b) {
+            if (a.layer != b.layer)
+                return a.layer < b.layer;
+            if (a.order != b.order)
+                return a.order < b.order;
+            if (a.depth != b.depth)
+                return a.depth > b.depth; // farther first
+            return a.sequence < b.sequence;
+        });
+        return std::move(out);
+    }
+};
+
+} // namespace
+
+std::vector<Drawable> collectDrawables(const Scene& scene, std::span<const std::string> layers) {
+    Collector c{layers, {}, 0};
+    c.scene(scene);
+    return c.finish();
+}
+
+std::vector<Drawable> collectDrawables(Runtime& runtime, std::span<const std::string> layers) {
+    Collector c{layers, {}, 0};
+    if (const Scene* active = runtime.scenes().activeScene())
+        c.scene(*active);
+    c.scene(runtime.scenes().survivors());
+    return c.finish();
+}
+
+} // namespace engine
