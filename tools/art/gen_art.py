@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""Draws all of the game's pictures as SVG and renders them to PNG with rsvg-convert.
+
+    gen_art.py --out BUILD/assets/Resources [--cache DIR] [--jobs N] [--stamp FILE] [--list]
+
+Every picture is written first as an SVG into the cache folder; a picture whose SVG did not change
+since the last run (and whose PNG is still there) is not rendered again. Hand-drawn sources under
+assets/art/Resources/ (SVG or PNG, same relative paths) are added on top and win over generated
+pictures of the same name.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+from concurrent.futures import ThreadPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import body as B  # noqa: E402
+import wardrobe as WD  # noqa: E402
+import scenery as SC  # noqa: E402
+import ui as UI  # noqa: E402
+from svgkit import doc, W, H  # noqa: E402
+
+REPO = os.path.dirname(os.path.dirname(HERE))
+HAND_DRAWN = os.path.join(REPO, "assets", "art", "Resources")
+ICON = 160
+
+
+class Job:
+    __slots__ = ("rel", "svg", "w", "h", "src")
+
+    def __init__(self, rel, svg=None, w=None, h=None, src=None):
+        self.rel, self.svg, self.w, self.h, self.src = rel, svg, w, h, src
+
+
+# ---------------------------------------------------------------- the job list
+
+def character_jobs():
+    jobs = []
+    for ch in B.CHARACTERS:
+        base = "Likovi/%s/" % ch["folder"]
+        jobs.append(Job(base + "telo.png", doc(B.body_layer(ch))))
+        jobs.append(Job(base + "glava.png", doc(B.face_layer(ch))))
+        defs, hair = B.hair(ch["style"], ch["hair"])
+        jobs.append(Job(base + "kosa_def.png", doc(hair, defs=defs)))
+    return jobs
+
+
+def wardrobe_jobs():
+    jobs = []
+    for cat, folder in enumerate(WD.CATEGORIES):
+        for n in range(1, WD.E + 1):
+            defs, svg = WD.piece(cat, n)
+            jobs.append(Job("Odeca/Character1/%s/%d.png" % (folder, n), doc(svg, defs=defs)))
+            icon_folder = WD.ICON_FOLDERS[cat]
+            if icon_folder:
+                x, y, s = WD.icon_box(cat, n)
+                ghost = UI.ghost() if cat in WD.GHOST else ""
+                jobs.append(Job("Ikone/Character0/%s/%d.png" % (icon_folder, n),
+                                doc(ghost + svg, w=ICON, h=ICON, defs=defs, view=(x, y, s, s))))
+    return jobs
+
+
+def animation_jobs():
+    jobs = []
+    for ch, folder in zip(B.CHARACTERS, B.ANIM_FOLDERS):
+        for f, sway in enumerate((-10, 0, 10)):
+            defs, hair = B.hair(ch["style"], ch["hair"], sway=sway)
+            jobs.append(Job("Odeca/%s/Kosa/1/%d.png" % (folder, f), doc(hair, defs=defs)))
+        for f, flap in enumerate((0.0, 0.5, 1.0)):
+            jobs.append(Job("Odeca/%s/Cipele/1/%d.png" % (folder, f), doc(B.wings(ch["wings"], flap))))
+    return jobs
+
+
+def background_jobs():
+    jobs = []
+    for n in range(SC.COUNT):
+        svg = SC.background(n)
+        jobs.append(Job("Pozadine/%d/pozadina.png" % n, doc(svg, w=SC.BW, h=SC.BH)))
+        jobs.append(Job("Ikone/Pozadine/%d.png" % n, doc(svg, w=ICON, h=ICON, view=SC.icon_view())))
+    return jobs
+
+
+def hand_drawn_jobs():
+    jobs = []
+    if not os.path.isdir(HAND_DRAWN):
+        return jobs
+    for root, _dirs, files in os.walk(HAND_DRAWN):
+        for f in sorted(files):
+            p = os.path.join(root, f)
+            rel = os.path.relpath(p, HAND_DRAWN).replace(os.sep, "/")
+            if f.lower().endswith(".svg"):
+                jobs.append(Job(rel[:-4] + ".png", src=p))
+            elif f.lower().endswith(".png"):
+                jobs.append(Job(rel, src=p))
+    return jobs
+
+
+def all_jobs():
+    jobs = character_jobs() + wardrobe_jobs() + animation_jobs() + background_jobs() + UI.jobs(Job)
+    by_rel = {j.rel: j for j in jobs}
+    for j in hand_drawn_jobs():
+        by_rel[j.rel] = j
+    return list(by_rel.values())
+
+
+# ---------------------------------------------------------------- rendering
+
+def find_renderer():
+    exe = shutil.which("rsvg-convert")
+    if not exe:
+        sys.exit("gen_art: rsvg-convert was not found; install the Debian package librsvg2-bin "
+                 "(scripts/install-deps.sh)")
+    return exe
+
+
+def render(exe, job, out_dir, cache_dir):
+    out = os.path.join(out_dir, job.rel)
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    if job.src and job.src.lower().endswith(".png"):
+        if not (os.path.exists(out) and _same_file(job.src, out)):
+            shutil.copyfile(job.src, out)
+            return 1
+        return 0
+    if job.src:
+        svg_path = job.src
+        with open(svg_path, "rb") as fh:
+            text = fh.read().decode("utf-8", "replace")
+    else:
+        text = job.svg
+        svg_path = os.path.join(cache_dir, job.rel[:-4] + ".svg")
+    key = os.path.join(cache_dir, job.rel[:-4] + ".key")
+    os.makedirs(os.path.dirname(key), exist_ok=True)
+    if os.path.exists(out) and os.path.exists(key):
+        with open(key, encoding="utf-8") as fh:
+            if fh.read() == text:
+                return 0
+    if not job.src:
+        with open(svg_path, "w", encoding="utf-8") as fh:
+            fh.write(text)
+    tmp = out + ".tmp"
+    r = subprocess.run([exe, "--format=png", "-o", tmp, svg_path], capture_output=True, text=True)
+    if r.returncode != 0 or not os.path.exists(tmp) or os.path.getsize(tmp) == 0:
+        if os.path.exists(tmp):
+            os.remove(tmp)
+        raise RuntimeError("gen_art: could not render %s from %s:\n%s" % (job.rel, svg_path, r.stderr.strip()))
+    os.replace(tmp, out)
+    with open(key, "w", encoding="utf-8") as fh:
+        fh.write(text)
+    return 1
+
+
+def _same_file(a, b):
+    return os.path.getsize(a) == os.path.getsize(b) and open(a, "rb").read() == open(b, "rb").read()
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--out", required=True, help="the Resources folder to fill")
+    ap.add_argument("--cache", help="folder for the intermediate SVG files (default: OUT/../art-cache)")
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--stamp", help="file touched after a successful run")
+    ap.add_argument("--list", action="store_true", help="print the files that would be made and stop")
+    ap.add_argument("--only", help="make only files whose path starts with this prefix")
+    a = ap.parse_args(argv)
+    jobs = all_jobs()
+    if a.only:
+        jobs = [j for j in jobs if j.rel.startswith(a.only)]
+    if a.list:
+        for j in sorted(jobs, key=lambda j: j.rel):
+            print(j.rel)
+        return 0
+    exe = find_renderer()
+    out_dir = os.path.abspath(a.out)
+    cache = os.path.abspath(a.cache or os.path.join(os.path.dirname(out_dir), "art-cache"))
+    t0 = time.time()
+    errors = []
+    done = 0
+    with ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
+        futures = [pool.submit(render, exe, j, out_dir, cache) for j in jobs]
+        for f in futures:
+            try:
+                done += f.result()
+            except Exception as e:  # report every broken source, then fail
+                errors.append(str(e))
+    if errors:
+        for e in errors:
+            print(e, file=sys.stderr)
+        print("gen_art: %d of %d pictures failed" % (len(errors), len(jobs)), file=sys.stderr)
+        return 1
+    print("gen_art: %d pictures (%d rendered) in %.1f s" % (len(jobs), done, time.time() - t0))
+    if a.stamp:
+        os.makedirs(os.path.dirname(os.path.abspath(a.stamp)), exist_ok=True)
+        with open(a.stamp, "w") as fh:
+            fh.write("%d\n" % len(jobs))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,971 @@
+"""The wardrobe: fourteen categories of twelve pieces, each drawn on the full body canvas.
+
+Every piece is a function of a small table row (colour, cut, pattern, trim), built from the body
+landmarks of body.py, so it sits on every character without offset.
+"""
+
+import math
+
+import body as B
+from svgkit import (W, H, smooth, poly, sym, mirror_pts, offset_x, merged, filled, line, shade, mix,
+                    outline_of, fmt, uid, pattern, heart_path, star_pts, flower)
+
+CX = W / 2
+
+# Category folders in slot order (index = category index of the play scene).
+CATEGORIES = ["Haljine", "Majice", "Suknje", "Pantalone", "Rukavice", "Narukvice", "Cipele", "Dodaci",
+              "Ukrasi za kosu", "Kosa", "Oci", "Naocare", "Usne", "Ogrlice"]
+ICON_FOLDERS = ["Haljine", "Majice", "Suknje", "Pantalone", "Rukavice", "Carape", "Cipele", "Dodaci",
+                None, "Kosa", None, "Naocare", None, "Ogrlice"]
+# Drawing order of the slots, back to front (category indices).
+DRAW_ORDER = [12, 10, 6, 3, 2, 1, 0, 4, 5, 13, 7, 9, 8, 11]
+E = 12
+
+# Square icon crops (x, y, size) on the body canvas, by category.
+ICON_BOX = {0: (-90, 340, 780), 1: (110, 330, 380), 2: (0, 500, 600), 3: (0, 510, 610),
+            4: (90, 440, 420), 5: (96, 626, 124), 6: (170, 850, 260), 7: (30, 560, 380),
+            8: (150, 40, 300), 9: (0, 60, 600), 10: (215, 205, 170), 11: (180, 140, 240),
+            12: (270, 275, 60), 13: (210, 300, 180)}
+GHOST = {4, 5, 8, 9, 10, 11, 12, 13}
+
+
+def _fabric(color, pat, ink=None):
+    ink = ink or shade(color, 0.55)
+    return pattern(pat, color, ink)
+
+
+# ---------------------------------------------------------------- tops and bodices
+
+def _neck_pts(neck):
+    """Left half of a neckline, from the shoulder edge to the centre."""
+    if neck == "v":
+        return [(268, 360), (300, 430)]
+    if neck == "boat":
+        return [(246, 376), (300, 392)]
+    if neck == "high":
+        return [(282, 338), (300, 342)]
+    if neck == "square":
+        return [(264, 366), (266, 410), (300, 410)]
+    if neck == "sweet":
+        return [(256, 392), (282, 404), (300, 418)]
+    return [(270, 360), (286, 386), (300, 392)]  # round
+
+
+def _bodice_left(neck, hem, flare=0.0, straps=False, grow=6):
+    top = _neck_pts(neck)
+    if straps:
+        # thin straps from the neckline to the top of the shoulder
+        pts = [(262, 372), (252, 400), (236, 420)]
+    else:
+        pts = [top[0], (246, 372 - (10 if neck == "high" else 0)), (220 - grow, 386), (210 - grow, 406)]
+    ys = [450, 490, 545, 600, 650, 700]
+    side = [(B.x_torso(y) - grow, y) for y in ys if y < hem]
+    hx = B.x_torso(min(hem, 680)) - grow - flare
+    side.append((hx, hem))
+    return pts + side, top
+
+
+def bodice(neck="round", hem=560, flare=0.0, straps=False, sleeve=None, grow=6):
+    """Outline shapes (list of paths) of a top: torso part plus sleeves."""
+    left, top = _bodice_left(neck, hem, flare, straps, grow)
+    # outline: left side down, hem across, right side up, neckline across the top
+    right = mirror_pts(left)[::-1]
+    neck_l = top[1:]
+    neck_line = neck_l[::-1] if len(neck_l) > 1 else []
+    centre = list(reversed(_neck_pts(neck)))  # centre .. shoulder edge (left)
+    pts = left + right + mirror_pts(list(reversed(centre)))[1:][::-1][:0]
+    # neckline: from the right shoulder edge through the centre back to the left
+    rn = mirror_pts(_neck_pts(neck))[::-1]  # right: centre .. edge reversed -> edge..centre
+    ln = list(reversed(_neck_pts(neck)))  # centre .. left edge
+    outline = left + right + list(reversed(rn))[1:] + ln[1:-1]
+    shapes = [poly(outline)] if neck in ("v", "square") else [smooth(outline, tension=0.75)]
+    if sleeve:
+        shapes += sleeves(sleeve)
+    return shapes
+
+
+def sleeves(kind):
+    out = []
+    if kind == "puff":
+        for s in "LR":
+            pts = [(236, 376), (204, 380), (186, 404), (188, 440), (206, 458), (234, 452)]
+            out.append(smooth(pts if s == "L" else mirror_pts(pts)))
+        return out
+    bottom = {"cap": 440, "short": 490, "elbow": 575, "three": 640, "long": 706}[kind]
+    for s in "LR":
+        pts = B.arm_shape(s, out_d=7, in_d=7, top=386, bottom=bottom)
+        if kind == "long":
+            pts = B.arm_shape(s, out_d=7 + 0, in_d=6, top=386, bottom=bottom)
+        # widen the cuff a little for the short ones
+        out.append(smooth(pts, tension=0.7))
+    return out
+
+
+def sleeve_cuffs(kind, color):
+    if kind in (None, "puff"):
+        return ""
+    bottom = {"cap": 440, "short": 490, "elbow": 575, "three": 640, "long": 706}[kind]
+    out = []
+    for s in "LR":
+        x0, x1 = B.x_out_arm(bottom) - 7, B.x_in_arm(bottom) + 7
+        if s == "R":
+            x0, x1 = W - x0, W - x1
+        out.append(line("M%s,%s L%s,%s" % (fmt(x0), fmt(bottom - 8), fmt(x1), fmt(bottom - 8)), color, 5))
+    return "".join(out)
+
+
+def top_piece(color, neck="round", sleeve="short", hem=640, pat=None, ink=None, trim=None, flare=0,
+              straps=False, deco=None):
+    defs, fill = _fabric(color, pat, ink)
+    ol = outline_of(color)
+    shapes = bodice(neck, hem, flare, straps, sleeve)
+    out = [merged(shapes, fill, ol, 3)]
+    trim = trim or shade(color, -0.18)
+    out.append(sleeve_cuffs(sleeve, trim))
+    out.append(line("M%s,%s L%s,%s" % (fmt(B.x_torso(min(hem, 680)) - 4 - flare), fmt(hem - 6),
+                                       fmt(W - B.x_torso(min(hem, 680)) + 4 + flare), fmt(hem - 6)), trim, 5))
+    nk = _neck_pts(neck)
+    ln = nk + mirror_pts(nk)[::-1][1:]
+    out.append(line((poly(ln, closed=False) if neck in ("v", "square") else smooth(ln, closed=False)), trim, 5))
+    out.append(_deco(deco, color, trim))
+    return defs, "".join(out)
+
+
+def _deco(deco, color, trim):
+    if not deco:
+        return ""
+    if deco == "buttons":
+        return "".join('<circle cx="300" cy="%d" r="6" fill="%s" stroke="%s" stroke-width="2"/>' % (
+            y, shade(color, 0.7), trim) for y in (440, 480, 520, 560))
+    if deco == "bow":
+        return (filled("M300,412 C272,394 262,432 300,420 C338,432 328,394 300,412 Z", trim, None, 3) +
+                '<circle cx="300" cy="415" r="7" fill="%s"/>' % shade(trim, -0.2))
+    if deco == "heart":
+        return filled(heart_path(300, 480, 26), shade(color, 0.75), trim, 3)
+    if deco == "star":
+        return filled(poly(star_pts(300, 482, 30, 13)), "#ffe066", "#c99a1a", 3)
+    if deco == "collar":
+        return (filled("M270,360 Q262,392 296,394 L300,380 Z", "#ffffff", "#9aa0b0", 3) +
+                filled("M330,360 Q338,392 304,394 L300,380 Z", "#ffffff", "#9aa0b0", 3))
+    if deco == "sailor":
+        return (filled("M266,362 L300,430 L334,362 L350,372 L300,452 L250,372 Z", "#ffffff", "#2d4a8a", 3) +
+                filled("M288,440 L300,470 L312,440 Z", "#e04050", None, 2))
+    if deco == "flower":
+        return flower(300, 470, 34, shade(color, 0.7), "#ffd34d", 6)
+    if deco == "belt":
+        return (line("M%s,540 L%s,540" % (fmt(B.x_torso(540) - 6), fmt(W - B.x_torso(540) + 6)), trim, 14) +
+                '<rect x="288" y="530" width="24" height="20" rx="4" fill="#ffd34d" stroke="#b8860b" stroke-width="2"/>')
+    if deco == "lace":
+        return "".join('<circle cx="%d" cy="%d" r="5" fill="white" stroke="%s" stroke-width="1.5"/>' % (x, 396 + abs(x - 300) * -0.2, trim)
+                       for x in range(262, 340, 10))
+    if deco == "pocket":
+        return filled("M318,430 h30 v28 q-15,10 -30,0 Z", shade(color, -0.08), trim, 3)
+    return ""
+
+
+# ---------------------------------------------------------------- skirts
+
+def skirt_shape(top=534, hem=820, hem_w=130, shape="a", waist_grow=5):
+    """Closed outline of a skirt, waist to hem; hem_w is the half width at the hem."""
+    wl = B.x_torso(top) - waist_grow
+    hip = B.x_torso(620) - waist_grow - 4
+    hw = CX - hem_w
+    if shape == "pencil":
+        left = [(wl, top), (hip - 2, 620), (max(hw, 214), hem)]
+    elif shape == "bell":
+        # stays narrow past the hands, then opens wide
+        left = [(wl, top), (hip - 6, 620), (188, 760), (154, 880), (hw + 30, 1000), (hw, hem)]
+        left = [p for p in left if p[1] <= hem]
+        if left[-1][1] != hem:
+            left.append((hw, hem))
+    elif shape == "tulip":
+        left = [(wl, top), (hip - 16, 620), (hw, hem - 40), (hw + 20, hem)]
+    else:  # a-line
+        left = [(wl, top), (hip - 10, 630), (hw, hem)]
+    return left
+
+
+def skirt_outline(left, hem_style="plain", hem=820):
+    right = mirror_pts(left)[::-1]
+    hem_l, hem_r = left[-1], right[0]
+    if hem_style == "zigzag":
+        n = 10
+        hemline = []
+        for i in range(1, n):
+            x = hem_l[0] + (hem_r[0] - hem_l[0]) * i / n
+            hemline.append((x, hem - (24 if i % 2 else 0)))
+        return poly(left + hemline + right)
+    if hem_style == "scallop":
+        d = smooth(left, closed=False, tension=0.8)
+        n = 8
+        step = (hem_r[0] - hem_l[0]) / n
+        for i in range(n):
+            x0 = hem_l[0] + step * i
+            d += " Q%s,%s %s,%s" % (fmt(x0 + step / 2), fmt(hem + 26), fmt(x0 + step), fmt(hem))
+        d += " " + smooth(right, closed=False, tension=0.8).replace("M", "L", 1) + " Z"
+        return d
+    # gently rounded hem
+    d = smooth(left, closed=False, tension=0.8)
+    d += " Q%s,%s %s,%s" % (fmt(CX), fmt(hem + 20), fmt(hem_r[0]), fmt(hem_r[1]))
+    d += " " + smooth(right, closed=False, tension=0.8).replace("M", "L", 1) + " Z"
+    return d
+
+
+def skirt_piece(color, hem=820, hem_w=130, shape="a", pat=None, ink=None, trim=None, hem_style="plain",
+                tiers=0, pleats=False, band=None, top=534):
+    defs, fill = _fabric(color, pat, ink)
+    ol = outline_of(color)
+    left = skirt_shape(top, hem, hem_w, shape)
+    d = skirt_outline(left, hem_style, hem)
+    out = [filled(d, fill, ol, 4)]
+    trim = trim or shade(color, -0.2)
+    out += _skirt_details(left, hem, hem_w, tiers, pleats, trim, color, hem_style)
+    wl = left[0][0]
+    out.append('<rect x="%s" y="%s" width="%s" height="18" rx="6" fill="%s" stroke="%s" stroke-width="3"/>' % (
+        fmt(wl - 2), fmt(top - 4), fmt((CX - wl) * 2 + 4), band or trim, outline_of(band or trim)))
+    return defs, "".join(out)
+
+
+def _skirt_details(left, hem, hem_w, tiers, pleats, trim, color, hem_style):
+    out = []
+    if pleats:
+        for i in range(-3, 4):
+            x_top = CX + i * 16
+            x_bot = CX + i * (hem_w - 10) / 3.5
+            out.append(line("M%s,%s L%s,%s" % (fmt(x_top), fmt(left[0][1] + 16), fmt(x_bot), fmt(hem - 4)),
+                            shade(color, -0.15), 3))
+    for t in range(1, tiers + 1):
+        y = left[0][1] + (hem - left[0][1]) * t / (tiers + 1)
+        x = B._x_at(left, y)
+        out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(x + 2), fmt(y), fmt(CX), fmt(y + 16), fmt(W - x - 2), fmt(y)),
+                        trim, 4))
+    if hem_style == "plain":
+        x = left[-1][0]
+        out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(x + 4), fmt(hem - 8), fmt(CX), fmt(hem + 10),
+                                                 fmt(W - x - 4), fmt(hem - 8)), trim, 5))
+    return out
+
+
+# ---------------------------------------------------------------- dresses
+
+def dress_piece(color, neck="round", sleeve=None, straps=False, hem=880, hem_w=140, shape="a", pat=None,
+                ink=None, trim=None, hem_style="plain", tiers=0, deco=None, sash=None, skirt_color=None,
+                skirt_pat=None):
+    defs1, fill = _fabric(color, pat, ink)
+    sc = skirt_color or color
+    defs2, sfill = _fabric(sc, skirt_pat or pat, ink)
+    ol = outline_of(color)
+    trim = trim or shade(color, -0.2)
+    shapes = bodice(neck, 560, 0, straps, sleeve)
+    left = skirt_shape(540, hem, hem_w, shape, waist_grow=6)
+    d = skirt_outline(left, hem_style, hem)
+    out = [filled(d, sfill, outline_of(sc), 4)]
+    out += _skirt_details(left, hem, hem_w, tiers, False, shade(sc, -0.2) if skirt_color else trim, sc, hem_style)
+    out.append(merged(shapes, fill, ol, 3))
+    out.append(sleeve_cuffs(sleeve, trim))
+    nk = _neck_pts(neck)
+    ln = nk + mirror_pts(nk)[::-1][1:]
+    out.append(line((poly(ln, closed=False) if neck in ("v", "square") else smooth(ln, closed=False)), trim, 5))
+    wl = B.x_torso(545) - 7
+    out.append(line("M%s,548 Q300,556 %s,548" % (fmt(wl), fmt(W - wl)), sash or trim, 12 if sash else 5))
+    if sash:
+        out.append(filled("M300,550 C270,530 262,576 300,558 C338,576 330,530 300,550 Z", sash, None, 3))
+    out.append(_deco(deco, color, trim))
+    return defs1 + defs2, "".join(out)
+
+
+# ---------------------------------------------------------------- trousers
+
+def trousers_piece(color, hem=1060, wide=0.0, pat=None, ink=None, trim=None, cuff=False, belt=None,
+                   rips=False, stripe=None):
+    defs, fill = _fabric(color, pat, ink)
+    ol = outline_of(color)
+    trim = trim or shade(color, -0.22)
+    shapes = []
+    top = 534
+    wl = B.x_torso(top) - 5
+    hip = B.x_torso(640) - 7
+    for s in "LR":
+        o = [(B.x_leg_out(y) - 7 - wide * max(0, (y - 760) / 300), y) for y in (650, 730, 860, 950, hem) if y <= hem]
+        i = [(B.x_leg_in(y) + 3, y) for y in (716, 770, 862, 950, hem) if y <= hem]
+        if o[-1][1] != hem:
+            o.append((B.x_leg_out(hem) - 7 - wide * max(0, (hem - 760) / 300), hem))
+            i.append((B.x_leg_in(hem) + 3, hem))
+        pts = [(wl, top), (hip, 620)] + o + list(reversed(i)) + [(302, 716), (302, top)]
+        if s == "R":
+            pts = mirror_pts(pts)
+        shapes.append(poly(pts))
+    out = [merged(shapes, fill, ol, 3)]
+    out.append(line("M300,552 L300,700", shade(color, -0.25), 3))
+    for s in (-1, 1):
+        ox = B.x_leg_out(hem) - 7 - wide * max(0, (hem - 760) / 300)
+        ix = B.x_leg_in(hem) + 3
+        if s == 1:
+            ox, ix = W - ox, W - ix
+        out.append(line("M%s,%s L%s,%s" % (fmt(ox), fmt(hem - (14 if cuff else 6)), fmt(ix), fmt(hem - (14 if cuff else 6))),
+                        trim, 10 if cuff else 4))
+        if stripe:
+            x0 = B.x_leg_out(680) - 4
+            x1 = B.x_leg_out(hem) - 4 - wide * max(0, (hem - 760) / 300)
+            if s == 1:
+                x0, x1 = W - x0, W - x1
+            out.append(line("M%s,680 L%s,%s" % (fmt(x0 + 8 * -s), fmt(x1 + 8 * -s), fmt(hem - 8)), stripe, 8))
+        if rips and hem > 860:
+            kx = 252 if s == -1 else 348
+            out.append(line("M%s,870 q12,-6 24,0 M%s,884 q10,-5 20,0" % (fmt(kx - 12), fmt(kx - 10)), shade(color, 0.5), 4))
+    out.append('<rect x="%s" y="%s" width="%s" height="20" rx="5" fill="%s" stroke="%s" stroke-width="3"/>' % (
+        fmt(wl - 2), top - 4, fmt((CX - wl) * 2 + 4), belt or trim, outline_of(belt or trim)))
+    if belt:
+        out.append('<rect x="286" y="%d" width="28" height="24" rx="4" fill="none" stroke="#f5c542" stroke-width="5"/>' % (top - 6))
+    return defs, "".join(out)
+
+
+# ---------------------------------------------------------------- gloves and bracelets
+
+def gloves_piece(color, top=680, kind="plain", pat=None, cuff=None):
+    defs, fill = _fabric(color, pat)
+    ol = outline_of(color)
+    out = []
+    for s in "LR":
+        arm = smooth(B.arm_shape(s, out_d=4, in_d=4, top=top, bottom=712), tension=0.7)
+        hand = B.hand_path(s, grow=3)
+        if kind == "fingerless":
+            cx, cy = B.HAND_C
+            if s == "R":
+                cx = W - cx
+            hand = smooth([(cx - 24, cy - 30), (cx + 24, cy - 30), (cx + 26, cy + 2), (cx - 26, cy + 2)])
+        elif kind == "mitten":
+            cx, cy = B.HAND_C
+            if s == "R":
+                cx = W - cx
+            hand = smooth([(cx, cy - 42), (cx + 28, cy - 26), (cx + 28, cy + 14), (cx, cy + 36), (cx - 28, cy + 14),
+                           (cx - 28, cy - 26)])
+        out.append(merged([arm, hand], fill, ol, 3))
+        if cuff:
+            x0, x1 = B.x_out_arm(top + 8) - 8, B.x_in_arm(top + 8) + 8
+            if s == "R":
+                x0, x1 = W - x0, W - x1
+            out.append(line("M%s,%s L%s,%s" % (fmt(x0), fmt(top + 6), fmt(x1), fmt(top + 6)), cuff, 16))
+    return defs, "".join(out)
+
+
+def bracelet_piece(kind, color, color2=None, both=True, y=676):
+    out = []
+    color2 = color2 or shade(color, 0.5)
+    for s in ("LR" if both else "L"):
+        x0, x1 = B.x_out_arm(y) - 5, B.x_in_arm(y) + 5
+        if s == "R":
+            x0, x1 = W - x0, W - x1
+        a, b = min(x0, x1), max(x0, x1)
+        cx = (a + b) / 2
+        if kind == "bangle":
+            out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(a), fmt(y), fmt(cx), fmt(y + 10), fmt(b), fmt(y)), outline_of(color), 11))
+            out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(a), fmt(y), fmt(cx), fmt(y + 10), fmt(b), fmt(y)), color, 7))
+        elif kind == "double":
+            for dy in (0, 14):
+                out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(a), fmt(y + dy), fmt(cx), fmt(y + dy + 9), fmt(b), fmt(y + dy)), outline_of(color), 9))
+                out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(a), fmt(y + dy), fmt(cx), fmt(y + dy + 9), fmt(b), fmt(y + dy)), color if dy == 0 else color2, 5))
+        elif kind in ("beads", "pearls"):
+            n = 5
+            for k in range(n):
+                t = k / (n - 1)
+                bx = a + (b - a) * t
+                by = y + 6 * math.sin(math.pi * t)
+                c = color if (kind == "pearls" or k % 2 == 0) else color2
+                out.append('<circle cx="%s" cy="%s" r="7" fill="%s" stroke="%s" stroke-width="2"/>' % (fmt(bx), fmt(by), c, outline_of(c)))
+                out.append('<circle cx="%s" cy="%s" r="2.5" fill="white" opacity="0.8"/>' % (fmt(bx - 2), fmt(by - 2)))
+        elif kind == "cuff":
+            out.append(filled(poly([(a - 2, y - 10), (b + 2, y - 10), (b + 2, y + 12), (a - 2, y + 12)]), color, None, 3))
+            out.append('<circle cx="%s" cy="%s" r="6" fill="%s" stroke="%s" stroke-width="2"/>' % (fmt(cx), fmt(y + 1), color2, outline_of(color2)))
+        elif kind == "watch":
+            out.append(line("M%s,%s L%s,%s" % (fmt(a), fmt(y), fmt(b), fmt(y + 2)), color, 9))
+            out.append('<circle cx="%s" cy="%s" r="12" fill="%s" stroke="%s" stroke-width="3"/>' % (fmt(cx), fmt(y + 1), "white", color2))
+            out.append(line("M%s,%s l0,-7 M%s,%s l5,0" % (fmt(cx), fmt(y + 1), fmt(cx), fmt(y + 1)), "#333", 2))
+        elif kind == "charm":
+            out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(a), fmt(y), fmt(cx), fmt(y + 8), fmt(b), fmt(y)), color, 4))
+            out.append(filled(heart_path(cx - 6, y + 16, 7), color2, None, 2))
+            out.append(filled(poly(star_pts(cx + 9, y + 15, 8, 3.5)), "#ffd34d", None, 1.5))
+        elif kind == "string":
+            for dy, c in ((0, color), (6, color2), (12, color)):
+                out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(a), fmt(y + dy), fmt(cx), fmt(y + dy + 8), fmt(b), fmt(y + dy)), c, 5))
+        elif kind == "bow":
+            out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(a), fmt(y), fmt(cx), fmt(y + 8), fmt(b), fmt(y)), color, 8))
+            out.append(filled("M%s,%s c-16,-14 -20,14 0,4 c20,10 16,-18 0,-4 z" % (fmt(cx), fmt(y + 4)), color2, None, 2))
+        elif kind == "gems":
+            out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(a), fmt(y), fmt(cx), fmt(y + 8), fmt(b), fmt(y)), "#d0d6e0", 8))
+            for k in range(4):
+                t = (k + 0.5) / 4
+                gx = a + (b - a) * t
+                out.append(filled(poly([(gx, y - 5), (gx + 5, y + 3), (gx, y + 10), (gx - 5, y + 3)]), [color, color2][k % 2], None, 1.5))
+    return "", "".join(out)
+
+
+# ---------------------------------------------------------------- shoes
+
+def shoe_piece(kind, color, color2=None, boot_top=None):
+    color2 = color2 or shade(color, 0.6)
+    ol = outline_of(color)
+    out = []
+    defs = ""
+    for s in "LR":
+        sign = 1 if s == "L" else -1
+
+        def X(x):
+            return x if s == "L" else W - x
+        foot = B.foot_path(s, grow=5)
+        if kind in ("boot", "rain", "ankle", "fluffy"):
+            top = boot_top or {"boot": 880, "rain": 900, "ankle": 990, "fluffy": 960}[kind]
+            shaft = B.leg_shape(s, out_d=7, in_d=5, top=top, bottom=1070)
+            out.append(merged([smooth(shaft, tension=0.7), foot], color, ol, 3))
+            x0, x1 = X(B.x_leg_out(top + 6) - 8), X(B.x_leg_in(top + 6) + 6)
+            if kind == "fluffy":
+                for k in range(6):
+                    fx = x0 + (x1 - x0) * k / 5
+                    out.append('<circle cx="%s" cy="%s" r="11" fill="%s" stroke="%s" stroke-width="2"/>' % (
+                        fmt(fx), top + 4, color2, shade(color2, -0.25)))
+            else:
+                out.append(line("M%s,%s L%s,%s" % (fmt(x0), top + 8, fmt(x1), top + 8), color2, 10))
+            if kind == "rain":
+                out.append(filled(heart_path(X(258), 1000, 9), color2, None, 2))
+        else:
+            out.append(filled(foot, color, ol, 3))
+        if kind == "heel":
+            out.append(filled(poly([(X(236), 1100), (X(246), 1100), (X(244), 1126), (X(238), 1126)]), shade(color, -0.25), None, 2))
+            out.append('<path d="M%s,1060 Q%s,1050 %s,1060" fill="%s"/>' % (fmt(X(242)), fmt(X(260)), fmt(X(280)), B.CHARACTERS[0]["skin"] if False else "none"))
+            out.append(filled(poly([(X(244), 1052), (X(278), 1052), (X(272), 1068), (X(250), 1068)]), shade(color, 0.3), None, 2))
+        if kind == "sneaker":
+            out.append(line("M%s,1098 Q%s,1112 %s,1098" % (fmt(X(228)), fmt(X(258)), fmt(X(290))), "white", 8))
+            for k in range(3):
+                out.append(line("M%s,%d l%d,0" % (fmt(X(248)), 1062 + k * 9, 20 * sign), color2, 3))
+        if kind == "maryjane":
+            out.append(line("M%s,1066 L%s,1066" % (fmt(X(234)), fmt(X(286))), shade(color, -0.3), 6))
+            out.append('<circle cx="%s" cy="1066" r="4" fill="%s"/>' % (fmt(X(283)), color2))
+        if kind == "ballet":
+            out.append(filled("M%s,1080 c-10,-10 -14,8 0,3 c14,5 10,-13 0,-3 z" % fmt(X(258)), color2, None, 2))
+        if kind == "sandal":
+            out.append(line("M%s,1070 L%s,1070 M%s,1090 L%s,1090" % (fmt(X(232)), fmt(X(288)), fmt(X(230)), fmt(X(290))), color2, 6))
+        if kind == "glass":
+            out.append('<path d="M%s,1062 q20,-10 34,8" fill="none" stroke="white" stroke-width="4" opacity="0.9"/>' % fmt(X(240)))
+            out.append(filled(poly(star_pts(X(262), 1080, 9, 4)), "#ffffff", "#9fd8ff", 2))
+        if kind == "flower":
+            out.append(flower(X(262), 1070, 22, color2, "#ffd34d"))
+    return defs, "".join(out)
+
+
+# ---------------------------------------------------------------- accessories in hand
+
+def acc_piece(kind, color, color2=None):
+    color2 = color2 or shade(color, 0.55)
+    ol = outline_of(color)
+    hx, hy = B.HAND_C
+    rx = W - hx
+    out = []
+    if kind == "handbag":
+        out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(hx - 30), fmt(hy + 40), fmt(hx), fmt(hy - 40), fmt(hx + 30), fmt(hy + 40)), ol, 7))
+        out.append(filled(smooth([(hx - 46, hy + 40), (hx + 46, hy + 40), (hx + 52, hy + 120), (hx - 52, hy + 120)], tension=0.4), color, ol, 4))
+        out.append(line("M%s,%s L%s,%s" % (fmt(hx - 46), fmt(hy + 62), fmt(hx + 46), fmt(hy + 62)), color2, 6))
+        out.append('<circle cx="%s" cy="%s" r="7" fill="#ffd34d" stroke="#b8860b" stroke-width="2"/>' % (fmt(hx), fmt(hy + 64)))
+    elif kind == "clutch":
+        out.append(filled(poly([(hx - 50, hy - 8), (hx + 50, hy - 8), (hx + 50, hy + 34), (hx - 50, hy + 34)]), color, ol, 4))
+        out.append(filled(poly([(hx - 50, hy - 8), (hx + 50, hy - 8), (hx, hy + 20)]), color2, ol, 3))
+        out.append(filled(poly(star_pts(hx, hy + 18, 9, 4)), "#ffd34d", "#b8860b", 2))
+    elif kind == "heart_bag":
+        out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(hx - 22), fmt(hy + 40), fmt(hx), fmt(hy - 30), fmt(hx + 22), fmt(hy + 40)), ol, 6))
+        out.append(filled(heart_path(hx, hy + 82, 48), color, ol, 4))
+        out.append('<ellipse cx="%s" cy="%s" rx="12" ry="7" fill="white" opacity="0.6"/>' % (fmt(hx - 22), fmt(hy + 62)))
+    elif kind == "basket":
+        out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(hx - 44), fmt(hy + 44), fmt(hx), fmt(hy - 50), fmt(hx + 44), fmt(hy + 44)), "#a0662e", 8))
+        for k, c in enumerate(("#ff6b8b", "#ffd34d", "#8fd3ff")):
+            out.append(flower(hx - 28 + k * 28, hy + 38, 26, c, "#fff3b0"))
+        out.append(filled(poly([(hx - 54, hy + 44), (hx + 54, hy + 44), (hx + 40, hy + 112), (hx - 40, hy + 112)]), "#d9a066", "#8a5a2b", 4))
+        for k in range(4):
+            out.append(line("M%s,%s L%s,%s" % (fmt(hx - 50 + k * 4), fmt(hy + 60 + k * 14), fmt(hx + 50 - k * 4), fmt(hy + 60 + k * 14)), "#a0662e", 3))
+    elif kind == "wand":
+        out.append(line("M%s,%s L%s,%s" % (fmt(rx + 6), fmt(hy + 40), fmt(rx + 60), fmt(hy - 120)), "#c0a0e0", 8))
+        out.append(filled(poly(star_pts(rx + 64, hy - 132, 38, 16)), color, outline_of(color), 4))
+        out += ['<circle cx="%s" cy="%s" r="%s" fill="white"/>' % (fmt(rx + a), fmt(hy + b), r) for a, b, r in ((100, -160, 5), (30, -170, 4), (110, -100, 3))]
+    elif kind == "parasol":
+        out.append(line("M%s,%s L%s,%s" % (fmt(rx + 4), fmt(hy + 50), fmt(rx + 4), fmt(hy - 270)), "#7a5230", 6))
+        cy = hy - 240
+        d = "M%s,%s Q%s,%s %s,%s" % (fmt(rx - 130), fmt(cy), fmt(rx + 4), fmt(cy - 170), fmt(rx + 138), fmt(cy))
+        step = 268 / 4
+        for k in range(4):
+            x0 = rx + 138 - step * k
+            d += " Q%s,%s %s,%s" % (fmt(x0 - step / 2), fmt(cy - 24), fmt(x0 - step), fmt(cy))
+        out.append(filled(d + " Z", color, ol, 4))
+        out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(rx + 4), fmt(hy - 320), fmt(rx - 40), fmt(hy - 290), fmt(rx - 63), fmt(hy - 240)), color2, 4))
+        out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(rx + 4), fmt(hy - 320), fmt(rx + 48), fmt(hy - 290), fmt(rx + 70), fmt(hy - 240)), color2, 4))
+        out.append(line("M%s,%s q0,24 -18,22" % (fmt(rx + 4), fmt(hy + 50)), "#7a5230", 6))
+    elif kind == "bouquet":
+        for a in (-20, 0, 20):
+            out.append(line("M%s,%s l%s,-70" % (fmt(hx), fmt(hy + 60), fmt(a)), "#3f8f4a", 5))
+        for (dx, dy, c) in ((-30, -50, color), (0, -70, color2), (30, -50, color), (-14, -24, "#ffffff"), (16, -26, color2)):
+            out.append(flower(hx + dx, hy + dy, 32, c, "#ffd34d"))
+        out.append(filled(poly([(hx - 22, hy - 10), (hx + 22, hy - 10), (hx + 8, hy + 60), (hx - 8, hy + 60)]), "#ffe0ee", "#e07aa0", 3))
+    elif kind == "balloon":
+        out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(rx), fmt(hy - 10), fmt(rx + 40), fmt(hy - 120), fmt(rx + 30), fmt(hy - 250)), "#888", 3))
+        out.append(filled(heart_path(rx + 30, hy - 300, 62), color, ol, 4))
+        out.append('<ellipse cx="%s" cy="%s" rx="14" ry="9" fill="white" opacity="0.6"/>' % (fmt(rx + 2), fmt(hy - 326)))
+    elif kind == "teddy":
+        bx, by = hx + 6, hy + 64
+        out.append(merged([smooth([(bx - 34, by - 20), (bx + 34, by - 20), (bx + 40, by + 40), (bx, by + 60), (bx - 40, by + 40)]),
+                           "M%s,%s m-36,0 a36,32 0 1,0 72,0 a36,32 0 1,0 -72,0" % (fmt(bx), fmt(by - 48))]
+                          + ["M%s,%s m-13,0 a13,13 0 1,0 26,0 a13,13 0 1,0 -26,0" % (fmt(bx + dx), fmt(by - 76)) for dx in (-28, 28)],
+                          color, ol, 3))
+        out.append('<ellipse cx="%s" cy="%s" rx="15" ry="11" fill="%s"/>' % (fmt(bx), fmt(by - 38), color2))
+        out.append('<circle cx="%s" cy="%s" r="4" fill="#222"/><circle cx="%s" cy="%s" r="4" fill="#222"/>' % (fmt(bx - 13), fmt(by - 56), fmt(bx + 13), fmt(by - 56)))
+        out.append('<circle cx="%s" cy="%s" r="4" fill="#5a3a2a"/>' % (fmt(bx), fmt(by - 42)))
+        out.append(filled(heart_path(bx, by + 16, 12), "#ff6b8b", None, 2))
+    elif kind == "fan":
+        cx, cy = rx, hy - 10
+        pts = [(cx, cy)]
+        for k in range(9):
+            a = math.radians(-160 + k * 17.5)
+            pts.append((cx + 110 * math.cos(a), cy + 110 * math.sin(a)))
+        out.append(filled(poly(pts), color, ol, 4))
+        for k in range(9):
+            a = math.radians(-160 + k * 17.5)
+            out.append(line("M%s,%s L%s,%s" % (fmt(cx), fmt(cy), fmt(cx + 106 * math.cos(a)), fmt(cy + 106 * math.sin(a))), color2, 3))
+        out.append(flower(cx - 8, cy - 60, 30, color2, "#ffd34d"))
+    elif kind == "book":
+        out.append(filled(poly([(hx - 44, hy - 30), (hx + 44, hy - 30), (hx + 44, hy + 80), (hx - 44, hy + 80)]), color, ol, 4))
+        out.append(filled(poly([(hx - 34, hy - 30), (hx - 28, hy - 30), (hx - 28, hy + 80), (hx - 34, hy + 80)]), color2, None, 0.5))
+        out.append(filled(heart_path(hx + 6, hy + 22, 16), color2, None, 2))
+    elif kind == "backpack_star":
+        out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(hx - 20), fmt(hy + 36), fmt(hx), fmt(hy - 34), fmt(hx + 20), fmt(hy + 36)), ol, 6))
+        out.append(filled(poly(star_pts(hx, hy + 90, 64, 34)), color, ol, 4))
+        out.append('<circle cx="%s" cy="%s" r="6" fill="white" opacity="0.7"/>' % (fmt(hx - 10), fmt(hy + 76)))
+    return "", "".join(out)
+
+
+# ---------------------------------------------------------------- hair ornaments
+
+def ornament_piece(kind, color, color2=None):
+    color2 = color2 or shade(color, 0.5)
+    ol = outline_of(color)
+    out = []
+    if kind == "bow":
+        out.append(filled("M360,150 C320,104 310,190 360,160 C410,190 400,104 360,150 Z", color, ol, 4))
+        out.append('<circle cx="360" cy="154" r="11" fill="%s" stroke="%s" stroke-width="3"/>' % (color2, ol))
+    elif kind == "big_bow":
+        out.append(filled("M300,112 C230,50 210,170 300,122 C390,170 370,50 300,112 Z", color, ol, 5))
+        out.append(filled("M290,118 L270,166 L288,160 Z M310,118 L330,166 L312,160 Z", color, ol, 3))
+        out.append('<circle cx="300" cy="116" r="14" fill="%s" stroke="%s" stroke-width="3"/>' % (color2, ol))
+    elif kind == "tiara":
+        pts = [(226, 150), (244, 118), (262, 128), (282, 98), (300, 76), (318, 98), (338, 128), (356, 118), (374, 150)]
+        out.append(filled(poly(pts + [(374, 156), (300, 136), (226, 156)]), color, outline_of(color), 4))
+        out.append('<path d="%s" fill="%s" stroke="white" stroke-width="2"/>' % (poly([(300, 98), (312, 116), (300, 132), (288, 116)]), color2))
+        for x, y in ((262, 134), (338, 134)):
+            out.append('<circle cx="%d" cy="%d" r="6" fill="%s"/>' % (x, y, color2))
+    elif kind == "crown":
+        pts = [(236, 140), (244, 70), (272, 108), (300, 58), (328, 108), (356, 70), (364, 140)]
+        out.append(filled(poly(pts + [(300, 152)]), color, outline_of(color), 4))
+        for x, y, c in ((244, 70, "#ff6b8b"), (300, 58, "#6bd6ff"), (356, 70, "#ff6b8b")):
+            out.append('<circle cx="%d" cy="%d" r="9" fill="%s" stroke="white" stroke-width="2"/>' % (x, y, c))
+        out.append(line("M242,128 Q300,142 358,128", color2, 6))
+    elif kind == "flower_crown":
+        for k in range(7):
+            t = k / 6
+            x = 216 + 168 * t
+            y = 176 - 62 * math.sin(math.pi * t)
+            out.append(flower(x, y, 34, [color, color2, "#ffffff"][k % 3], "#ffd34d", rot=k * 20))
+        for k in range(6):
+            t = (k + 0.5) / 6
+            x = 216 + 168 * t
+            y = 176 - 62 * math.sin(math.pi * t) + 12
+            out.append('<ellipse cx="%s" cy="%s" rx="11" ry="5" fill="#5dbb63" transform="rotate(30 %s %s)"/>' % (fmt(x), fmt(y), fmt(x), fmt(y)))
+    elif kind == "headband":
+        out.append(line("M210,196 Q214,118 300,108 Q386,118 390,196", outline_of(color), 20))
+        out.append(line("M210,196 Q214,118 300,108 Q386,118 390,196", color, 14))
+        out.append(filled(heart_path(352, 132, 16), color2, outline_of(color2), 3))
+    elif kind == "clips":
+        for x, y, r in ((230, 170, -30), (248, 150, -20), (370, 170, 30)):
+            out.append('<g transform="rotate(%d %d %d)">%s</g>' % (r, x, y, filled(poly(star_pts(x, y, 16, 7)), color if x < 300 else color2, None, 3)))
+    elif kind == "hat":
+        out.append(filled("M180,150 Q300,112 420,150 Q430,168 300,162 Q170,168 180,150 Z", color, ol, 4))
+        out.append(filled("M236,146 Q236,64 300,62 Q364,64 364,146 Q300,136 236,146 Z", color, ol, 4))
+        out.append(line("M238,134 Q300,124 362,134", color2, 12))
+        out.append(flower(346, 124, 30, "#ff8fb1", "#ffd34d"))
+    elif kind == "cat_ears":
+        out.append(line("M212,190 Q216,118 300,110 Q384,118 388,190", "#333", 9))
+        for s in (-1, 1):
+            x = 300 + s * 66
+            out.append(filled(poly([(x - 30 * s, 126), (x + 8 * s, 52), (x + 36 * s, 150)]), color, ol, 4))
+            out.append(filled(poly([(x - 14 * s, 124), (x + 6 * s, 78), (x + 22 * s, 136)]), color2, None, 0.5))
+    elif kind == "star_band":
+        out.append(line("M210,196 Q214,118 300,108 Q386,118 390,196", "#e8e8f4", 8))
+        for k in range(5):
+            t = k / 4
+            x = 222 + 156 * t
+            y = 170 - 56 * math.sin(math.pi * t)
+            out.append(filled(poly(star_pts(x, y, 17 if k == 2 else 12, 7 if k == 2 else 5)), color, outline_of(color), 3))
+    elif kind == "ribbon":
+        out.append(filled("M380,176 C430,150 440,210 392,196 Z", color, ol, 3))
+        out.append(filled("M392,190 L418,270 L398,256 L388,276 Z", color, ol, 3))
+        out.append(filled("M388,186 L372,264 L392,252 Z", color2, ol, 3))
+    elif kind == "feather":
+        out.append(filled("M376,160 C420,60 470,40 450,80 C440,120 410,150 380,168 Z", color, ol, 3))
+        out.append(line("M378,166 Q420,110 452,72", shade(color, -0.3), 3))
+        out.append('<circle cx="378" cy="166" r="10" fill="%s" stroke="%s" stroke-width="3"/>' % (color2, ol))
+    return "", "".join(out)
+
+
+# ---------------------------------------------------------------- eyes, lips, glasses, necklaces
+
+def eyes_piece(iris, shadow=None, lash="#2b1d1d", shape_iris=None, liner=False, sparkle=False, rx=22, ry=24):
+    out = []
+    for cx, side in ((B.EYE_L, -1), (B.EYE_R, 1)):
+        if shadow:
+            out.append('<path d="M%s,%s Q%s,%s %s,%s Q%s,%s %s,%s Z" fill="%s" opacity="0.75"/>' % (
+                fmt(cx - rx - 6), fmt(B.EYE_Y - 2), fmt(cx), fmt(B.EYE_Y - ry * 2.2), fmt(cx + rx + 6), fmt(B.EYE_Y - 2),
+                fmt(cx), fmt(B.EYE_Y - ry * 1.1), fmt(cx - rx - 6), fmt(B.EYE_Y - 2), shadow))
+        out.append(B.eye(cx, B.EYE_Y, iris, rx=rx, ry=ry, lash=lash, lash_w=6, side=side, shape_iris=shape_iris))
+        if liner:
+            out.append(line("M%s,%s l%s,-10" % (fmt(cx + (rx + 2) * side), fmt(B.EYE_Y - 4), fmt(14 * side)), lash, 6))
+        if sparkle:
+            out.append(filled(poly(star_pts(cx + 24 * side, B.EYE_Y - 26, 8, 3, 4)), "#fff7a8", "#e0b000", 1.5))
+    return "", "".join(out)
+
+
+def lips_piece(color, kind="full", gloss=True):
+    ol = shade(color, -0.35)
+    out = []
+    if kind == "heart":
+        out.append(filled(heart_path(300, 304, 16), color, ol, 2.5))
+    elif kind == "smile":
+        out.append(filled("M279,296 Q300,292 321,296 Q316,322 300,322 Q284,322 279,296 Z", color, ol, 2.5))
+        out.append(filled("M285,299 Q300,297 315,299 Q312,307 300,307 Q288,307 285,299 Z", "#ffffff", None, 0.1))
+    elif kind == "pout":
+        out.append(filled("M286,302 Q292,292 300,297 Q308,292 314,302 Q308,318 300,316 Q292,318 286,302 Z", color, ol, 2.5))
+    elif kind == "thin":
+        out.append(filled("M280,300 Q290,294 300,298 Q310,294 320,300 Q300,314 280,300 Z", color, ol, 2.5))
+    else:
+        out.append(filled("M279,301 Q288,290 300,296 Q312,290 321,301 Q312,318 300,318 Q288,318 279,301 Z", color, ol, 2.5))
+    if kind != "heart":
+        out.append(line("M283,302 Q300,306 317,302", ol, 2))
+    if gloss:
+        out.append('<ellipse cx="307" cy="310" rx="5" ry="2.5" fill="white" opacity="0.75"/>')
+    return "", "".join(out)
+
+
+def glasses_piece(kind, color, lens=None):
+    ol = outline_of(color)
+    out = []
+    lens_fill = lens or "none"
+    lx, rx_, y = B.EYE_L, B.EYE_R, B.EYE_Y
+    temples = line("M%d,%d L206,%d M%d,%d L394,%d" % (lx - 32, y - 6, y - 10, rx_ + 32, y - 6, y - 10), color, 5)
+    if kind in ("round", "tinted"):
+        for x in (lx, rx_):
+            out.append('<circle cx="%d" cy="%d" r="31" fill="%s" fill-opacity="%s" stroke="%s" stroke-width="6"/>' % (
+                x, y + 2, lens_fill, "0.55" if lens else "0", color))
+        out.append(line("M%d,%d Q300,%d %d,%d" % (lx + 30, y - 2, y - 14, rx_ - 30, y - 2), color, 5))
+        out.append(temples)
+    elif kind in ("square", "shades"):
+        for x in (lx, rx_):
+            out.append('<rect x="%d" y="%d" width="66" height="50" rx="10" fill="%s" fill-opacity="%s" stroke="%s" stroke-width="6"/>' % (
+                x - 33, y - 22, lens_fill, "0.8" if kind == "shades" else ("0.45" if lens else "0"), color))
+        out.append(line("M%d,%d L%d,%d" % (lx + 33, y - 6, rx_ - 33, y - 6), color, 6))
+        out.append(temples)
+        if kind == "shades":
+            out.append(line("M%d,%d l14,-10 M%d,%d l14,-10" % (lx - 18, y + 10, rx_ - 18, y + 10), "white", 4, 'opacity="0.7"'))
+    elif kind == "cat":
+        for x, s in ((lx, -1), (rx_, 1)):
+            d = "M%d,%d Q%d,%d %d,%d Q%d,%d %d,%d Q%d,%d %d,%d Z" % (
+                x - 34 * -s if False else x - 34, y - 10, x, y - 28, x + 34, y - 10,
+                x + 30, y + 28, x, y + 26, x - 30, y + 28, x - 34, y - 10)
+            out.append(filled(d, lens or "#ffffff", color, 6, 'fill-opacity="%s"' % ("0.45" if lens else "0")))
+            out.append(filled(poly([(x + 30 * s, y - 16), (x + 46 * s, y - 30), (x + 36 * s, y - 4)]), color, None, 3))
+        out.append(line("M%d,%d L%d,%d" % (lx + 32, y - 8, rx_ - 32, y - 8), color, 5))
+        out.append(temples)
+    elif kind == "heart":
+        for x in (lx, rx_):
+            out.append(filled(heart_path(x, y + 2, 30), lens or "#ff5c8a", color, 5, 'fill-opacity="0.75"'))
+        out.append(line("M%d,%d Q300,%d %d,%d" % (lx + 26, y - 10, y - 18, rx_ - 26, y - 10), color, 5))
+        out.append(temples)
+    elif kind == "star":
+        for x in (lx, rx_):
+            out.append(filled(poly(star_pts(x, y + 4, 40, 20)), lens or "#ffe066", color, 5, 'fill-opacity="0.7"'))
+        out.append(line("M%d,%d L%d,%d" % (lx + 22, y - 6, rx_ - 22, y - 6), color, 5))
+        out.append(temples)
+    elif kind == "aviator":
+        for x, s in ((lx, -1), (rx_, 1)):
+            d = "M%d,%d L%d,%d Q%d,%d %d,%d Q%d,%d %d,%d Z" % (x - 32, y - 20, x + 32, y - 20, x + 36, y + 30, x + 4 * s, y + 30, x - 36, y + 30, x - 32, y - 20)
+            out.append(filled(d, lens or "#7fb8d8", color, 4, 'fill-opacity="0.65"'))
+        out.append(line("M%d,%d L%d,%d M%d,%d Q300,%d %d,%d" % (lx + 32, y - 18, rx_ - 32, y - 18, lx + 30, y - 4, y - 12, rx_ - 30, y - 4), color, 4))
+        out.append(temples)
+    elif kind == "mask":
+        d = ("M206,236 Q220,196 262,208 Q290,214 300,232 Q310,214 338,208 Q380,196 394,236 Q396,280 352,282 "
+             "Q320,282 300,262 Q280,282 248,282 Q204,280 206,236 Z")
+        hole = ("M240,248 Q262,226 286,248 Q262,266 240,248 Z M314,248 Q338,226 360,248 Q338,266 314,248 Z")
+        out.append('<path d="%s %s" fill="%s" fill-rule="evenodd" stroke="%s" stroke-width="4"/>' % (d, hole, color, ol))
+        out.append(filled("M394,236 C430,190 450,160 440,140 C430,180 410,200 390,220 Z", lens or "#ff8fd1", None, 2))
+        for x in (230, 370):
+            out.append('<circle cx="%d" cy="268" r="5" fill="#fff6b0"/>' % x)
+    elif kind == "goggles":
+        out.append(line("M204,%d L396,%d" % (y - 4, y - 4), "#555", 12))
+        for x in (lx, rx_):
+            out.append('<circle cx="%d" cy="%d" r="34" fill="%s" fill-opacity="0.55" stroke="%s" stroke-width="9"/>' % (x, y, lens or "#9fe0ff", color))
+    elif kind == "half":
+        for x in (lx, rx_):
+            out.append(line("M%d,%d Q%d,%d %d,%d" % (x - 32, y - 10, x, y - 22, x + 32, y - 10), color, 9))
+            out.append('<path d="M%d,%d Q%d,%d %d,%d" fill="none" stroke="%s" stroke-width="2.5" opacity="0.7"/>' % (x - 32, y - 10, x, y + 46, x + 32, y - 10, color))
+        out.append(line("M%d,%d L%d,%d" % (lx + 32, y - 12, rx_ - 32, y - 12), color, 5))
+        out.append(temples)
+    return "", "".join(out)
+
+
+def necklace_piece(kind, color, color2=None):
+    color2 = color2 or shade(color, 0.5)
+    ol = outline_of(color)
+    out = []
+    path_main = "M272,354 Q274,404 300,410 Q326,404 328,354"
+    if kind == "pearls":
+        for k in range(13):
+            t = k / 12
+            x = (1 - t) ** 2 * 272 + 2 * (1 - t) * t * 300 + t * t * 328
+            yq = (1 - t) ** 2 * 354 + 2 * (1 - t) * t * 428 + t * t * 354
+            x = 272 + 56 * t
+            yq = 354 + 56 * math.sin(math.pi * t) * 0.95
+            out.append('<circle cx="%s" cy="%s" r="6.5" fill="%s" stroke="%s" stroke-width="1.5"/>' % (fmt(x), fmt(yq), color, shade(color, -0.3)))
+            out.append('<circle cx="%s" cy="%s" r="2" fill="white"/>' % (fmt(x - 2), fmt(yq - 2)))
+    elif kind == "choker":
+        out.append(line("M281,336 Q300,344 319,336", outline_of(color), 12))
+        out.append(line("M281,336 Q300,344 319,336", color, 8))
+        out.append(filled(heart_path(300, 350, 8), color2, None, 2))
+    elif kind in ("heart", "star", "drop", "locket", "moon"):
+        out.append(line(path_main, color, 3.5))
+        if kind == "heart":
+            out.append(filled(heart_path(300, 420, 15), color2, ol, 3))
+        elif kind == "star":
+            out.append(filled(poly(star_pts(300, 424, 18, 8)), color2, ol, 3))
+        elif kind == "drop":
+            out.append(filled("M300,408 C318,430 314,446 300,446 C286,446 282,430 300,408 Z", color2, ol, 3))
+            out.append('<circle cx="295" cy="432" r="4" fill="white" opacity="0.8"/>')
+        elif kind == "locket":
+            out.append('<ellipse cx="300" cy="428" rx="16" ry="19" fill="%s" stroke="%s" stroke-width="3"/>' % (color2, ol))
+            out.append(filled(heart_path(300, 428, 7), shade(color2, -0.25), None, 1))
+        else:
+            out.append(filled("M300,408 A20,20 0 1,0 318,438 A15,15 0 1,1 300,408 Z", color2, ol, 3))
+    elif kind == "beads":
+        for k in range(11):
+            t = k / 10
+            x = 272 + 56 * t
+            yq = 354 + 52 * math.sin(math.pi * t)
+            c = [color, color2, "#ffffff"][k % 3]
+            out.append('<circle cx="%s" cy="%s" r="8" fill="%s" stroke="%s" stroke-width="2"/>' % (fmt(x), fmt(yq), c, shade(c, -0.35)))
+    elif kind == "layered":
+        out.append(line("M276,352 Q300,392 324,352", color, 3))
+        out.append(line("M270,356 Q300,430 330,356", color, 3))
+        out.append(filled(poly(star_pts(300, 392, 9, 4)), color2, ol, 2))
+        out.append('<circle cx="300" cy="414" r="8" fill="%s" stroke="%s" stroke-width="2"/>' % (color2, ol))
+    elif kind == "lei":
+        for k in range(9):
+            t = k / 8
+            x = 262 + 76 * t
+            yq = 352 + 70 * math.sin(math.pi * t)
+            out.append(flower(x, yq, 26, [color, color2, "#ffffff"][k % 3], "#ffd34d", rot=k * 25))
+    elif kind == "bow_choker":
+        out.append(line("M281,336 Q300,344 319,336", color, 8))
+        out.append(filled("M300,344 C284,330 276,360 300,350 C324,360 316,330 300,344 Z", color2, ol, 2.5))
+    elif kind == "gold_chain":
+        out.append(line(path_main, color, 6))
+        out.append(line(path_main, shade(color, -0.3), 2, 'stroke-dasharray="4 4"'))
+        out.append('<circle cx="300" cy="414" r="10" fill="%s" stroke="%s" stroke-width="3"/>' % (color2, ol))
+    return "", "".join(out)
+
+
+# ---------------------------------------------------------------- the tables
+
+DRESSES = [
+    dict(color="#ff8fb1", neck="sweet", straps=True, hem=860, hem_w=150, tiers=1, sash="#ffffff", pat="dots", ink="#ffffff"),
+    dict(color="#8fd3ff", neck="boat", sleeve="puff", hem=1100, hem_w=230, shape="bell", deco="lace", sash="#5aa9e6"),
+    dict(color="#ffe066", neck="square", sleeve="short", hem=800, hem_w=135, pat="flowers", ink="#ff8fb1", trim="#e0a800"),
+    dict(color="#b9a2e8", neck="v", straps=True, hem=1100, hem_w=240, shape="bell", hem_style="scallop", skirt_pat="sparkle", ink="#ffffff", sash="#8c6fd1"),
+    dict(color="#ff6b6b", neck="round", sleeve="cap", hem=760, hem_w=140, hem_style="zigzag", deco="heart"),
+    dict(color="#7fd1b6", neck="sweet", straps=True, hem=720, hem_w=130, hem_style="scallop", skirt_color="#ffffff", deco="flower"),
+    dict(color="#2d4a8a", neck="round", sleeve="short", hem=820, hem_w=140, deco="sailor", pat=None, skirt_pat="hstripes", ink="#ffffff"),
+    dict(color="#ffffff", neck="sweet", straps=True, hem=1110, hem_w=250, shape="bell", tiers=2, trim="#c8d2f0", skirt_pat="sparkle", ink="#c8d2f0"),
+    dict(color="#f7a8d8", neck="round", sleeve="long", hem=820, hem_w=130, pat="hearts", ink="#ffffff", deco="collar"),
+    dict(color="#ffa552", neck="v", sleeve="elbow", hem=900, hem_w=150, pat="check", ink="#ffffff", sash="#c0562a"),
+    dict(color="#3c3c58", neck="boat", straps=False, sleeve="three", hem=960, hem_w=120, shape="pencil", skirt_pat="stars", ink="#ffe066", deco="star"),
+    dict(color="#c8f0a0", neck="round", sleeve="puff", hem=860, hem_w=155, tiers=2, trim="#7bc05a", deco="bow"),
+]
+
+TOPS = [
+    dict(color="#ffffff", neck="round", sleeve="short", hem=640, deco="heart"),
+    dict(color="#ff8fb1", neck="v", sleeve="long", hem=650, pat="stripes", ink="#ffffff"),
+    dict(color="#8fd3ff", neck="round", sleeve="cap", hem=600, deco="bow"),
+    dict(color="#ffe066", neck="square", sleeve=None, straps=True, hem=620, pat="dots", ink="#ffffff"),
+    dict(color="#b9a2e8", neck="high", sleeve="long", hem=660, deco="star"),
+    dict(color="#7fd1b6", neck="round", sleeve="puff", hem=620, deco="collar"),
+    dict(color="#2d4a8a", neck="v", sleeve="elbow", hem=650, deco="sailor"),
+    dict(color="#ff6b6b", neck="round", sleeve="short", hem=640, pat="check", ink="#ffffff", deco="pocket"),
+    dict(color="#f4e4c1", neck="high", sleeve="three", hem=680, pat="hstripes", ink="#e0a070", flare=8),
+    dict(color="#ffa552", neck="sweet", sleeve=None, straps=True, hem=600, deco="flower"),
+    dict(color="#4a4a66", neck="round", sleeve="long", hem=660, pat="stars", ink="#ffe066"),
+    dict(color="#f7a8d8", neck="boat", sleeve="puff", hem=610, pat="hearts", ink="#ffffff", deco="lace"),
+]
+
+SKIRTS = [
+    dict(color="#ff8fb1", hem=760, hem_w=140, pleats=True),
+    dict(color="#2d4a8a", hem=720, hem_w=120, pat="check", ink="#ff6b6b"),
+    dict(color="#ffe066", hem=860, hem_w=150, pat="flowers", ink="#ff8fb1"),
+    dict(color="#b9a2e8", hem=740, hem_w=150, hem_style="zigzag", tiers=1),
+    dict(color="#ffffff", hem=1080, hem_w=210, shape="bell", tiers=2, trim="#c8d2f0"),
+    dict(color="#3c3c58", hem=820, hem_w=96, shape="pencil"),
+    dict(color="#8fd3ff", hem=780, hem_w=150, hem_style="scallop", pat="dots", ink="#ffffff"),
+    dict(color="#ff6b6b", hem=720, hem_w=130, pleats=True, pat="check", ink="#ffffff"),
+    dict(color="#7fd1b6", hem=960, hem_w=160, tiers=2),
+    dict(color="#f7a8d8", hem=760, hem_w=165, hem_style="zigzag", pat="sparkle", ink="#ffffff"),
+    dict(color="#6fa8dc", hem=730, hem_w=120, pat="stripes", ink="#ffffff", band="#ffffff"),
+    dict(color="#c0562a", hem=880, hem_w=120, shape="tulip", pat="hearts", ink="#ffd1b0"),
+]
+
+TROUSERS = [
+    dict(color="#4a6fa5", hem=1060, cuff=True, belt="#8a5a2b"),
+    dict(color="#ff8fb1", hem=720),
+    dict(color="#ffffff", hem=1060, wide=40),
+    dict(color="#3c3c58", hem=1060, stripe="#ff6b8b"),
+    dict(color="#7fd1b6", hem=900, cuff=True),
+    dict(color="#5b7fb5", hem=1060, rips=True),
+    dict(color="#ffe066", hem=740, pat="dots", ink="#ffffff"),
+    dict(color="#b9a2e8", hem=1060, wide=60, pat="stars", ink="#ffffff"),
+    dict(color="#c0562a", hem=1060, pat="check", ink="#f4e4c1"),
+    dict(color="#2b2b2b", hem=1060, belt="#ff6b8b"),
+    dict(color="#f7a8d8", hem=950, wide=20, pat="hearts", ink="#ffffff"),
+    dict(color="#8fd3ff", hem=720, pat="stripes", ink="#ffffff", cuff=True),
+]
+
+GLOVES = [
+    dict(color="#ffffff", top=680, kind="plain"),
+    dict(color="#ffffff", top=520, kind="plain"),
+    dict(color="#ff8fb1", top=680, kind="plain", cuff="#ffffff"),
+    dict(color="#2b2b2b", top=540, kind="plain"),
+    dict(color="#b9a2e8", top=660, kind="fingerless"),
+    dict(color="#ff6b6b", top=670, kind="mitten", cuff="#ffffff"),
+    dict(color="#8fd3ff", top=600, kind="plain", pat="dots"),
+    dict(color="#ffe066", top=680, kind="fingerless", pat="stripes"),
+    dict(color="#f7d7e8", top=530, kind="plain", pat="flowers"),
+    dict(color="#7fd1b6", top=670, kind="mitten", pat="check"),
+    dict(color="#c0562a", top=650, kind="plain", cuff="#f4e4c1"),
+    dict(color="#3c3c58", top=560, kind="plain", pat="stars"),
+]
+
+BRACELETS = [
+    dict(kind="bangle", color="#f5c542"), dict(kind="pearls", color="#fbf6ef"),
+    dict(kind="beads", color="#ff6b8b", color2="#8fd3ff"), dict(kind="charm", color="#d9d9e6", color2="#ff6b8b"),
+    dict(kind="watch", color="#ff8fb1", color2="#c0c0d0", both=False), dict(kind="cuff", color="#c0c0d0", color2="#6bd6ff"),
+    dict(kind="double", color="#f5c542", color2="#d9d9e6"), dict(kind="string", color="#ff6b6b", color2="#ffe066"),
+    dict(kind="bow", color="#b9a2e8", color2="#f7a8d8"), dict(kind="gems", color="#6bd6ff", color2="#ff8fd1"),
+    dict(kind="beads", color="#7fd1b6", color2="#ffffff"), dict(kind="cuff", color="#f5c542", color2="#ff6b6b"),
+]
+
+SHOES = [
+    dict(kind="ballet", color="#ff8fb1", color2="#ffffff"), dict(kind="sneaker", color="#8fd3ff"),
+    dict(kind="heel", color="#ff6b6b"), dict(kind="boot", color="#8a5a2b", color2="#d9a066"),
+    dict(kind="maryjane", color="#2b2b2b", color2="#f5c542"), dict(kind="rain", color="#ffe066", color2="#ff8fb1"),
+    dict(kind="sandal", color="#f4e4c1", color2="#c0562a"), dict(kind="glass", color="#bfe6ff"),
+    dict(kind="ankle", color="#b9a2e8", color2="#ffffff"), dict(kind="fluffy", color="#ffffff", color2="#f7d7e8"),
+    dict(kind="flower", color="#7fd1b6", color2="#ffffff"), dict(kind="sneaker", color="#ff8fb1", color2="#ffffff"),
+]
+
+ACCESSORIES = [
+    dict(kind="handbag", color="#ff8fb1"), dict(kind="clutch", color="#b9a2e8"), dict(kind="heart_bag", color="#ff6b6b"),
+    dict(kind="basket", color="#d9a066"), dict(kind="wand", color="#ffe066"), dict(kind="parasol", color="#8fd3ff", color2="#ffffff"),
+    dict(kind="bouquet", color="#ff8fb1", color2="#ffe066"), dict(kind="balloon", color="#ff6b8b"), dict(kind="teddy", color="#c8915c", color2="#f0d2b0"),
+    dict(kind="fan", color="#f7a8d8", color2="#ffffff"), dict(kind="book", color="#6fa8dc", color2="#ffe066"), dict(kind="backpack_star", color="#ffd34d"),
+]
+ACC_ICON_BOX = {"wand": (360, 480, 330), "parasol": (300, 300, 330), "balloon": (380, 320, 440), "fan": (330, 560, 240)}
+
+ORNAMENTS = [
+    dict(kind="bow", color="#ff8fb1"), dict(kind="tiara", color="#d9dce8", color2="#6bd6ff"), dict(kind="flower_crown", color="#ff8fb1", color2="#ffe066"),
+    dict(kind="headband", color="#b9a2e8", color2="#ff6b8b"), dict(kind="big_bow", color="#ff6b6b"), dict(kind="crown", color="#f5c542", color2="#fff3b0"),
+    dict(kind="clips", color="#ffe066", color2="#8fd3ff"), dict(kind="hat", color="#f4e4c1", color2="#ff8fb1"), dict(kind="cat_ears", color="#2b2b2b", color2="#ff8fb1"),
+    dict(kind="star_band", color="#ffe066"), dict(kind="ribbon", color="#8fd3ff", color2="#5aa9e6"), dict(kind="feather", color="#7fd1b6", color2="#f5c542"),
+]
+
+HAIRS = [
+    dict(style="long_wavy", color="#f08db8"), dict(style="long_straight", color="#6a3f9a"), dict(style="bob", color="#e8532f"),
+    dict(style="puffs", color="#f2d27a"), dict(style="twintails", color="#5aa9e6"), dict(style="bun", color="#8a4a26"),
+    dict(style="braids", color="#d9a066"), dict(style="pixie", color="#2b2330"), dict(style="side_pony", color="#b9a2e8"),
+    dict(style="curly", color="#5a3416"), dict(style="long_wavy", color="#fbf0c8"), dict(style="twintails", color="#ff6b8b"),
+]
+
+EYES = [
+    dict(iris="#3f7fc8"), dict(iris="#4f8a3c", shadow="#ffb3d1"), dict(iris="#8a4fc8", shadow="#c9b3ff", liner=True),
+    dict(iris="#ff5c8a", shape_iris="heart"), dict(iris="#e0a800", shape_iris="star", sparkle=True), dict(iris="#2aa198", shadow="#a8f0e0"),
+    dict(iris="#6a4128", liner=True), dict(iris="#9b59b6", shadow="#ffd6a8", sparkle=True), dict(iris="#1f6fd1", shadow="#a8d8ff", liner=True),
+    dict(iris="#c0392b", shadow="#ffc0c0"), dict(iris="#7a7a8c", sparkle=True), dict(iris="#16a085", shape_iris="heart", shadow="#d0ffd8"),
+]
+
+GLASSES = [
+    dict(kind="round", color="#8a5a2b"), dict(kind="heart", color="#ff3d7f"), dict(kind="shades", color="#2b2b2b", lens="#2b2b3b"),
+    dict(kind="cat", color="#b03a6e"), dict(kind="star", color="#e0a800"), dict(kind="aviator", color="#c0a050"),
+    dict(kind="mask", color="#6a3f9a", lens="#ff8fd1"), dict(kind="square", color="#3c6fd1"), dict(kind="tinted", color="#ff8fb1", lens="#ffd1e6"),
+    dict(kind="goggles", color="#ff6b6b"), dict(kind="half", color="#555566"), dict(kind="cat", color="#ffffff", lens="#8fd3ff"),
+]
+
+LIPS = [
+    dict(color="#ff5c8a"), dict(color="#e0303f", kind="pout"), dict(color="#ff9eb5", kind="smile"),
+    dict(color="#c0392b", kind="heart"), dict(color="#b06080", kind="thin"), dict(color="#ff7f50"),
+    dict(color="#9b3b8c", kind="pout"), dict(color="#ffb3c6", kind="heart"), dict(color="#d2506e", kind="smile"),
+    dict(color="#a83250"), dict(color="#ff8fb1", kind="thin"), dict(color="#8e44ad"),
+]
+
+NECKLACES = [
+    dict(kind="pearls", color="#fbf6ef"), dict(kind="heart", color="#f5c542", color2="#ff5c8a"), dict(kind="choker", color="#2b2b2b", color2="#ff8fb1"),
+    dict(kind="star", color="#d9d9e6", color2="#ffe066"), dict(kind="beads", color="#8fd3ff", color2="#ff8fb1"), dict(kind="drop", color="#d9d9e6", color2="#6bd6ff"),
+    dict(kind="locket", color="#f5c542", color2="#f5c542"), dict(kind="layered", color="#f5c542", color2="#ff6b6b"), dict(kind="lei", color="#ff8fb1", color2="#ffe066"),
+    dict(kind="bow_choker", color="#ff6b6b", color2="#ff6b6b"), dict(kind="gold_chain", color="#f5c542", color2="#6bd6ff"), dict(kind="moon", color="#d9d9e6", color2="#fff3b0"),
+]
+
+
+def piece(cat, n):
+    """SVG (defs, body) of element n (1-based) of category cat."""
+    i = n - 1
+    if cat == 0:
+        return dress_piece(**DRESSES[i])
+    if cat == 1:
+        return top_piece(**TOPS[i])
+    if cat == 2:
+        return skirt_piece(**SKIRTS[i])
+    if cat == 3:
+        return trousers_piece(**TROUSERS[i])
+    if cat == 4:
+        return gloves_piece(**GLOVES[i])
+    if cat == 5:
+        return bracelet_piece(**BRACELETS[i])
+    if cat == 6:
+        return shoe_piece(**SHOES[i])
+    if cat == 7:
+        return acc_piece(**ACCESSORIES[i])
+    if cat == 8:
+        return ornament_piece(**ORNAMENTS[i])
+    if cat == 9:
+        h = HAIRS[i]
+        return B.hair(h["style"], h["color"])
+    if cat == 10:
+        return eyes_piece(**EYES[i])
+    if cat == 11:
+        return glasses_piece(**GLASSES[i])
+    if cat == 12:
+        return lips_piece(**LIPS[i])
+    if cat == 13:
+        return necklace_piece(**NECKLACES[i])
+    raise ValueError(cat)
+
+
+def icon_box(cat, n):
+    if cat == 7:
+        return ACC_ICON_BOX.get(ACCESSORIES[n - 1]["kind"], ICON_BOX[7])
+    if cat in (0, 2):
+        # fit the box to the length of the piece
+        hem = (DRESSES if cat == 0 else SKIRTS)[n - 1]["hem"]
+        top = 340 if cat == 0 else 520
+        size = max(hem + 40 - top, 300)
+        return (300 - size / 2, top, size)
+    if cat == 3:
+        hem = TROUSERS[n - 1]["hem"]
+        size = max(hem + 30 - 520, 300)
+        return (300 - size / 2, 520, size)
+    return ICON_BOX[cat]
