@@ -440,7 +440,8 @@ public:
         if (const YAML::Node t = n["template"]) {
             const std::string tname = t.as<std::string>();
             const YAML::Node templates = data_->root["templates"];
-            const YAML::Node tnode = templates ? templates[tname] : YAML::Node();
+            const YAML::Node tnode =
+                templates ? templates[tname] : YAML::Node(YAML::NodeType::Undefined);
             if (!tnode)
                 fail(file_, t, "no template '" + tname + "'");
             object = &build(tnode, parent, nullptr, depth + 1, inactiveRoot);
@@ -487,7 +488,7 @@ private:
         if (const YAML::Node s = n["scale"])
             t.localScale = readVec3(file_, s, "scale", true);
         o.setTransform(t);
-        bool active = o.activeSelf();
+        bool active = &o == inactiveRoot_ ? wantedActive_ : o.activeSelf();
         if (const YAML::Node a = n["active"]) {
             try {
                 active = a.as<bool>();

@@ -13,7 +13,7 @@ int Time::beginFrame(double unscaledSeconds) {
     ++frameCount_;
     fixedAccumulator_ += delta_;
     // A tiny tolerance keeps sums of float steps (3 x 1/60 against 0.05) from losing a step.
-    const double steps = std::floor(fixedAccumulator_ / fixedDelta_ + 1e-9);
+    const double steps = std::floor(fixedAccumulator_ / fixedDelta_ + 1e-5);
     const int count = static_cast<int>(std::min(steps, 50.0));
     fixedAccumulator_ = std::max(0.0, fixedAccumulator_ - steps * fixedDelta_);
     return count;
