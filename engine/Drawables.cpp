@@ -188,4 +188,11 @@ std::vector<Drawable> collectDrawables(Runtime& runtime, std::span<const std::st
     return c.finish();
 }
 
+std::vector<Drawable> collectDrawables(Runtime& runtime) {
+    const Scene* active = runtime.scenes().activeScene();
+    if (!active)
+        return collectDrawables(runtime, std::span<const std::string>{});
+    return collectDrawables(runtime, std::span<const std::string>(active->sortingLayers()));
+}
+
 } // namespace engine

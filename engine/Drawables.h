@@ -74,5 +74,7 @@ int sortingLayerIndex(std::span<const std::string> layers, std::string_view name
 // transparent colours and empty pictures are left out.
 std::vector<Drawable> collectDrawables(const Scene& scene, std::span<const std::string> layers);
 std::vector<Drawable> collectDrawables(Runtime& runtime, std::span<const std::string> layers);
+// The frame's drawables with the active scene's own layer list (Scene::sortingLayers()).
+std::vector<Drawable> collectDrawables(Runtime& runtime);
 
 } // namespace engine
