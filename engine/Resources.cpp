@@ -331,7 +331,11 @@ std::shared_ptr<Sprite> Resources::spriteFor(const std::string& folder, const Li
         for (const std::size_t bytes :
              {std::size_t{512}, std::size_t{64} << 10, std::size_t{1} << 20}) {
             const auto head = readHead(file, bytes);
-            entry.size = codec_->probeSize(head);
+            try {
+                entry.size = codec_->probeSize(head);
+            } catch (const std::exception&) {
+                entry.size.reset(); // a decoder that throws on a bad header: no picture
+            }
             if (entry.size || head.size() < bytes) {
                 break;
             }
