@@ -28,6 +28,7 @@ struct ScriptCommand {
 
 struct ScriptResult {
     bool ok = true;
+    int exitCode = 0;    // 0 ran to the end, 1 an expectation failed, 2 a bad script or command
     int line = 0;        // of the failing command
     std::string message; // "line 7: expect-scene: expected ScenaMain, found Splash"
 };
