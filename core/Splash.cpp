@@ -1,0 +1,52 @@
+#include "core/Splash.h"
+
+#include "core/BackgroundAspect.h"
+#include "core/PrefKeys.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/Runtime.h"
+#include "host/Adtools_3.h"
+
+namespace game {
+
+std::string Splash::NextLevel;
+
+void Splash::visit(engine::Visitor& v) {
+    v.operation("Lokalizacija", [this](const std::string& s) { Lokalizacija(s); });
+}
+
+void Splash::Lokalizacija(const std::string& jezik) {
+    runtime().prefs().setString(prefkey::kLanguage, jezik);
+}
+
+void Splash::onEnable() {
+    Adtools_3::HideBanner(runtime());
+    runtime().log().info("Splash");
+    if (engine::GameObject* image = runtime().find("Splash/image"))
+        applyBackgroundAspect(*image, kNarrowScaleHome);
+    else
+        runtime().log().warning("Splash: no object Splash/image to scale");
+}
+
+void Splash::start() {
+    engine::Preferences& prefs = runtime().prefs();
+    brUlaza = prefs.getInt(prefkey::kStartCount, 0) + 1;
+    prefs.setInt(prefkey::kStartCount, brUlaza);
+    prefs.setString(prefkey::kFirstStartAd, "Yes");
+    if (runtime().scenes().activeSceneName() == "Splash")
+        NextLevel = "ScenaMain";
+    startRoutine(LoadScene());
+}
+
+engine::Routine Splash::LoadScene() {
+    co_await engine::waitSeconds(2);
+    runtime().log().info(NextLevel);
+    if (NextLevel.empty()) {
+        runtime().log().error("Splash: no scene to open (this is not the scene \"Splash\")");
+        co_return;
+    }
+    runtime().scenes().loadScene(NextLevel);
+}
+
+} // namespace game

@@ -1,0 +1,79 @@
+#include "host/Komunikacija.h"
+
+#include "core/PrefKeys.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/Runtime.h"
+#include "host/HostActivity.h"
+
+namespace game {
+
+void Komunikacija::visit(engine::Visitor& v) {
+    v.field("UcitavanjeGame", UcitavanjeGame);
+    v.operation("Share", [this](const std::string& s) { Share(s); });
+    v.operation("SaveImageToGallery", [this](const std::string& s) { SaveImageToGallery(s); });
+    v.operation("Wallpaper", [this](const std::string& s) { Wallpaper(s); });
+    v.operation("ShareImage", [this](const std::string& s) { ShareImage(s); });
+    v.operation("UcitajSliku", [this] { UcitajSliku(); });
+    v.operation("FaceLike", [this](const std::string& s) { FaceLike(s); });
+    v.operation("PutanjaSlike", [this](const std::string& s) { PutanjaSlike(s); });
+    v.operation("GetLanguage", [this] { GetLanguage(); });
+}
+
+void Komunikacija::hostCall(std::string_view logLine, std::string_view method,
+                            const std::string* arg) {
+    if (!logLine.empty())
+        runtime().log().info(logLine);
+    HostActivity host(runtime());
+    if (!host.present())
+        return;
+    try {
+        if (arg)
+            host.callText(method, *arg);
+        else
+            host.call(method);
+    } catch (const std::exception& e) {
+        runtime().log().error(std::string(method) + " failed: " + e.what());
+    }
+}
+
+void Komunikacija::Share(const std::string& putanja) {
+    hostCall("", hostmethod::kShare, &putanja);
+}
+
+void Komunikacija::SaveImageToGallery(const std::string& putanja) {
+    hostCall("Save image to gallery", hostmethod::kSaveToGallery, &putanja);
+}
+
+void Komunikacija::Wallpaper(const std::string& putanja) {
+    hostCall("Wallpaper", hostmethod::kWallpaper, &putanja);
+}
+
+void Komunikacija::ShareImage(const std::string& putanja) {
+    hostCall("ShareImage", hostmethod::kSharePhoto, &putanja);
+}
+
+void Komunikacija::UcitajSliku() {
+    hostCall("UcitajSliku", hostmethod::kPickImage, nullptr);
+}
+
+void Komunikacija::FaceLike(const std::string& Dogadjaj) {
+    hostCall("FaceLike", hostmethod::kFaceLike, &Dogadjaj);
+}
+
+void Komunikacija::PutanjaSlike(const std::string& path) {
+    runtime().log().info("*****" + path);
+    if (!UcitavanjeGame || UcitavanjeGame->isDestroyed()) {
+        runtime().log().error("Komunikacija: no gallery photo shoot to receive the picked picture");
+        return;
+    }
+    UcitavanjeGame->sendMessage("SlikaPutanja_novo", path, true);
+}
+
+void Komunikacija::GetLanguage() {
+    if (HostActivity::present(runtime()))
+        runtime().prefs().setString(prefkey::kLanguage, "local_en");
+}
+
+} // namespace game

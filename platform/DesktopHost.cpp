@@ -1,0 +1,422 @@
+#include "platform/DesktopHost.h"
+
+#include "engine/Services.h"
+
+#include <SDL.h>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string trimLine(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// One line for a log file: control characters written as escapes, so a label is one line.
+std::string oneLine(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c < 0x20 || c == 0x7f)
+            out += '?';
+        else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
+std::string utcStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buffer;
+}
+
+// "file://" + the path with every byte but the unreserved ones and "/" percent-encoded.
+std::string fileUri(const fs::path& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+bool containsIgnoreCase(std::string haystack, std::string needle) {
+    for (auto* s : {&haystack, &needle})
+        for (char& c : *s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return haystack.find(needle) != std::string::npos;
+}
+
+// A picture the game hands over: an existing regular file, taken by its canonical path.
+fs::path checkedPicture(const std::string& path) {
+    if (path.empty())
+        throw engine::ServiceError("no picture path given");
+    std::error_code ec;
+    const fs::path canonical = fs::canonical(fs::path(path), ec);
+    if (ec || !fs::is_regular_file(canonical, ec))
+        throw engine::ServiceError("not a picture file: " + path);
+    return canonical;
+}
+
+} // namespace
+
+float bannerHeightPixels(int screenHeight, float dpi) {
+    const int offset = screenHeight <= 400 ? 32 : (screenHeight <= 720 ? 50 : 90);
+    float b = std::trunc(dpi * static_cast<float>(offset) / 160.0f);
+    if (dpi >= 300)
+        b *= 0.6f;
+    return b;
+}
+
+fs::path uniqueDestination(const fs::path& folder, const fs::path& source) {
+    const fs::path name = source.filename();
+    fs::path candidate = folder / name;
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n)
+        candidate = folder / (name.stem().string() + " (" + std::to_string(n) + ")" +
+                              name.extension().string());
+    return candidate;
+}
+
+fs::path copyWithoutOverwriting(const fs::path& source, const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec))
+        throw engine::ServiceError("not a file: " + source.string());
+    fs::create_directories(folder, ec);
+    std::ifstream in(source, std::ios::binary);
+    if (!in)
+        throw engine::ServiceError("cannot read " + source.string());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path target = uniqueDestination(folder, source);
+        // O_EXCL: if another process took the name meanwhile, pick the next one.
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            throw engine::ServiceError("cannot create " + target.string() + ": " +
+                                       std::strerror(errno));
+        }
+        char buffer[1 << 16];
+        bool ok = true;
+        while (ok && in) {
+            in.read(buffer, sizeof buffer);
+            std::streamsize got = in.gcount();
+            const char* p = buffer;
+            while (got > 0) {
+                const ssize_t written = ::write(fd, p, static_cast<std::size_t>(got));
+                if (written < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    ok = false;
+                    break;
+                }
+                p += written;
+                got -= written;
+            }
+        }
+        if (::close(fd) != 0)
+            ok = false;
+        if (!ok || in.bad()) {
+            fs::remove(target, ec);
+            throw engine::ServiceError("cannot write " + target.string());
+        }
+        return target;
+    }
+    throw engine::ServiceError("no free file name in " + folder.string());
+}
+
+bool programExists(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (!path || name.find('/') != std::string::npos)
+        return false;
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        if (!dir.empty()) {
+            const fs::path candidate = fs::path(std::string(dir)) / name;
+            if (::access(candidate.c_str(), X_OK) == 0)
+                return true;
+        }
+        if (colon == std::string_view::npos)
+            break;
+        rest.remove_prefix(colon + 1);
+    }
+    return false;
+}
+
+int runProgram(const std::vector<std::string>& argv, std::string* output,
+               const std::function<void(pid_t)>& onStart) {
+    if (argv.empty())
+        return -1;
+    int pipeFds[2] = {-1, -1};
+    if (output && ::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (output)
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (output)
+        ::close(pipeFds[1]);
+    if (rc != 0) {
+        if (output)
+            ::close(pipeFds[0]);
+        return -1;
+    }
+    if (onStart)
+        onStart(pid);
+    if (output) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+            if (n > 0)
+                output->append(buffer, static_cast<std::size_t>(n));
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break;
+            if (output->size() > (1u << 20))
+                break; // nothing we run says that much
+        }
+        ::close(pipeFds[0]);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+DesktopHost::DesktopHost(HostOptions options) : HostAnswers(std::move(options)) {}
+
+DesktopHost::~DesktopHost() {
+    shutdown();
+    if (picker_.joinable()) {
+        if (const pid_t pid = pickerPid_.load(); pid > 0)
+            ::kill(pid, SIGTERM);
+        picker_.join();
+    }
+}
+
+void DesktopHost::installed() {
+    const std::string language = configuredLanguage().value_or(desktopLanguage());
+    log(engine::LogLevel::Info, "host: language " + language);
+    send(options().receivers.splash, "Lokalizacija", language);
+}
+
+AdView DesktopHost::adView() const {
+    std::lock_guard lock(adMutex_);
+    AdView view = ads_;
+    if (view.interstitialShown && now().time >= view.interstitialEndsAt)
+        view.interstitialShown = false;
+    return view;
+}
+
+fs::path DesktopHost::picturesFolder() const {
+    std::string out;
+    if (programExists("xdg-user-dir") && runProgram({"xdg-user-dir", "PICTURES"}, &out) == 0) {
+        const fs::path folder = trimLine(out);
+        const char* home = std::getenv("HOME");
+        // xdg-user-dir answers $HOME itself when no Pictures folder is configured.
+        if (folder.is_absolute() && !(home && folder == fs::path(home)))
+            return folder;
+    }
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / "Pictures";
+    return options().dataDir / "Pictures";
+}
+
+std::optional<engine::HostValue> DesktopHost::perform(std::string_view method,
+                                                      const std::vector<std::string>& args) {
+    const std::string arg = args.empty() ? std::string() : args.front();
+    if (method == "callFlurry") {
+        appendAnalytics(arg);
+    } else if (method == "Share") {
+        toClipboard(arg, "share text");
+    } else if (method == "SharePhoto") {
+        toClipboard(arg, "picture path");
+    } else if (method == "SaveToGallery") {
+        saveToGallery(arg);
+    } else if (method == "Wallpaper") {
+        setWallpaper(arg);
+    } else if (method == "Rate") {
+        openLink(arg, "store page");
+    } else if (method == "OpenFacebook") {
+        openLink(options().socialPage, "social page");
+    } else if (method == "MoreGames") {
+        openLink(options().developerPage, "developer page");
+    } else if (method == "ShowBanner" || method == "HideBanner") {
+        std::lock_guard lock(adMutex_);
+        ads_.bannerShown = method == "ShowBanner";
+    } else if (method == "Eclipse_Reklame") {
+        std::lock_guard lock(adMutex_);
+        ads_.interstitialShown = true;
+        ads_.interstitialPlacement = arg;
+        ads_.interstitialEndsAt = now().time + kInterstitialSeconds;
+    } else if (method == "FaceLike") {
+        log(engine::LogLevel::Info, "host: FaceLike " + oneLine(arg));
+    }
+    return std::nullopt;
+}
+
+void DesktopHost::appendAnalytics(const std::string& label) {
+    std::error_code ec;
+    fs::create_directories(options().dataDir, ec);
+    std::ofstream out(analyticsLog(), std::ios::binary | std::ios::app);
+    if (!out)
+        throw engine::ServiceError("cannot write " + analyticsLog().string());
+    out << utcStamp() << '\t' << oneLine(label) << '\n';
+}
+
+void DesktopHost::toClipboard(const std::string& text, std::string_view what) {
+    if (!options().interactive || SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        log(engine::LogLevel::Info,
+            "host: no clipboard in this run; the " + std::string(what) + " is: " + oneLine(text));
+        return;
+    }
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        log(engine::LogLevel::Warning,
+            std::string("host: the clipboard refused the text: ") + SDL_GetError());
+        return;
+    }
+    log(engine::LogLevel::Info,
+        "host: the " + std::string(what) + " is on the clipboard: " + oneLine(text));
+}
+
+void DesktopHost::saveToGallery(const std::string& path) {
+    const fs::path picture = checkedPicture(path);
+    if (!options().interactive) {
+        log(engine::LogLevel::Info,
+            "host: headless run; " + picture.string() + " is not copied to the Pictures folder");
+        return;
+    }
+    const fs::path saved = copyWithoutOverwriting(picture, picturesFolder());
+    log(engine::LogLevel::Info, "host: picture saved as " + saved.string());
+}
+
+void DesktopHost::setWallpaper(const std::string& path) {
+    const fs::path picture = checkedPicture(path);
+    if (!options().interactive) {
+        log(engine::LogLevel::Info, "host: headless run; the wallpaper is not changed");
+        return;
+    }
+    const char* desktopEnv = std::getenv("XDG_CURRENT_DESKTOP");
+    const std::string desktop = desktopEnv ? desktopEnv : "";
+    // The game overwrites nothing, but keep a copy the wallpaper can rely on.
+    const fs::path kept = copyWithoutOverwriting(picture, options().dataDir / "Wallpapers");
+    if ((containsIgnoreCase(desktop, "gnome") || containsIgnoreCase(desktop, "unity") ||
+         containsIgnoreCase(desktop, "budgie")) &&
+        programExists("gsettings")) {
+        // The URI holds no quote or blank (percent-encoded), so it is one quoted string value.
+        const std::string value = "'" + fileUri(kept) + "'";
+        int rc =
+            runProgram({"gsettings", "set", "org.gnome.desktop.background", "picture-uri", value});
+        runProgram({"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", value});
+        if (rc == 0)
+            log(engine::LogLevel::Info, "host: wallpaper set to " + kept.string());
+        else
+            log(engine::LogLevel::Warning, "host: gsettings could not set the wallpaper");
+        return;
+    }
+    if (containsIgnoreCase(desktop, "kde") && programExists("plasma-apply-wallpaperimage")) {
+        if (runProgram({"plasma-apply-wallpaperimage", kept.string()}) == 0)
+            log(engine::LogLevel::Info, "host: wallpaper set to " + kept.string());
+        else
+            log(engine::LogLevel::Warning, "host: plasma-apply-wallpaperimage failed");
+        return;
+    }
+    log(engine::LogLevel::Warning,
+        "host: this desktop (" + (desktop.empty() ? std::string("unknown") : desktop) +
+            ") offers no way to set the wallpaper; the picture is kept at " + kept.string());
+}
+
+void DesktopHost::openLink(const std::string& url, std::string_view what) {
+    if (url.empty()) {
+        log(engine::LogLevel::Warning, "host: no " + std::string(what) + " configured");
+        return;
+    }
+    if (!options().interactive || !options().links) {
+        log(engine::LogLevel::Info, "host: would open the " + std::string(what) + " " + url);
+        return;
+    }
+    if (options().links->open(url))
+        log(engine::LogLevel::Info, "host: opened the " + std::string(what) + " " + url);
+}
+
+bool DesktopHost::pickInteractively() {
+    if (!options().interactive)
+        return false;
+    std::vector<std::string> argv;
+    if (programExists("zenity")) {
+        argv = {"zenity", "--file-selection", "--title=Choose a picture",
+                "--file-filter=Pictures | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG"};
+    } else if (programExists("kdialog")) {
+        const char* home = std::getenv("HOME");
+        argv = {"kdialog", "--getopenfilename", home ? home : ".", "*.png *.jpg *.jpeg|Pictures"};
+    } else {
+        return false;
+    }
+    std::lock_guard lock(pickerMutex_);
+    if (picking_.exchange(true)) {
+        log(engine::LogLevel::Info, "host: a file chooser is already open");
+        return true;
+    }
+    if (picker_.joinable())
+        picker_.join();
+    picker_ = std::thread([this, argv] {
+        std::string out;
+        const int rc = runProgram(argv, &out, [this](pid_t pid) { pickerPid_ = pid; });
+        pickerPid_ = 0;
+        // Cancelled (or failed): the game still hears that the pick has ended.
+        const std::string path = rc == 0 ? trimLine(out) : std::string();
+        send(options().receivers.messenger, "PutanjaSlike", path);
+        picking_ = false;
+    });
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,178 @@
+#include "platform/RecordingHost.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+// Length of the valid UTF-8 sequence starting at text[i], or 0.
+std::size_t utf8Length(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char c = byte(i);
+    std::size_t n = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + n > text.size())
+        return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    // No overlong forms, no surrogates, nothing past U+10FFFF.
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+std::string jsonNumber(double value) {
+    if (!std::isfinite(value))
+        return "null";
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc())
+        return "null";
+    return std::string(buffer, end);
+}
+
+std::string jsonValue(const engine::HostValue& value) {
+    return std::visit(
+        [](const auto& v) -> std::string {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, bool>)
+                return v ? "true" : "false";
+            else if constexpr (std::is_same_v<T, std::int64_t>)
+                return std::to_string(v);
+            else if constexpr (std::is_same_v<T, double>)
+                return jsonNumber(v);
+            else
+                return jsonString(v);
+        },
+        value);
+}
+
+} // namespace
+
+std::string jsonString(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            const std::size_t n = utf8Length(text, i);
+            if (n == 0) {
+                out += "\\ufffd";
+                ++i;
+            } else {
+                out.append(text.substr(i, n));
+                i += n;
+            }
+            continue;
+        }
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xF];
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+        ++i;
+    }
+    out += '"';
+    return out;
+}
+
+RecordingHost::RecordingHost(std::filesystem::path file, HostOptions options)
+    : HostAnswers(std::move(options)), file_(std::move(file)), toFile_(true) {
+    if (file_.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(file_.parent_path(), ec);
+    }
+    out_.open(file_, std::ios::binary | std::ios::app);
+    if (!out_)
+        throw std::runtime_error("--host record: cannot open " + file_.string() + " for writing");
+}
+
+RecordingHost::RecordingHost(HostOptions options) : HostAnswers(std::move(options)) {}
+
+RecordingHost::~RecordingHost() {
+    shutdown();
+}
+
+void RecordingHost::installed() {
+    if (auto language = configuredLanguage())
+        send(options().receivers.splash, "Lokalizacija", *language);
+}
+
+void RecordingHost::recordCall(std::string_view method, const std::vector<engine::HostValue>& args,
+                               const std::optional<engine::HostValue>& result,
+                               const std::string* error) {
+    const HostClockReading t = now();
+    std::string line = "{\"frame\":" + std::to_string(t.frame) + ",\"time\":" + jsonNumber(t.time) +
+                       ",\"method\":" + jsonString(method) + ",\"args\":[";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i)
+            line += ',';
+        line += jsonValue(args[i]);
+    }
+    line += ']';
+    if (result)
+        line += ",\"result\":" + jsonValue(*result);
+    if (error)
+        line += ",\"error\":" + jsonString(*error);
+    line += '}';
+    ++calls_;
+    if (!toFile_) {
+        lines_.push_back(std::move(line));
+        return;
+    }
+    out_ << line << '\n';
+    out_.flush();
+    if (!out_)
+        log(engine::LogLevel::Error, "host: cannot write the recording " + file_.string());
+}
+
+} // namespace platform
