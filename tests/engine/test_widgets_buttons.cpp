@@ -1,0 +1,166 @@
+// Interface buttons: taps on the topmost element, click bindings to named operations, presses
+// that end elsewhere, disabled and broken bindings.
+
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/UIImage.h"
+#include "widgets_fixture.h"
+
+using namespace engine;
+using namespace widgetstest;
+using coretest::Lines;
+
+namespace {
+
+// World (x, y) is screen (360 + 100x, 640 + 100y).
+const std::string kButtons = std::string("objects:") + kCamera + R"(
+  - name: Target
+    components: [{type: Probe, tag: t}]
+  - name: Canvas
+    components: [{type: Canvas}]
+    children:
+      - name: Back
+        components:
+          - {type: UIRect, size: [4, 4]}
+          - {type: UIImage}
+          - type: Button
+            onClick: [{target: Target, component: Probe, operation: Ping}]
+      - name: Front
+        position: [1, 0]
+        components:
+          - {type: UIRect, size: [2, 2]}
+          - {type: UIImage}
+          - type: Button
+            onClick:
+              - {target: Target, operation: Add, argument: 3}
+              - {target: Target, operation: Say, argument: hello}
+        children:
+          - name: Label
+            components: [{type: UIRect, size: [1, 1]}, {type: UIText, text: OK}]
+      - name: Locked
+        position: [-2.5, 4]
+        components:
+          - {type: UIRect, size: [1, 1]}
+          - {type: UIImage}
+          - {type: Button, interactable: false, onClick: [{target: Target, operation: Ping}]}
+      - name: Broken
+        position: [2.5, 4]
+        components:
+          - {type: UIRect, size: [1, 1]}
+          - {type: UIImage}
+          - type: Button
+            onClick:
+              - {target: Target, operation: Add, argument: three}
+              - {target: Target, operation: Nope}
+              - {target: Target, component: Plain, operation: Ping}
+              - {target: Target, operation: Ping}
+)";
+
+class Buttons : public WidgetTest {
+protected:
+    void SetUp() override { load("Buttons", kButtons); }
+    // What the target did besides its hooks.
+    Lines calls() {
+        Lines out;
+        for (const auto& l : takeJournal())
+            if (l.rfind("t:", 0) == 0 && l.find("update") == std::string::npos &&
+                l.find("Update") == std::string::npos)
+                out.push_back(l);
+        return out;
+    }
+    static Vec2 screen(float x, float y) { return {360 + 100 * x, 640 + 100 * y}; }
+};
+
+TEST_F(Buttons, ATapClicksTheTopmostButtonUnderIt) {
+    calls();
+    struct Case {
+        Vec2 at;
+        Lines expected;
+    } cases[] = {
+        {screen(1.5f, 0), {"t:Add 3", "t:Say hello"}}, // the later sibling lies on top
+        {screen(1, 0), {"t:Add 3", "t:Say hello"}},    // its label leads up to it
+        {screen(-1.5f, 0), {"t:Ping"}},                // the part of Back left uncovered
+        {screen(-3, 0), {}},                           // nothing there
+    };
+    for (const auto& c : cases) {
+        tap(c.at);
+        EXPECT_EQ(calls(), c.expected) << c.at.x << "," << c.at.y;
+    }
+    EXPECT_EQ(component<Button>("Canvas/Front").clickCount(), 2);
+}
+
+TEST_F(Buttons, APressReleasedOverAnotherButtonClicksNothing) {
+    calls();
+    run().input().press(0, screen(1.5f, 0));
+    frames(1);
+    run().input().move(0, screen(1.5f, 0.05f)); // a small wobble is still a tap
+    frames(1);
+    run().input().release(0, screen(-1.5f, 0));
+    frames(1);
+    EXPECT_EQ(calls(), Lines{});
+    EXPECT_EQ(component<Button>("Canvas/Front").clickCount(), 0);
+    EXPECT_EQ(component<Button>("Canvas/Back").clickCount(), 0);
+}
+
+TEST_F(Buttons, ElementsThatAreNoTargetsLetTheTapThrough) {
+    calls();
+    component<UIImage>("Canvas/Front").raycastTarget = false;
+    object("Canvas/Front/Label").setActive(false);
+    tap(screen(1.5f, 0));
+    EXPECT_EQ(calls(), Lines{"t:Ping"});
+}
+
+TEST_F(Buttons, AButtonThatIsNotInteractableSwallowsTheTap) {
+    calls();
+    tap(screen(-2.5f, 4));
+    EXPECT_EQ(calls(), Lines{});
+    component<Button>("Canvas/Locked").interactable = true;
+    tap(screen(-2.5f, 4));
+    EXPECT_EQ(calls(), Lines{"t:Ping"});
+}
+
+TEST_F(Buttons, BrokenBindingsAreLoggedAndTheOthersStillRun) {
+    calls();
+    tap(screen(2.5f, 4));
+    EXPECT_EQ(calls(), Lines{"t:Ping"});
+    EXPECT_TRUE(logHas("takes an integer, not 'three'"));
+    EXPECT_TRUE(logHas("no operation Nope on Target"));
+    EXPECT_TRUE(logHas("no component Plain on Target"));
+}
+
+TEST_F(Buttons, AButtonGoneBeforeTheReleaseClicksNothing) {
+    calls();
+    run().input().press(0, screen(1.5f, 0));
+    frames(1);
+    object("Canvas/Front").destroy();
+    frames(1);
+    run().input().release(0, screen(1.5f, 0));
+    frames(1);
+    // The press was on Front; Back lies under the release point but was not pressed.
+    EXPECT_EQ(calls(), Lines{});
+    EXPECT_EQ(component<Button>("Canvas/Back").clickCount(), 0);
+}
+
+TEST_F(Buttons, AnInactiveCanvasOrButtonTakesNoTaps) {
+    calls();
+    object("Canvas/Back").setActive(false);
+    tap(screen(-1.5f, 0));
+    object("Canvas/Back").setActive(true);
+    component<Canvas>("Canvas").interactable = false;
+    tap(screen(-1.5f, 0));
+    EXPECT_EQ(calls(), Lines{});
+}
+
+TEST_F(Buttons, InvokeOperationPassesTheArgumentAsTheOperationTakesIt) {
+    calls();
+    std::string why;
+    EXPECT_TRUE(invokeOperation(object("Target"), "Probe", "Add", " 7 ", &why)) << why;
+    EXPECT_TRUE(invokeOperation(object("Target"), "", "Say", "12", &why)) << why;
+    EXPECT_FALSE(invokeOperation(object("Target"), "Probe", "Add", "", &why));
+    EXPECT_FALSE(invokeOperation(object("Target"), "Probe", "Add", "2147483648", &why));
+    EXPECT_FALSE(invokeOperation(object("Target"), "Camera", "Ping", "", &why));
+    EXPECT_NE(why.find("no component Camera"), std::string::npos) << why;
+    EXPECT_EQ(calls(), (Lines{"t:Add 7", "t:Say 12"}));
+}
+
+} // namespace
