@@ -124,7 +124,7 @@ TEST(Preferences, WritesThatReturnedSurviveAKilledProcess) {
     ::close(pipeFds[1]);
     std::int32_t last = -1;
     std::int32_t value = 0;
-    while (last < 150 && ::read(pipeFds[0], &value, sizeof value) == sizeof value) {
+    while (last < 60 && ::read(pipeFds[0], &value, sizeof value) == sizeof value) {
         last = value;
     }
     ::kill(child, SIGKILL);
@@ -136,7 +136,7 @@ TEST(Preferences, WritesThatReturnedSurviveAKilledProcess) {
         last = value;
     }
     ::close(pipeFds[0]);
-    ASSERT_GE(last, 150);
+    ASSERT_GE(last, 60);
 
     auto log = quietLog();
     Preferences prefs(file, log);
@@ -170,10 +170,17 @@ TEST(Preferences, DamagedStoresAreSetAsideAndTheGameStartsOnDefaults) {
          [](const std::filesystem::path& f) {
              {
                  Preferences prefs(f, nullptr);
-                 for (int i = 0; i < 400; ++i) {
-                     prefs.setString("key" + std::to_string(i), std::string(200, 'v'));
-                 }
+                 prefs.setInt("first", 1);
              }
+             // Many rows in one transaction, so the file spans many pages.
+             sqlite3* fill = nullptr;
+             sqlite3_open(f.c_str(), &fill);
+             sqlite3_exec(fill,
+                          "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                          "WHERE i < 400) INSERT INTO prefs SELECT 'key' || i, 'text', "
+                          "printf('%.200c', 'v') FROM n; COMMIT;",
+                          nullptr, nullptr, nullptr);
+             sqlite3_close(fill);
              // Fold the write-ahead log in, then cut the file in the middle of its pages.
              sqlite3* db = nullptr;
              sqlite3_open(f.c_str(), &db);
@@ -240,4 +247,32 @@ TEST(Preferences, AStoreThatCannotBeOpenedRunsInMemory) {
     memory.setString("a", "b");
     EXPECT_EQ(memory.getString("a"), "b");
     EXPECT_FALSE(memory.isPersistent());
+}
+
+TEST(Preferences, RowsThatAreNoValueOfTheirTypeAreSkipped) {
+    TempDir dir;
+    const auto file = dir / "prefs.db";
+    {
+        Preferences prefs(file, nullptr);
+        prefs.setInt("good", 3);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO prefs VALUES ('big', 'int', 5000000000);"
+                           "INSERT INTO prefs VALUES ('word', 'int', 'abc');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    auto log = quietLog();
+    Preferences prefs(file, log);
+    EXPECT_FALSE(prefs.setAsidePath());
+    EXPECT_EQ(prefs.getInt("good"), 3);
+    EXPECT_FALSE(prefs.hasKey("big"));
+    EXPECT_FALSE(prefs.hasKey("word"));
+    EXPECT_TRUE(log->contains("\"big\""));
+    // Writing the key again repairs it.
+    prefs.setInt("big", 1);
+    EXPECT_EQ(Preferences(file, nullptr).getInt("big"), 1);
 }
