@@ -4,6 +4,7 @@
 
 #include "engine/Image.h"
 #include "platform/ImageCodecs.h"
+#include "platform/PngFastEncoder.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -238,8 +239,24 @@ void encodeOnly(benchmark::State& state, engine::PngEffort effort) {
     state.counters["png_bytes"] = static_cast<double>(bytes);
 }
 
+// The capture writer's encoder held to one thread, for machines with few cores.
+void encodeOneThread(benchmark::State& state) {
+    const Image frame = gameFrame();
+    platform::PngFastEncoder::Settings settings;
+    settings.threads = 1;
+    const platform::PngFastEncoder encoder(settings);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const auto png = encoder.encode(frame);
+        bytes = png.size();
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+
 } // namespace
 
+BENCHMARK(encodeOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(capturePipeline, fast, engine::PngEffort::Fast)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
