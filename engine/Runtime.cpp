@@ -219,7 +219,12 @@ void Runtime::frame(double unscaledSeconds) {
                 // No renderer (headless without one): a blank picture of the screen's size.
                 Image blank(config_.screen.width, config_.screen.height);
                 const auto png = platform_.images->encodePng(blank);
-                const std::string tmp = path + ".part";
+                // Relative paths lie below the persistent data folder, as the renderer takes them.
+                std::filesystem::path file = path;
+                if (file.is_relative())
+                    file = paths_->persistentDataPath() / file;
+                std::filesystem::create_directories(file.parent_path());
+                const std::string tmp = file.string() + ".part";
                 {
                     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
                     out.write(reinterpret_cast<const char*>(png.data()),
@@ -227,7 +232,7 @@ void Runtime::frame(double unscaledSeconds) {
                     if (!out)
                         throw std::runtime_error("cannot write " + tmp);
                 }
-                std::filesystem::rename(tmp, path);
+                std::filesystem::rename(tmp, file);
             } else {
                 log_->error("Screen capture to " + path + " failed: no renderer and no encoder");
             }

@@ -239,8 +239,9 @@ ScriptResult ScriptPlayer::execute(const ScriptCommand& c) {
                              c.args.size() > 2 ? MessageArg(c.args[2]) : MessageArg());
         frames(1);
     } else if (n == "screenshot") {
-        const std::filesystem::path file = c.args[0];
+        // Relative to the working directory (the renderer would take it below the data folder).
         std::error_code ec;
+        const std::filesystem::path file = std::filesystem::absolute(c.args[0], ec);
         if (file.has_parent_path())
             std::filesystem::create_directories(file.parent_path(), ec);
         std::filesystem::remove(file, ec);
