@@ -119,6 +119,9 @@ void deliver(GameObject& target, const PointerEventData& e, int which) {
         case 1:
             rt.guarded(*c, "onDrag", [&] { l->onDrag(e); });
             break;
+        case 3:
+            rt.guarded(*c, "onPointerDownForDrag", [&] { l->onPointerDownForDrag(e); });
+            break;
         default:
             rt.guarded(*c, "onEndDrag", [&] { l->onEndDrag(e); });
             break;
@@ -159,8 +162,10 @@ void Canvas::update() {
         if (hit) {
             if (Button* b = buttonOf(hit, gameObject()))
                 pressedButton_ = b->gameObject().id();
-            if (GameObject* d = nearestUp(hit, gameObject(), hasDragListener))
+            if (GameObject* d = nearestUp(hit, gameObject(), hasDragListener)) {
                 dragTarget_ = d->id();
+                deliver(*d, PointerEventData{pos, {}, pos, cam}, 3);
+            }
         }
     }
     if (!pressing_)

@@ -20,6 +20,8 @@ struct PointerEventData {
 class DragListener {
 public:
     virtual ~DragListener() = default;
+    // The pointer went down over the object: a drag may follow (a scroll view stops gliding).
+    virtual void onPointerDownForDrag(const PointerEventData& event) { (void)event; }
     virtual void onBeginDrag(const PointerEventData& event) = 0;
     virtual void onDrag(const PointerEventData& event) = 0;
     virtual void onEndDrag(const PointerEventData& event) = 0;

@@ -272,10 +272,18 @@ bool ScrollRect::pointerToContentParent(const PointerEventData& event, Vec2& out
     return true;
 }
 
+void ScrollRect::onPointerDownForDrag(const PointerEventData&) {
+    velocity_ = {};
+}
+
 void ScrollRect::onBeginDrag(const PointerEventData& event) {
     if (!isActiveAndEnabled() || !content)
         return;
-    if (!pointerToContentParent(event, pointerStart_))
+    // From where the finger went down, so the content stays under it (the drag threshold is
+    // not lost).
+    PointerEventData start = event;
+    start.position = event.pressPosition;
+    if (!pointerToContentParent(start, pointerStart_))
         return;
     contentStart_ = contentPosition();
     dragging_ = true;

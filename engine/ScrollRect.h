@@ -57,7 +57,8 @@ public:
     Rect viewBounds() const;
     Rect contentBounds() const;
 
-    // DragListener.
+    // DragListener. A press on the view stops its glide.
+    void onPointerDownForDrag(const PointerEventData& event) override;
     void onBeginDrag(const PointerEventData& event) override;
     void onDrag(const PointerEventData& event) override;
     void onEndDrag(const PointerEventData& event) override;

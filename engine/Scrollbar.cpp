@@ -142,7 +142,7 @@ void Scrollbar::onBeginDrag(const PointerEventData& event) {
     const UIRect* track = gameObject().getComponent<UIRect>();
     if (track && event.camera) {
         const Vec3 world =
-            event.camera->screenToWorldPoint({event.position.x, event.position.y, 0});
+            event.camera->screenToWorldPoint({event.pressPosition.x, event.pressPosition.y, 0});
         const Vec3 local = gameObject().inverseTransformPoint(world);
         const Rect t = track->localRect();
         const bool h = isHorizontal();
