@@ -27,7 +27,8 @@
 // Cost: folder listings are cached (re-read only when the folder's modification time changes),
 // each picture's size is read from its header once, sprites are cached by file, and their
 // textures decode only when their pixels are first needed (drawing, getPixels). Loading a folder
-// the second time touches no file beyond one stat of the folder.
+// the second time reads no file: it only checks the modification times of the folder and of
+// its parent (a path may name a file as well).
 //
 // Release: unloadUnused() drops every cached asset that only the cache still holds (a sprite
 // whose texture nobody else holds either, a text, a clip) and returns how many it dropped.
