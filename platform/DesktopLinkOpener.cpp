@@ -87,7 +87,7 @@ std::optional<std::string> DesktopLinkOpener::refusal(std::string_view url) {
         bool needsHost;
     };
     static constexpr Allowed kAllowed[] = {
-        {"https://", true}, {"http://", true}, {"mailto:", false}, {"market://", false}};
+        {"https://", true}, {"http://", true}, {"mailto:", false}, {"market:", false}};
     for (const Allowed& a : kAllowed) {
         if (!startsWithNoCase(url, a.prefix)) {
             continue;

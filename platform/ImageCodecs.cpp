@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <spng.h>
 #include <string>
 
@@ -68,6 +69,18 @@ void checkDimensions(std::uint64_t width, std::uint64_t height, std::string_view
         fail(what, format,
              "the picture declares " + size + " pixels; the limit is " +
                  std::to_string(limits.maxPixels) + " pixels in all");
+    }
+}
+
+// The picture's storage; a failed allocation becomes an ordinary decode error.
+Image allocate(std::uint64_t width, std::uint64_t height, std::string_view what,
+               std::string_view format) {
+    try {
+        return Image(static_cast<int>(width), static_cast<int>(height));
+    } catch (const std::bad_alloc&) {
+        fail(what, format,
+             "not enough memory for " + std::to_string(width) + "x" + std::to_string(height) +
+                 " pixels");
     }
 }
 
@@ -262,7 +275,7 @@ Image ImageCodecs::decodePng(std::span<const std::uint8_t> bytes, std::string_vi
     if (size != static_cast<std::size_t>(ihdr.width) * ihdr.height * 4) {
         fail(what, format, "unexpected decoded size");
     }
-    Image image(static_cast<int>(ihdr.width), static_cast<int>(ihdr.height));
+    Image image = allocate(ihdr.width, ihdr.height, what, format);
     if (const int err =
             spng_decode_image(ctx.get(), image.rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
         err != 0) {
@@ -290,7 +303,7 @@ Image ImageCodecs::decodeJpeg(std::span<const std::uint8_t> bytes, std::string_v
     const auto budget = static_cast<long>(
         std::min<std::uint64_t>(pixels * components * 2 + (32u << 20),
                                 static_cast<std::uint64_t>(std::numeric_limits<long>::max())));
-    Image image(static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height));
+    Image image = allocate(d.info.image_width, d.info.image_height, what, format);
     if (!jpegReadPixels(d, image.rgba.data(), static_cast<std::size_t>(image.width) * 4, cmyk,
                         budget)) {
         fail(what, format, d.error.message);

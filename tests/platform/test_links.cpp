@@ -36,6 +36,8 @@ TEST(DesktopLinkOpener, OnlyWebMailAndStoreAddressesAreHandedOn) {
         {"HTTPS://EXAMPLE.TEST/", true, ""},
         {"mailto:support@example.test?subject=Hello%20there", true, ""},
         {"market://details?id=com.example.game", true, ""},
+        {"market:details?id=com.example.game", true, ""},
+        {"market:", false, "nothing after"},
         {"https://store.example.test/apps/details?id=com.example.game&hl=de", true, ""},
         {"file:///etc/passwd", false, "scheme 'file'"},
         {"javascript:alert(1)", false, "scheme 'javascript'"},
