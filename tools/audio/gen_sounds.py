@@ -31,13 +31,14 @@ FESTIVAL_VOICE_PACKAGE = "festvox-us-slt-hts"
 SPEECH_RATE = 32000
 SPEECH_RMS_DB = -16.0
 PEAK_CEILING_DB = -1.5
+INTRO_PEAK_CEILING_DB = -3.0
 
 # The characters' voices: pitch shift in cents, tempo factor, and a tone colour for sox.
 VOICES = {
-    "dinah": {"pitch": 320, "tempo": 1.0, "colour": ["bass", "-2", "treble", "+1"]},
-    "aria": {"pitch": 470, "tempo": 1.06, "colour": ["treble", "+3"]},
-    "philip": {"pitch": 230, "tempo": 0.95, "colour": ["bass", "+2", "treble", "-1"]},
-    "character4": {"pitch": 560, "tempo": 1.1, "colour": ["equalizer", "2500", "1.2q", "+3"]},
+    "dinah": {"pitch": 430, "tempo": 1.0, "colour": ["bass", "-2", "treble", "+1"]},
+    "aria": {"pitch": 500, "tempo": 1.06, "colour": ["treble", "+3"]},
+    "philip": {"pitch": 200, "tempo": 0.95, "colour": ["bass", "+2", "treble", "-1"]},
+    "character4": {"pitch": 620, "tempo": 1.1, "colour": ["equalizer", "2500", "1.2q", "+3"]},
 }
 
 # Spoken lines. Introductions play on the home carousel, settings lines in the settings dialog,
@@ -137,7 +138,8 @@ def make_synth(name, out_path, fmt, tmp):
     fn, sr, loop, effects, quality = SYNTH[name]
     sig = synth.normalise(fn(sr), 0.8)
     if not loop:
-        sig = synth.fade_edges(sig, sr, 0.0005, 0.005)
+        # a moment of silence first keeps the encoder's pre-echo off the very first samples
+        sig = [0.0] * int(0.003 * sr) + synth.fade_edges(sig, sr, 0.001, 0.005)
     wav = os.path.join(tmp, name + ".wav")
     if effects and loop:
         synth.write_wav(wav, sig + sig, sr)
@@ -169,7 +171,9 @@ def make_line(name, out_path, fmt, tmp):
     run(["sox", "-R", "-V1", raw, shaped] + effects)
     # the same loudness for every line, without letting a peak pass the ceiling
     rms, peak = loudness(shaped)
-    gain = min(SPEECH_RMS_DB - rms, PEAK_CEILING_DB - peak)
+    # the home carousel plays the introductions at a volume of 1.2: leave them room for it
+    ceiling = INTRO_PEAK_CEILING_DB if name.startswith("intro_") else PEAK_CEILING_DB
+    gain = min(SPEECH_RMS_DB - rms, ceiling - peak)
     encode(shaped, out_path, fmt, 3, ["gain", "%.2f" % gain])
 
 
