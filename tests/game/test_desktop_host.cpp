@@ -1,0 +1,141 @@
+// The desktop host's pure parts: the language from the locale, file names that never overwrite,
+// the banner placeholder's height and the ad state. Nothing here touches the desktop.
+
+#include "game_fixture.h"
+#include "platform/DesktopHost.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+TEST(DesktopLanguage, MapsLocalesToTheGamesCodes) {
+    struct Case {
+        const char* locale;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", "local_de"}, {"en_US.UTF-8", "local_en"}, {"en_GB", "local_en"},
+        {"bg_BG.UTF-8", "local_bl"}, {"cs_CZ.UTF-8", "local_cz"}, {"el_GR.UTF-8", "local_el"},
+        {"fr_CA", "local_fr"},       {"hr_HR", "local_hr"},       {"hu_HU", "local_hu"},
+        {"nl_BE", "local_nl"},       {"pl_PL", "local_pl"},       {"ru_RU.KOI8-R", "local_ru"},
+        {"sr_RS@latin", "local_sr"}, {"sv_SE.UTF-8", "local_sw"}, {"ar_EG.UTF-8", "local_ar"},
+        {"es_MX", "local_es"},       {"it_IT@euro", "local_it"},  {"pt_BR.UTF-8", "local_pt"},
+        {"ro_RO", "local_ro"},       {"tr_TR", "local_tr"},       {"id_ID", "local_in"},
+        {"ko_KR.UTF-8", "local_ko"}, {"ms_MY", "local_ms"},       {"th_TH", "local_th"},
+        {"vi_VN", "local_vi"},       {"zh_CN.UTF-8", "local_zh"}, {"zh_TW", "local_zh"},
+        {"ja_JP.UTF-8", "local_en"}, {"fi_FI", "local_en"},       {"C", "local_en"},
+        {"C.UTF-8", "local_en"},     {"POSIX", "local_en"},       {"", "local_en"},
+        {"de", "local_de"},          {"pt-BR", "local_pt"},       {"local_sw", "local_sw"},
+        {"LOCAL_DE", "local_de"},    {"local_xx", "local_en"},    {"DE_de", "local_de"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::gameLanguage(c.locale), c.code) << c.locale;
+}
+
+TEST(DesktopLanguage, ReadsLcAllThenLcMessagesThenLang) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        const char* code;
+    };
+    const Case cases[] = {
+        {{{"LC_ALL", "fr_FR.UTF-8"}, {"LC_MESSAGES", "de_DE"}, {"LANG", "it_IT"}}, "local_fr"},
+        {{{"LC_ALL", ""}, {"LC_MESSAGES", "de_DE"}, {"LANG", "it_IT"}}, "local_de"},
+        {{{"LANG", "cs_CZ.UTF-8"}}, "local_cz"},
+        {{}, "local_en"},
+    };
+    for (const Case& c : cases) {
+        auto getenv = [&](const char* name) -> const char* {
+            auto it = c.env.find(name);
+            return it == c.env.end() ? nullptr : it->second.c_str();
+        };
+        EXPECT_EQ(platform::desktopLanguage(getenv), c.code);
+    }
+}
+
+TEST(DesktopHostFiles, CopiesNeverOverwrite) {
+    const auto dir = gametest::freshFolder("dressup-desktop");
+    const auto source = dir / "Photo01.png";
+    std::ofstream(source, std::ios::binary) << "picture one";
+    const auto pictures = dir / "Pictures";
+    const auto first = platform::copyWithoutOverwriting(source, pictures);
+    const auto second = platform::copyWithoutOverwriting(source, pictures);
+    std::ofstream(source, std::ios::binary) << "picture two";
+    const auto third = platform::copyWithoutOverwriting(source, pictures);
+    EXPECT_EQ(first.filename(), "Photo01.png");
+    EXPECT_EQ(second.filename(), "Photo01 (2).png");
+    EXPECT_EQ(third.filename(), "Photo01 (3).png");
+    std::ifstream in(first, std::ios::binary);
+    std::string content;
+    std::getline(in, content);
+    EXPECT_EQ(content, "picture one");
+    EXPECT_THROW(platform::copyWithoutOverwriting(dir / "missing.png", pictures),
+                 engine::ServiceError);
+    EXPECT_THROW(platform::copyWithoutOverwriting(pictures, dir / "other"), engine::ServiceError);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopHostAds, BannerHeightFollowsTheScreen) {
+    struct Case {
+        int height;
+        float dpi;
+        float banner;
+    };
+    const Case cases[] = {
+        {400, 160, 32},   {401, 160, 50},   {720, 160, 50},
+        {721, 160, 90},   {1280, 320, 108}, // 180 at 320 dpi, then 0.6 of it
+        {1280, 299, 168}, {1280, 0, 0},     {1920, 480, 162},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(platform::bannerHeightPixels(c.height, c.dpi), c.banner)
+            << c.height << " px, " << c.dpi << " dpi";
+}
+
+TEST(DesktopHostAds, ShowsTheBannerAndAShortInterstitialCard) {
+    platform::HostOptions o;
+    o.interactive = false;
+    o.log = [](engine::LogLevel, std::string_view) {};
+    const auto dir = gametest::freshFolder("dressup-desktop-ads");
+    o.dataDir = dir;
+    double now = 10;
+    o.clock = [&now] { return platform::HostClockReading{1, now}; };
+    platform::DesktopHost host(o);
+    EXPECT_FALSE(host.adView().bannerShown);
+    host.call("ShowBanner", {std::string("")});
+    host.call("Eclipse_Reklame", {std::string("Save!")});
+    EXPECT_TRUE(host.adView().bannerShown);
+    EXPECT_TRUE(host.adView().interstitialShown);
+    EXPECT_EQ(host.adView().interstitialPlacement, "Save!");
+    now += platform::DesktopHost::kInterstitialSeconds;
+    EXPECT_FALSE(host.adView().interstitialShown);
+    host.call("HideBanner", {std::string("")});
+    EXPECT_FALSE(host.adView().bannerShown);
+    // Analytics labels go to the data folder's log, one line each.
+    host.call("callFlurry", {std::string("about***linkGoogle+")});
+    host.call("callFlurry", {std::string("two\nlines")});
+    std::ifstream in(host.analyticsLog());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(line.find('\t') + 1));
+    EXPECT_EQ(lines, (std::vector<std::string>{"about***linkGoogle+", "two\\nlines"}));
+    // Pictures handed over must exist.
+    EXPECT_THROW(host.call("SaveToGallery", {(dir / "none.png").string()}), engine::ServiceError);
+    EXPECT_THROW(host.call("Wallpaper", {std::string("")}), engine::ServiceError);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopHostLanguage, ReportsTheGivenLanguageToTheSplashScene) {
+    platform::HostOptions o;
+    o.interactive = false;
+    o.language = "sv";
+    o.log = [](engine::LogLevel, std::string_view) {};
+    platform::DesktopHost host(o);
+    std::vector<std::string> got;
+    host.setSink([&](std::string obj, std::string msg, std::string arg) {
+        got.push_back(obj + " " + msg + " " + arg);
+    });
+    EXPECT_EQ(got, (std::vector<std::string>{"Splash Lokalizacija local_sw"}));
+}
+
+} // namespace
