@@ -144,6 +144,8 @@ void Animator::update() {
             break;
         if (!chosen->trigger.empty())
             resetTrigger(chosen->trigger);
+        // The state being left shows where it got to (its last key when it has ended).
+        applyCurrent();
         enter(chosen->to);
         ++transitionCount_;
     }
