@@ -74,8 +74,10 @@ TEST(SyntheticCamera, FeedDeliversFramesAndKeepsTheLastOneWhenStopped) {
 
     feed->play(); // numbers go on growing
     waitForFrames(*feed, last + 2);
+    feed->stop();
     EXPECT_EQ(feed->frame().rgba,
               SyntheticCameraService::renderFrame(320, 240, feed->frameNumber()).rgba);
+    feed->play();
     // Destroyed while playing: the capture thread ends with it.
 }
 
