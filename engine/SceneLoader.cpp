@@ -77,6 +77,8 @@ void checkObject(const std::string& file, const YAML::Node& n, bool isTemplate, 
         fail(file, n, "an object needs a name");
     if (n["name"] && !n["name"].IsScalar())
         fail(file, n["name"], "an object's name must be a text");
+    if (n["template"] && !n["template"].IsScalar())
+        fail(file, n["template"], "a template is named by a text");
     if (const YAML::Node c = n["components"]) {
         if (!c.IsSequence())
             fail(file, c, "components must be a list");
@@ -85,6 +87,16 @@ void checkObject(const std::string& file, const YAML::Node& n, bool isTemplate, 
                 fail(file, comp, "a component must be a mapping");
             if (!comp["type"] || !comp["type"].IsScalar())
                 fail(file, comp, "a component needs a type");
+            if (const YAML::Node e = comp["enabled"]) {
+                bool ok = e.IsScalar();
+                try {
+                    (void)e.as<bool>();
+                } catch (const YAML::Exception&) {
+                    ok = false;
+                }
+                if (!ok)
+                    fail(file, e, "enabled: expected true or false, found " + scalarText(e));
+            }
         }
     }
     if (const YAML::Node ch = n["children"]) {

@@ -284,3 +284,84 @@ TEST_F(Preloads, AMissingOrBrokenSceneIsLoggedAndTheGameStays) {
 }
 
 } // namespace
+
+namespace {
+
+// Takes only the values it knows, as components with named choices do.
+class Picky : public engine::Component {
+public:
+    DRESSUP_COMPONENT(Picky)
+    std::string mode = "Loop";
+    void visit(engine::Visitor& v) override {
+        v.field("mode", mode);
+        if (mode != "Loop" && mode != "Once")
+            throw std::invalid_argument("mode: unknown value '" + mode + "'");
+    }
+};
+
+// Keeps one copy of itself across scenes, the way a facade does.
+class Single : public engine::Component {
+public:
+    DRESSUP_COMPONENT(Single)
+    void visit(engine::Visitor&) override {}
+
+protected:
+    void awake() override {
+        auto& first = runtime().extension<Single*>();
+        if (first && !first->isDestroyed()) {
+            gameObject().destroy();
+            return;
+        }
+        first = this;
+        gameObject().dontDestroyOnLoad();
+    }
+};
+
+class MoreScenes : public coretest::CoreTest {
+protected:
+    void SetUp() override {
+        rt().components().add<Picky>();
+        rt().components().add<Single>();
+    }
+};
+
+TEST_F(MoreScenes, AComponentRefusingAValueFailsWithTheComponentsLine) {
+    writeScene("P", "objects:\n  - name: A\n    components:\n      - type: Picky\n"
+                    "        mode: Sideways\n");
+    try {
+        rt().scenes().loadSceneNow("P");
+        ADD_FAILURE();
+    } catch (const engine::SceneError& e) {
+        EXPECT_NE(std::string(e.what()).find("P.yaml:4: Picky: mode: unknown value 'Sideways'"),
+                  std::string::npos)
+            << e.what();
+    }
+    writeScene("Q", "objects:\n  - name: A\n    components: [{type: Probe, enabled: maybe}]\n");
+    EXPECT_THROW(rt().scenes().loadSceneNow("Q"), engine::SceneError);
+}
+
+TEST_F(MoreScenes, AnObjectDestroyingItselfWhileWakingLeavesTheSceneSound) {
+    writeScene("S", R"(
+objects:
+  - name: Facade
+    components: [{type: Single}, {type: Probe, tag: f}]
+    children: [{name: Child, components: [{type: Probe, tag: child}]}]
+  - name: After
+    components: [{type: Probe, tag: after}]
+)");
+    rt().scenes().loadSceneNow("S");
+    frames(1);
+    EXPECT_EQ(rt().scenes().survivors().rootCount(), 1u);
+    rt().scenes().loadScene("S");
+    takeJournal();
+    frames(2);
+    // The second copy destroyed itself in its first hook: nothing else of it woke.
+    const coretest::Lines got = takeJournal();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "child:awake"), 0);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "after:awake"), 1);
+    EXPECT_EQ(rt().scenes().survivors().rootCount(), 1u);
+    EXPECT_EQ(rt().scenes().activeScene()->find("Facade"), nullptr);
+    EXPECT_NE(rt().find("Facade/Child"), nullptr); // the survivor
+}
+
+} // namespace
