@@ -1,0 +1,288 @@
+#include "platform/DesktopApp.h"
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Preferences.h"
+#include "engine/Runtime.h"
+#include "engine/SceneManager.h"
+#include "engine/ScriptPlayer.h"
+#include "platform/DesktopPlatform.h"
+#include "platform/InputMapper.h"
+#include "platform/SdlWindow.h"
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+DesktopApp::DesktopApp(std::filesystem::path defaultAssets, GameSetup setup)
+    : defaultAssets_(std::move(defaultAssets)), setup_(std::move(setup)) {}
+
+int DesktopApp::main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    auto parsed = AppOptions::parse(args);
+    if (auto* e = std::get_if<AppOptions::Error>(&parsed)) {
+        err << "dressup: " << e->message << "\n(see dressup --help)\n";
+        return 2;
+    }
+    AppOptions options = std::get<AppOptions>(std::move(parsed));
+    switch (options.command) {
+    case AppOptions::Command::Help:
+        out << AppOptions::helpText(defaultAssets_);
+        return 0;
+    case AppOptions::Command::Prefs:
+        return printPrefs(options.dataDir, out, err);
+    case AppOptions::Command::Play:
+        break;
+    }
+    return play(options, err);
+}
+
+int DesktopApp::printPrefs(const std::filesystem::path& dataDir, std::ostream& out,
+                           std::ostream& err) {
+    const std::filesystem::path file = dataDir / "preferences.sqlite3";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        err << "dressup: no preferences stored in " << dataDir.string() << "\n";
+        return 0;
+    }
+    auto log = std::make_shared<engine::Log>();
+    log->setEcho(false);
+    engine::Preferences prefs(file, log);
+    for (const auto& entry : prefs.entries()) {
+        out << entry.key << " = ";
+        if (const auto* i = std::get_if<std::int32_t>(&entry.value)) {
+            out << *i;
+        } else {
+            out << quoted(std::get<std::string>(entry.value));
+        }
+        out << "\n";
+    }
+    for (const auto& e : log->entries()) {
+        if (e.level >= engine::LogLevel::Warning) {
+            err << "dressup: " << e.text << "\n";
+        }
+    }
+    return 0;
+}
+
+int DesktopApp::play(const AppOptions& options, std::ostream& err) {
+    const auto started = Clock::now();
+
+    // The script is read before anything starts, so a bad script costs nothing.
+    std::vector<engine::ScriptCommand> script;
+    if (options.script) {
+        std::ifstream in(*options.script, std::ios::binary);
+        if (!in) {
+            err << "dressup: cannot read the script " << options.script->string() << "\n";
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        const engine::ScriptResult parsed = engine::ScriptPlayer::parse(text.str(), script);
+        if (!parsed.ok) {
+            err << "dressup: " << options.script->string() << ": " << parsed.message << "\n";
+            return 2;
+        }
+    }
+
+    engine::RuntimeConfig config;
+    config.assetsDir = options.assetsDir.empty() ? defaultAssets_ : options.assetsDir;
+    config.dataDir = options.dataDir;
+    config.headless = options.headless;
+    config.screen.width = options.width;
+    config.screen.height = options.height;
+    if (options.seed) {
+        config.seed = *options.seed;
+        config.seeded = true;
+    }
+    if (!std::filesystem::is_directory(config.assetsDir / "scenes")) {
+        err << "dressup: no game assets in " << config.assetsDir.string()
+            << " (no scenes folder); build the game or pass --assets DIR\n";
+        return 2;
+    }
+
+    // The window comes first: its drawable size is the screen's.
+    std::unique_ptr<SdlWindow> window;
+    if (!options.headless) {
+        try {
+            window = std::make_unique<SdlWindow>("Dress-up", options.width, options.height);
+            auto [w, h] = window->drawableSize();
+            if (w > 0 && h > 0) {
+                config.screen.width = w;
+                config.screen.height = h;
+            }
+        } catch (const std::exception& e) {
+            err << "dressup: " << e.what() << " (use --headless to run without a display)\n";
+            return 2;
+        }
+    }
+
+    engine::Runtime runtime(config);
+    engine::registerEngineComponents(runtime.components());
+    std::unique_ptr<DesktopPlatform> platform;
+    try {
+        platform = std::make_unique<DesktopPlatform>(runtime, options);
+    } catch (const std::invalid_argument& e) {
+        err << "dressup: " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        err << "dressup: cannot start the host: " << e.what() << "\n";
+        return 2;
+    }
+    runtime.setPlatform(platform->services());
+    if (setup_) {
+        setup_(runtime);
+    }
+    runtime.log().info(std::string("Drawing: software, ") +
+                       std::to_string(platform->renderer().rasterizer().threads()) + " threads" +
+                       (window ? ", shown through SDL renderer " + window->rendererName() +
+                                     (window->accelerated() ? " (accelerated)" : " (software)")
+                               : std::string(", headless")));
+
+    for (const auto& [key, value] : options.prefInts) {
+        runtime.prefs().setInt(key, value);
+    }
+    for (const auto& [key, value] : options.prefTexts) {
+        runtime.prefs().setString(key, value);
+    }
+
+    if (!runtime.scenes().sceneExists(options.startScene)) {
+        err << "dressup: --start-scene: no scene named '" << options.startScene << "' in "
+            << runtime.scenes().sceneFolder().string() << "\n";
+        return 2;
+    }
+    try {
+        runtime.scenes().loadSceneNow(options.startScene);
+    } catch (const std::exception& e) {
+        err << "dressup: cannot load the scene '" << options.startScene << "': " << e.what()
+            << "\n";
+        return 2;
+    }
+
+    bool firstFrame = true;
+    auto noteFirstFrame = [&] {
+        if (firstFrame) {
+            firstFrame = false;
+            const double ms = millisecondsSince(started);
+            std::ostringstream line;
+            line.precision(1);
+            line << std::fixed << "First frame drawn " << ms << " ms after start";
+            runtime.log().info(line.str());
+        }
+    };
+
+    // Windowed: events go to the input mapper, resizes to the screen, F11 to fullscreen.
+    bool closed = false;
+    InputMapper mapper(runtime.input());
+    mapper.setWindowSize(runtime.screen().width, runtime.screen().height);
+    auto pumpEvents = [&] {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) {
+                closed = true;
+                continue;
+            }
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+                window->toggleFullscreen();
+                continue;
+            }
+            if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                              e.window.event == SDL_WINDOWEVENT_RESIZED)) {
+                auto [w, h] = window->drawableSize();
+                if (w > 0 && h > 0) {
+                    runtime.screen().width = w;
+                    runtime.screen().height = h;
+                    mapper.setWindowSize(w, h);
+                }
+                continue;
+            }
+            mapper.handle(e);
+        }
+    };
+    platform->setFrameListener([&](const engine::Image& frame) {
+        if (window) {
+            window->present(frame);
+        }
+        noteFirstFrame();
+    });
+
+    int status = 0;
+    if (!script.empty() || options.script) {
+        engine::ScriptPlayer player(runtime, 1.0 / options.fps);
+        if (window) {
+            // A script in a window: keep the window alive between the script's frames.
+            platform->setFrameListener([&](const engine::Image& frame) {
+                window->present(frame);
+                noteFirstFrame();
+                pumpEvents();
+                if (closed) {
+                    runtime.quit();
+                }
+            });
+        }
+        const engine::ScriptResult result = player.run(script);
+        if (!result.ok) {
+            err << "dressup: " << options.script->string() << ": " << result.message << "\n";
+            status = result.exitCode != 0 ? result.exitCode : 1;
+        }
+    } else if (!window) {
+        const double step = 1.0 / options.fps;
+        for (long n = 0; !runtime.quitRequested() && (!options.frames || n < *options.frames);
+             ++n) {
+            runtime.frame(step);
+        }
+    } else {
+        auto last = Clock::now();
+        while (!closed && !runtime.quitRequested()) {
+            pumpEvents();
+            const auto now = Clock::now();
+            const double dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+            runtime.frame(dt);
+            if (!window->vsync()) {
+                // No vsync: about 60 frames a second.
+                const auto spent = Clock::now() - now;
+                const auto frame = std::chrono::microseconds(16667);
+                if (spent < frame) {
+                    std::this_thread::sleep_for(frame - spent);
+                }
+            }
+        }
+    }
+
+    runtime.log().info("Quitting");
+    platform->shutdown();
+    return status;
+}
+
+} // namespace platform

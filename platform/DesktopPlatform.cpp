@@ -1,0 +1,143 @@
+#include "platform/DesktopPlatform.h"
+
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "platform/CombinedCameraService.h"
+#include "platform/CurlWebClient.h"
+#include "platform/DesktopLinkOpener.h"
+#include "platform/FontChain.h"
+#include "platform/HostFactory.h"
+#include "platform/ImageCodecs.h"
+#include "platform/SdlAudioBackend.h"
+#include "platform/TextRasterizer.h"
+
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+// The renderer with a hook after each frame (the window presents it).
+class ListenedRenderer final : public engine::RenderBackend {
+public:
+    ListenedRenderer(std::shared_ptr<SoftwareRenderBackend> inner,
+                     std::shared_ptr<std::function<void(const engine::Image&)>> listener)
+        : inner_(std::move(inner)), listener_(std::move(listener)) {}
+    void draw(engine::Runtime& runtime) override {
+        inner_->draw(runtime);
+        if (*listener_) {
+            (*listener_)(inner_->frame());
+        }
+    }
+    void captureScreen(const std::string& path) override { inner_->captureScreen(path); }
+
+private:
+    std::shared_ptr<SoftwareRenderBackend> inner_;
+    std::shared_ptr<std::function<void(const engine::Image&)>> listener_;
+};
+
+} // namespace
+
+DesktopPlatform::DesktopPlatform(engine::Runtime& runtime, const AppOptions& options)
+    : runtime_(runtime), listener_(std::make_shared<std::function<void(const engine::Image&)>>()) {
+    engine::Log& log = runtime.log();
+    auto logLine = [weak = std::weak_ptr<engine::Log>(runtime.sharedLog())](const std::string& l) {
+        if (auto lg = weak.lock()) {
+            lg->info(l);
+        }
+    };
+
+    services_.images = std::make_shared<ImageCodecs>();
+    services_.web = std::make_shared<CurlWebClient>();
+    if (options.headless) {
+        // Headless runs (tests, scripts) never start the desktop's browser.
+        services_.links = std::make_shared<DesktopLinkOpener>(
+            [logLine](const std::vector<std::string>& argv) {
+                logLine("Headless: not opening " + (argv.size() > 1 ? argv[1] : std::string()));
+                return true;
+            },
+            logLine);
+    } else {
+        services_.links =
+            std::make_shared<DesktopLinkOpener>(DesktopLinkOpener::Launcher{}, logLine);
+    }
+    const auto camera = parseCameraChoice(options.camera);
+    services_.cameras = std::shared_ptr<engine::CameraService>(
+        makeCameraService(camera ? *camera : CameraChoice::Auto));
+
+    // Text.
+    std::shared_ptr<TextRasterizer> text;
+    try {
+        text = std::make_shared<TextRasterizer>(std::make_shared<FontChain>(FontChain::discover()));
+    } catch (const std::exception& e) {
+        log.error(std::string("Texts will not be drawn: ") + e.what());
+    }
+
+    // Host.
+    HostOptions host;
+    if (!options.hostDeny.empty()) {
+        host.deny = parseDenyList(options.hostDeny);
+    }
+    host.pickImage = options.pickImage;
+    host.language = options.language;
+    host.dataDir = runtime.paths().dataPath();
+    host.interactive = !options.headless;
+    host.clock = [&runtime] {
+        return HostClockReading{runtime.time().frameCount(), runtime.time().timeAsDouble()};
+    };
+    host.log = [weak = std::weak_ptr<engine::Log>(runtime.sharedLog())](engine::LogLevel l,
+                                                                        std::string_view t) {
+        if (auto lg = weak.lock()) {
+            lg->write(l, t);
+        }
+    };
+    host.links = services_.links;
+    services_.host = makeHostBridge(options.host, host);
+
+    // Drawing.
+    SoftwareRenderBackend::Options render;
+    render.threads = options.renderThreads;
+    render.text = text;
+    render.dataFolder = runtime.paths().persistentDataPath();
+    render.ads =
+        [hostPtr = std::weak_ptr<engine::HostBridge>(services_.host)]() -> std::optional<AdView> {
+        auto h = hostPtr.lock();
+        return h ? adViewOf(h.get()) : std::nullopt;
+    };
+    renderer_ = std::make_shared<SoftwareRenderBackend>(render);
+    services_.renderer = std::make_shared<ListenedRenderer>(renderer_, listener_);
+
+    // Sound.
+    if (!options.headless) {
+        try {
+            sound_ = std::make_shared<SdlAudioBackend>();
+            services_.audio = sound_;
+        } catch (const std::exception& e) {
+            log.warning(std::string("No sound: ") + e.what());
+        }
+    }
+    if (!services_.audio) {
+        silent_ = std::make_shared<SilentAudioBackend>();
+        services_.audio = silent_;
+    }
+}
+
+DesktopPlatform::~DesktopPlatform() {
+    shutdown();
+}
+
+void DesktopPlatform::setFrameListener(std::function<void(const engine::Image&)> listener) {
+    *listener_ = std::move(listener);
+}
+
+void DesktopPlatform::shutdown() {
+    if (sound_) {
+        sound_->stopAll();
+    }
+    if (renderer_) {
+        renderer_->finishCaptures();
+    }
+    *listener_ = nullptr;
+}
+
+} // namespace platform

@@ -1,0 +1,64 @@
+#pragma once
+
+// Turns desktop input into the engine's fingers and back key.
+//  - The left mouse button is finger 0 (the primary pointer).
+//  - Holding the right button adds finger 1, mirrored about a pivot: the point where the left
+//    button went down while it is held, else the middle of the window. Finger 0 follows the
+//    mouse, finger 1 the mirror image, so moving the mouse in and out pinches and circling it
+//    twists. Letting go of the right button lifts finger 1 (and finger 0 unless the left button
+//    is still held).
+//  - A touch screen gives real fingers: each new touch takes the lowest free index, kept until
+//    it lifts. Mouse events that SDL makes up from touches are ignored.
+//  - Escape and Backspace (and the Android back key, AC Back) are the back key; key repeats are
+//    ignored.
+//  - Losing the window's focus lifts every finger (cancelled) and releases the back key.
+// Window coordinates have their origin at the top-left; the engine's at the bottom-left.
+
+#include "engine/Input.h"
+#include "engine/Math.h"
+
+#include <SDL.h>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <utility>
+
+namespace platform {
+
+class InputMapper {
+public:
+    explicit InputMapper(engine::Input& input) : input_(&input) {}
+
+    // The drawable size in pixels; positions are mapped onto it.
+    void setWindowSize(int width, int height);
+
+    // Returns true when the event was input (consumed).
+    bool handle(const SDL_Event& event);
+
+    // The same steps one at a time (window pixels from the top-left).
+    void mouseButton(int button, bool down, int x, int y);
+    void mouseMotion(int x, int y);
+    void touch(std::int64_t device, std::int64_t finger, bool down, float nx, float ny);
+    void touchMotion(std::int64_t device, std::int64_t finger, float nx, float ny);
+    void key(SDL_Keycode key, bool down, bool repeat);
+    void focusLost();
+
+    // The finger indices held now by the mouse (for tests).
+    bool mouseFinger0() const { return mouse0_; }
+    bool mouseFinger1() const { return mouse1_; }
+
+private:
+    engine::Vec2 toEngine(float x, float y) const;
+    engine::Vec2 mirrored(engine::Vec2 p) const { return pivot_ * 2.0f - p; }
+    int freeIndex() const;
+
+    engine::Input* input_;
+    int width_ = 720, height_ = 1280;
+    bool left_ = false, right_ = false;
+    bool mouse0_ = false, mouse1_ = false;
+    engine::Vec2 leftPress_{}, pivot_{}, mouse_{};
+    std::map<std::pair<std::int64_t, std::int64_t>, int> touches_; // -> finger index
+    bool backHeld_ = false;
+};
+
+} // namespace platform

@@ -1,0 +1,313 @@
+#include "platform/ScaledSpriteCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace platform {
+
+namespace {
+
+// The source pixels (and weights) that make one destination pixel along one axis.
+struct Taps {
+    std::vector<int> first;      // per destination index: first source index
+    std::vector<int> count;      // per destination index: how many source pixels
+    std::vector<float> weights;  // count weights per destination index, concatenated
+    std::vector<int> weightBase; // per destination index: offset into weights
+};
+
+Taps makeTaps(int sourceSize, int targetSize) {
+    Taps t;
+    t.first.resize(static_cast<std::size_t>(targetSize));
+    t.count.resize(static_cast<std::size_t>(targetSize));
+    t.weightBase.resize(static_cast<std::size_t>(targetSize));
+    const double scale = static_cast<double>(sourceSize) / targetSize;
+    for (int d = 0; d < targetSize; ++d) {
+        const auto di = static_cast<std::size_t>(d);
+        t.weightBase[di] = static_cast<int>(t.weights.size());
+        if (scale > 1.0) {
+            // Shrinking: the average over the source interval the pixel covers.
+            const double a = d * scale;
+            const double b = std::min<double>(sourceSize, (d + 1) * scale);
+            const int i0 = static_cast<int>(std::floor(a));
+            const int i1 = std::min(sourceSize - 1, static_cast<int>(std::ceil(b)) - 1);
+            t.first[di] = i0;
+            t.count[di] = i1 - i0 + 1;
+            for (int i = i0; i <= i1; ++i) {
+                const double lo = std::max<double>(a, i);
+                const double hi = std::min<double>(b, i + 1);
+                t.weights.push_back(static_cast<float>((hi - lo) / (b - a)));
+            }
+        } else {
+            // Growing (or same size): bilinear between the two nearest pixel centres.
+            double pos = (d + 0.5) * scale - 0.5;
+            pos = std::clamp(pos, 0.0, static_cast<double>(sourceSize - 1));
+            const int i0 = static_cast<int>(std::floor(pos));
+            const int i1 = std::min(i0 + 1, sourceSize - 1);
+            const auto f = static_cast<float>(pos - i0);
+            t.first[di] = i0;
+            if (i1 == i0 || f == 0.0f) {
+                t.count[di] = 1;
+                t.weights.push_back(1.0f);
+            } else {
+                t.count[di] = 2;
+                t.weights.push_back(1.0f - f);
+                t.weights.push_back(f);
+            }
+        }
+    }
+    return t;
+}
+
+std::uint8_t toByte(float v) {
+    if (!(v > 0.0f)) {
+        return 0;
+    }
+    if (v >= 255.0f) {
+        return 255;
+    }
+    return static_cast<std::uint8_t>(v + 0.5f);
+}
+
+} // namespace
+
+void ScaledSprite::findRuns() {
+    runs.clear();
+    rowFirstRun.assign(static_cast<std::size_t>(height) + 1, 0);
+    for (int y = 0; y < height; ++y) {
+        rowFirstRun[static_cast<std::size_t>(y)] = static_cast<std::uint32_t>(runs.size());
+        const std::uint8_t* p = row(y);
+        int x = 0;
+        while (x < width) {
+            const std::uint8_t a = p[x * 4 + 3];
+            if (a == 0) {
+                ++x;
+                continue;
+            }
+            const RunKind kind = a == 255 ? RunKind::Opaque : RunKind::Translucent;
+            const int begin = x;
+            // A translucent run swallows short stretches of other pixels so that an
+            // antialiased edge is one run, not many.
+            while (x < width) {
+                const std::uint8_t b = p[x * 4 + 3];
+                if (kind == RunKind::Opaque ? b != 255 : (b == 0 || b == 255)) {
+                    break;
+                }
+                ++x;
+            }
+            if (!runs.empty() && rowFirstRun[static_cast<std::size_t>(y)] < runs.size() &&
+                runs.back().end == begin && runs.back().kind == kind) {
+                runs.back().end = x;
+            } else {
+                runs.push_back({begin, x, kind});
+            }
+        }
+    }
+    rowFirstRun[static_cast<std::size_t>(height)] = static_cast<std::uint32_t>(runs.size());
+}
+
+ScaledSprite ScaledSpriteCache::scale(const engine::Image& source, int srcX, int srcY, int srcW,
+                                      int srcH, int width, int height, bool flipX, bool flipY) {
+    ScaledSprite out;
+    out.width = std::max(width, 0);
+    out.height = std::max(height, 0);
+    out.premultiplied.assign(static_cast<std::size_t>(out.width) * out.height * 4, 0);
+    // Clamp the source rectangle to the picture.
+    const int x0 = std::clamp(srcX, 0, std::max(source.width, 0));
+    const int y0 = std::clamp(srcY, 0, std::max(source.height, 0));
+    const int x1 = std::clamp(srcX + srcW, x0, std::max(source.width, 0));
+    const int y1 = std::clamp(srcY + srcH, y0, std::max(source.height, 0));
+    const int sw = x1 - x0;
+    const int sh = y1 - y0;
+    if (out.width == 0 || out.height == 0 || sw == 0 || sh == 0 ||
+        source.rgba.size() < static_cast<std::size_t>(source.width) * source.height * 4) {
+        out.findRuns();
+        return out;
+    }
+
+    // Premultiplied source rectangle in floats.
+    std::vector<float> src(static_cast<std::size_t>(sw) * sh * 4);
+    for (int y = 0; y < sh; ++y) {
+        const std::uint8_t* p = source.at(x0, y0 + y);
+        float* q = src.data() + static_cast<std::size_t>(y) * sw * 4;
+        for (int x = 0; x < sw; ++x) {
+            const float a = p[3] / 255.0f;
+            q[0] = p[0] * a;
+            q[1] = p[1] * a;
+            q[2] = p[2] * a;
+            q[3] = p[3];
+            p += 4;
+            q += 4;
+        }
+    }
+
+    // Horizontal pass: sw x sh -> width x sh.
+    const Taps tx = makeTaps(sw, out.width);
+    std::vector<float> mid(static_cast<std::size_t>(out.width) * sh * 4);
+    for (int y = 0; y < sh; ++y) {
+        const float* row = src.data() + static_cast<std::size_t>(y) * sw * 4;
+        float* m = mid.data() + static_cast<std::size_t>(y) * out.width * 4;
+        for (int d = 0; d < out.width; ++d) {
+            const auto di = static_cast<std::size_t>(d);
+            float acc[4] = {0, 0, 0, 0};
+            const float* w = tx.weights.data() + tx.weightBase[di];
+            const float* s = row + static_cast<std::size_t>(tx.first[di]) * 4;
+            for (int k = 0; k < tx.count[di]; ++k) {
+                for (int c = 0; c < 4; ++c) {
+                    acc[c] += s[k * 4 + c] * w[k];
+                }
+            }
+            const int dx = flipX ? out.width - 1 - d : d;
+            for (int c = 0; c < 4; ++c) {
+                m[dx * 4 + c] = acc[c];
+            }
+        }
+    }
+
+    // Vertical pass: width x sh -> width x height.
+    const Taps ty = makeTaps(sh, out.height);
+    for (int d = 0; d < out.height; ++d) {
+        const auto di = static_cast<std::size_t>(d);
+        const int dy = flipY ? out.height - 1 - d : d;
+        std::uint8_t* q = out.premultiplied.data() + static_cast<std::size_t>(dy) * out.width * 4;
+        const float* w = ty.weights.data() + ty.weightBase[di];
+        for (int x = 0; x < out.width; ++x) {
+            float acc[4] = {0, 0, 0, 0};
+            for (int k = 0; k < ty.count[di]; ++k) {
+                const float* s =
+                    mid.data() + (static_cast<std::size_t>(ty.first[di] + k) * out.width + x) * 4;
+                for (int c = 0; c < 4; ++c) {
+                    acc[c] += s[c] * w[k];
+                }
+            }
+            const std::uint8_t a = toByte(acc[3]);
+            // Colour channels never exceed alpha in premultiplied form.
+            q[x * 4 + 0] = std::min(toByte(acc[0]), a);
+            q[x * 4 + 1] = std::min(toByte(acc[1]), a);
+            q[x * 4 + 2] = std::min(toByte(acc[2]), a);
+            q[x * 4 + 3] = a;
+        }
+    }
+    out.findRuns();
+    return out;
+}
+
+std::size_t ScaledSpriteCache::KeyHash::operator()(const Key& k) const {
+    std::size_t h = std::hash<const void*>{}(k.identity);
+    auto mix = [&h](std::uint64_t v) {
+        h ^= std::hash<std::uint64_t>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    };
+    mix(k.version);
+    mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.srcX)) << 32) |
+        static_cast<std::uint32_t>(k.srcY));
+    mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.srcW)) << 32) |
+        static_cast<std::uint32_t>(k.srcH));
+    mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.width)) << 32) |
+        static_cast<std::uint32_t>(k.height));
+    mix((k.flipX ? 1u : 0u) | (k.flipY ? 2u : 0u));
+    return h;
+}
+
+ScaledSpriteCache::ScaledSpriteCache(std::size_t byteBudget, int keepFrames)
+    : budget_(byteBudget), keepFrames_(keepFrames) {}
+
+const ScaledSprite* ScaledSpriteCache::find(const Key& key,
+                                            const std::weak_ptr<const void>& owner) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+        return nullptr;
+    }
+    if (!it->second.owner.owner_before(owner) && !owner.owner_before(it->second.owner) &&
+        !it->second.owner.expired()) {
+        it->second.lastUsed = frame_;
+        ++hits_;
+        return &it->second.sprite;
+    }
+    // Same address, another object (the old one was freed and its memory reused).
+    bytes_ -= it->second.sprite.bytes();
+    entries_.erase(it);
+    return nullptr;
+}
+
+const ScaledSprite& ScaledSpriteCache::insert(const Key& key, std::weak_ptr<const void> owner,
+                                              ScaledSprite sprite) {
+    ++misses_;
+    if (auto it = entries_.find(key); it != entries_.end()) {
+        bytes_ -= it->second.sprite.bytes();
+        entries_.erase(it);
+    }
+    Entry e;
+    e.owner = std::move(owner);
+    e.lastUsed = frame_;
+    e.sprite = std::move(sprite);
+    bytes_ += e.sprite.bytes();
+    auto [pos, inserted] = entries_.emplace(key, std::move(e));
+    (void)inserted;
+    return pos->second.sprite;
+}
+
+const ScaledSprite& ScaledSpriteCache::get(const Key& key, const std::weak_ptr<const void>& owner,
+                                           const std::function<const engine::Image&()>& pixels) {
+    if (const ScaledSprite* s = find(key, owner)) {
+        return *s;
+    }
+    return insert(key, owner,
+                  scale(pixels(), key.srcX, key.srcY, key.srcW, key.srcH, key.width, key.height,
+                        key.flipX, key.flipY));
+}
+
+bool ScaledSpriteCache::sizeIsChanging(const void* identity, int width, int height) {
+    constexpr std::uint64_t kSettleFrames = 8;
+    auto [it, fresh] = sizes_.try_emplace(identity);
+    SizeHistory& h = it->second;
+    if (!fresh && (h.width != width || h.height != height) && frame_ - h.lastSeen <= 1) {
+        h.lastChange = frame_;
+        h.changed = true;
+    }
+    h.width = width;
+    h.height = height;
+    h.lastSeen = frame_;
+    return h.changed && frame_ - h.lastChange < kSettleFrames;
+}
+
+void ScaledSpriteCache::endFrame() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        const bool stale = it->second.owner.expired() ||
+                           frame_ - it->second.lastUsed >= static_cast<std::uint64_t>(keepFrames_);
+        if (stale) {
+            bytes_ -= it->second.sprite.bytes();
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = sizes_.begin(); it != sizes_.end();) {
+        it = frame_ - it->second.lastSeen > 2 ? sizes_.erase(it) : std::next(it);
+    }
+    if (bytes_ > budget_) {
+        std::vector<std::pair<std::uint64_t, Key>> order;
+        order.reserve(entries_.size());
+        for (const auto& [k, e] : entries_) {
+            order.emplace_back(e.lastUsed, k);
+        }
+        std::sort(order.begin(), order.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [used, k] : order) {
+            if (bytes_ <= budget_ || used == frame_) {
+                break;
+            }
+            auto it = entries_.find(k);
+            bytes_ -= it->second.sprite.bytes();
+            entries_.erase(it);
+        }
+    }
+    ++frame_;
+}
+
+void ScaledSpriteCache::clear() {
+    entries_.clear();
+    sizes_.clear();
+    bytes_ = 0;
+}
+
+} // namespace platform

@@ -1,0 +1,116 @@
+#pragma once
+
+// Pictures scaled once to the size they are drawn at, premultiplied by their alpha, with the
+// opaque and translucent runs of every row found in advance, so that drawing them again is a
+// run of copies and blends that skips the transparent parts.
+//
+// Entries are keyed by what the pixels belong to (a texture or a renderer-made picture), its
+// version, the source rectangle, the size on screen and the mirroring. The cache holds its
+// sources weakly: an entry whose source is gone is dropped at the next endFrame(), so the game's
+// resource store still sees unused textures as unused. Entries not drawn for a while, and the
+// least recently drawn ones beyond the byte budget, are dropped too. Main thread only.
+
+#include "engine/Image.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+struct ScaledSprite {
+    enum class RunKind : std::uint8_t { Opaque, Translucent };
+    struct Run {
+        std::int32_t begin = 0, end = 0; // columns [begin, end)
+        RunKind kind = RunKind::Opaque;
+    };
+
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> premultiplied; // RGBA, rows from the top
+    std::vector<Run> runs;                   // every row's runs, left to right
+    std::vector<std::uint32_t> rowFirstRun;  // height + 1 offsets into runs
+
+    const std::uint8_t* row(int y) const {
+        return premultiplied.data() + static_cast<std::size_t>(y) * width * 4;
+    }
+    std::size_t bytes() const {
+        return premultiplied.size() + runs.size() * sizeof(Run) + rowFirstRun.size() * 4;
+    }
+    // Finds the runs of every row from the alpha channel.
+    void findRuns();
+};
+
+class ScaledSpriteCache {
+public:
+    struct Key {
+        const void* identity = nullptr;
+        std::uint64_t version = 0;
+        int srcX = 0, srcY = 0, srcW = 0, srcH = 0;
+        int width = 0, height = 0;
+        bool flipX = false, flipY = false;
+        bool operator==(const Key&) const = default;
+    };
+
+    explicit ScaledSpriteCache(std::size_t byteBudget = std::size_t{512} << 20,
+                               int keepFrames = 120);
+
+    // The scaled picture for `key`; `pixels` is called only when it has to be made. The
+    // reference stays valid until the next endFrame().
+    const ScaledSprite& get(const Key& key, const std::weak_ptr<const void>& owner,
+                            const std::function<const engine::Image&()>& pixels);
+
+    // The entry for `key` when it is cached for this owner (and marks it used), else nullptr.
+    const ScaledSprite* find(const Key& key, const std::weak_ptr<const void>& owner);
+    // Stores a scaled picture made by the caller (scale()); returns the stored one.
+    const ScaledSprite& insert(const Key& key, std::weak_ptr<const void> owner,
+                               ScaledSprite sprite);
+
+    // Notes the size a source is drawn at in this frame. True while its size keeps changing
+    // (it changed within the last few frames): a picture being pinched or animated in size is
+    // better sampled directly than scaled again in every frame.
+    bool sizeIsChanging(const void* identity, int width, int height);
+
+    // Drops entries whose source is gone, entries not used for `keepFrames` frames, and the
+    // least recently used ones beyond the budget.
+    void endFrame();
+    void clear();
+
+    std::size_t size() const { return entries_.size(); }
+    std::size_t bytes() const { return bytes_; }
+    std::uint64_t misses() const { return misses_; }
+    std::uint64_t hits() const { return hits_; }
+
+    // The scaling itself: the source rectangle of `source` (straight alpha) to width x height,
+    // premultiplied. Area averaging where it shrinks, bilinear where it grows.
+    static ScaledSprite scale(const engine::Image& source, int srcX, int srcY, int srcW, int srcH,
+                              int width, int height, bool flipX, bool flipY);
+
+private:
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+    struct Entry {
+        std::weak_ptr<const void> owner;
+        ScaledSprite sprite;
+        std::uint64_t lastUsed = 0;
+    };
+
+    struct SizeHistory {
+        int width = 0, height = 0;
+        std::uint64_t lastSeen = 0, lastChange = 0;
+        bool changed = false;
+    };
+
+    std::size_t budget_;
+    int keepFrames_;
+    std::uint64_t frame_ = 0;
+    std::size_t bytes_ = 0;
+    std::uint64_t misses_ = 0, hits_ = 0;
+    std::unordered_map<Key, Entry, KeyHash> entries_;
+    std::unordered_map<const void*, SizeHistory> sizes_;
+};
+
+} // namespace platform

@@ -1,0 +1,99 @@
+#include "platform/SdlWindow.h"
+
+#include "engine/Services.h"
+
+namespace platform {
+
+SdlWindow::SdlWindow(const std::string& title, int width, int height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        throw engine::ServiceError(std::string("cannot open a window: ") + SDL_GetError());
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width, height, SDL_WINDOW_RESIZABLE));
+    if (!window_) {
+        const std::string why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw engine::ServiceError("cannot open a window: " + why);
+    }
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
+                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!renderer_) {
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
+    if (!renderer_) {
+        const std::string why = SDL_GetError();
+        window_.reset();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw engine::ServiceError("cannot draw into the window: " + why);
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) {
+        accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+}
+
+SdlWindow::~SdlWindow() {
+    texture_.reset();
+    renderer_.reset();
+    window_.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::string SdlWindow::rendererName() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name) {
+        return info.name;
+    }
+    return "unknown";
+}
+
+std::pair<int, int> SdlWindow::drawableSize() const {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0) {
+        SDL_GetWindowSize(window_.get(), &w, &h);
+    }
+    return {w, h};
+}
+
+void SdlWindow::present(const engine::Image& frame) {
+    if (frame.empty()) {
+        return;
+    }
+    if (!texture_ || textureW_ != frame.width || textureH_ != frame.height) {
+        // The frame's bytes are R, G, B, A in memory: ABGR8888 on a little-endian machine.
+        texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32,
+                                         SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height));
+        textureW_ = frame.width;
+        textureH_ = frame.height;
+        if (!texture_) {
+            return;
+        }
+    }
+    SDL_UpdateTexture(texture_.get(), nullptr, frame.rgba.data(), frame.width * 4);
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    // The frame keeps its proportions; bars fill the rest if the sizes differ for a moment.
+    auto [w, h] = drawableSize();
+    SDL_Rect dst{0, 0, w, h};
+    if (w * frame.height != h * frame.width && frame.width > 0 && frame.height > 0) {
+        if (w * frame.height > h * frame.width) {
+            dst.w = h * frame.width / frame.height;
+            dst.x = (w - dst.w) / 2;
+        } else {
+            dst.h = w * frame.height / frame.width;
+            dst.y = (h - dst.h) / 2;
+        }
+    }
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
+    SDL_RenderPresent(renderer_.get());
+}
+
+void SdlWindow::toggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+} // namespace platform

@@ -1,0 +1,460 @@
+#include "platform/SoftwareRasterizer.h"
+
+#include "engine/Texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+// x / 255, rounded, exact for 0..65535.
+inline std::uint32_t div255(std::uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+constexpr int kBandRows = 64;
+
+int roundPixel(float v) {
+    return static_cast<int>(std::floor(v + 0.5f));
+}
+
+// Blends premultiplied source pixels over the frame: d = s + d * (1 - sa).
+inline void blendRun(std::uint8_t* d, const std::uint8_t* s, int n) {
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t inv = 255u - s[3];
+        d[0] = static_cast<std::uint8_t>(s[0] + div255(d[0] * inv));
+        d[1] = static_cast<std::uint8_t>(s[1] + div255(d[1] * inv));
+        d[2] = static_cast<std::uint8_t>(s[2] + div255(d[2] * inv));
+        d[3] = static_cast<std::uint8_t>(s[3] + div255(d[3] * inv));
+        d += 4;
+        s += 4;
+    }
+}
+
+// The same with a premultiplied tint applied to the source first.
+inline void blendRunTinted(std::uint8_t* d, const std::uint8_t* s, int n,
+                           const std::uint16_t* mul) {
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t sr = div255(s[0] * std::uint32_t{mul[0]});
+        const std::uint32_t sg = div255(s[1] * std::uint32_t{mul[1]});
+        const std::uint32_t sb = div255(s[2] * std::uint32_t{mul[2]});
+        const std::uint32_t sa = div255(s[3] * std::uint32_t{mul[3]});
+        const std::uint32_t inv = 255u - sa;
+        d[0] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, sr + div255(d[0] * inv)));
+        d[1] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, sg + div255(d[1] * inv)));
+        d[2] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, sb + div255(d[2] * inv)));
+        d[3] = static_cast<std::uint8_t>(sa + div255(d[3] * inv));
+        d += 4;
+        s += 4;
+    }
+}
+
+} // namespace
+
+SoftwareRasterizer::SoftwareRasterizer(unsigned threads) : workers_(threads) {}
+
+void SoftwareRasterizer::clear(engine::Image& frame, int width, int height, Rgba8 colour) {
+    if (frame.width != width || frame.height != height) {
+        frame = engine::Image(width, height);
+    }
+    const std::uint8_t px[4] = {colour.r, colour.g, colour.b, colour.a};
+    if (frame.rgba.empty()) {
+        return;
+    }
+    std::uint8_t* row0 = frame.row(0);
+    for (int x = 0; x < width; ++x) {
+        std::memcpy(row0 + static_cast<std::size_t>(x) * 4, px, 4);
+    }
+    for (int y = 1; y < height; ++y) {
+        std::memcpy(frame.row(y), row0, static_cast<std::size_t>(width) * 4);
+    }
+}
+
+bool SoftwareRasterizer::prepare(const ScreenQuad& q, int frameW, int frameH, Prepared& out) {
+    const engine::Texture* texture = q.texture.get();
+    const engine::Image* image = q.image.get();
+    if (!texture && !image) {
+        return false;
+    }
+    const int texW = texture ? texture->width() : image->width;
+    const int texH = texture ? texture->height() : image->height;
+    const int srcX = std::clamp(q.srcX, 0, texW);
+    const int srcY = std::clamp(q.srcY, 0, texH);
+    const int srcW = std::clamp(q.srcW, 0, texW - srcX);
+    const int srcH = std::clamp(q.srcH, 0, texH - srcY);
+    if (srcW <= 0 || srcH <= 0 || q.tint.a == 0) {
+        return false;
+    }
+    const float cu0 = std::clamp(std::min(q.clipU0, q.clipU1), 0.0f, 1.0f);
+    const float cu1 = std::clamp(std::max(q.clipU0, q.clipU1), 0.0f, 1.0f);
+    const float cv0 = std::clamp(std::min(q.clipV0, q.clipV1), 0.0f, 1.0f);
+    const float cv1 = std::clamp(std::max(q.clipV0, q.clipV1), 0.0f, 1.0f);
+    if (cu1 <= cu0 || cv1 <= cv0) {
+        return false;
+    }
+
+    // Premultiplied tint.
+    out.plain = q.tint.isOpaqueWhite();
+    out.mul[0] = static_cast<std::uint16_t>(div255(q.tint.r * std::uint32_t{q.tint.a}));
+    out.mul[1] = static_cast<std::uint16_t>(div255(q.tint.g * std::uint32_t{q.tint.a}));
+    out.mul[2] = static_cast<std::uint16_t>(div255(q.tint.b * std::uint32_t{q.tint.a}));
+    out.mul[3] = q.tint.a;
+
+    const void* identity = nullptr;
+    std::uint64_t version = 0;
+    if (texture) {
+        out.owner = std::static_pointer_cast<const void>(q.texture);
+        identity = texture;
+        version = texture->version();
+    } else {
+        out.owner = std::static_pointer_cast<const void>(q.image);
+        identity = image;
+    }
+    out.quad = &q;
+    // The source at its own size, premultiplied: what turned and resizing quads sample.
+    const ScaledSpriteCache::Key native{identity, version, srcX, srcY,  srcW,
+                                        srcH,     srcW,    srcH, false, false};
+
+    if (q.axisAligned()) {
+        const float xa = q.origin.x, xb = q.origin.x + q.right.x;
+        const float ya = q.origin.y, yb = q.origin.y + q.down.y;
+        const int x0 = roundPixel(std::min(xa, xb)), x1 = roundPixel(std::max(xa, xb));
+        const int y0 = roundPixel(std::min(ya, yb)), y1 = roundPixel(std::max(ya, yb));
+        const int w = x1 - x0, h = y1 - y0;
+        if (w <= 0 || h <= 0) {
+            return false;
+        }
+        const bool flipX = q.right.x < 0, flipY = q.down.y < 0;
+        // The fill clip, in screen columns and rows.
+        const int cu0px = roundPixel(cu0 * static_cast<float>(w));
+        const int cu1px = roundPixel(cu1 * static_cast<float>(w));
+        const int cv0px = roundPixel(cv0 * static_cast<float>(h));
+        const int cv1px = roundPixel(cv1 * static_cast<float>(h));
+        int cx0 = flipX ? x1 - cu1px : x0 + cu0px;
+        int cx1 = flipX ? x1 - cu0px : x0 + cu1px;
+        int cy0 = flipY ? y1 - cv1px : y0 + cv0px;
+        int cy1 = flipY ? y1 - cv0px : y0 + cv1px;
+        cx0 = std::max(cx0, 0);
+        cy0 = std::max(cy0, 0);
+        cx1 = std::min(cx1, frameW);
+        cy1 = std::min(cy1, frameH);
+        if (cx1 <= cx0 || cy1 <= cy0) {
+            return false;
+        }
+        out.x = x0;
+        out.y = y0;
+        out.clipX0 = cx0;
+        out.clipY0 = cy0;
+        out.clipX1 = cx1;
+        out.clipY1 = cy1;
+        if (cache_.sizeIsChanging(identity, w, h) && (w != srcW || h != srcH)) {
+            // Being resized from frame to frame: sample the source directly rather than
+            // scale it again in every frame.
+            out.width = w;
+            out.height = h;
+            out.flipX = flipX;
+            out.flipY = flipY;
+            out.key = native;
+            out.stretched = true;
+            return true;
+        }
+        out.key = {identity, version, srcX, srcY, srcW, srcH, w, h, flipX, flipY};
+        out.transformed = false;
+        return true;
+    }
+
+    // Turned or skewed: invert the mapping from source pixels to the screen.
+    setInverse(q, srcW, srcH, out);
+    if (out.ux == 0 && out.uy == 0) {
+        return false;
+    }
+    out.uMin = cu0 * srcW;
+    out.uMax = cu1 * srcW;
+    out.vMin = cv0 * srcH;
+    out.vMax = cv1 * srcH;
+    const float xs[4] = {q.origin.x, q.origin.x + q.right.x, q.origin.x + q.down.x,
+                         q.origin.x + q.right.x + q.down.x};
+    const float ys[4] = {q.origin.y, q.origin.y + q.right.y, q.origin.y + q.down.y,
+                         q.origin.y + q.right.y + q.down.y};
+    out.clipX0 = std::max(0, static_cast<int>(std::floor(*std::min_element(xs, xs + 4))));
+    out.clipX1 = std::min(frameW, static_cast<int>(std::ceil(*std::max_element(xs, xs + 4))));
+    out.clipY0 = std::max(0, static_cast<int>(std::floor(*std::min_element(ys, ys + 4))));
+    out.clipY1 = std::min(frameH, static_cast<int>(std::ceil(*std::max_element(ys, ys + 4))));
+    if (out.clipX1 <= out.clipX0 || out.clipY1 <= out.clipY0) {
+        return false;
+    }
+    out.key = native;
+    out.transformed = true;
+    return true;
+}
+
+void SoftwareRasterizer::setInverse(const ScreenQuad& q, int srcW, int srcH, Prepared& out) {
+    const double ax = q.right.x / srcW, ay = q.right.y / srcW; // screen per source column
+    const double bx = q.down.x / srcH, by = q.down.y / srcH;   // screen per source row
+    const double det = ax * by - bx * ay;
+    if (std::fabs(det) < 1e-12) {
+        out.ux = out.uy = out.vx = out.vy = 0;
+        return;
+    }
+    // u = ( by*(X-ox) - bx*(Y-oy)) / det ; v = (-ay*(X-ox) + ax*(Y-oy)) / det
+    out.ux = by / det;
+    out.uy = -bx / det;
+    out.vx = -ay / det;
+    out.vy = ax / det;
+    out.u0 = -(out.ux * q.origin.x + out.uy * q.origin.y);
+    out.v0 = -(out.vx * q.origin.x + out.vy * q.origin.y);
+}
+
+void SoftwareRasterizer::resolvePictures() {
+    // Cached pictures first; the missing ones are decoded here (textures decode on the main
+    // thread only), then scaled side by side.
+    struct Missing {
+        ScaledSpriteCache::Key key;
+        std::weak_ptr<const void> owner;
+        const engine::Image* source = nullptr;
+        ScaledSprite result;
+    };
+    std::vector<Missing> missing;
+    std::vector<std::size_t> waiting; // prepared entries whose picture is missing
+    for (std::size_t i = 0; i < prepared_.size(); ++i) {
+        Prepared& p = prepared_[i];
+        p.sprite = cache_.find(p.key, p.owner);
+        if (p.sprite) {
+            continue;
+        }
+        waiting.push_back(i);
+        const bool known = std::any_of(missing.begin(), missing.end(),
+                                       [&](const Missing& m) { return m.key == p.key; });
+        if (!known) {
+            const ScreenQuad& q = *p.quad;
+            missing.push_back(
+                {p.key, p.owner, q.texture ? &q.texture->image() : q.image.get(), {}});
+        }
+    }
+    if (missing.empty()) {
+        return;
+    }
+    workers_.run(static_cast<int>(missing.size()), [&](int i) {
+        Missing& m = missing[static_cast<std::size_t>(i)];
+        m.result =
+            ScaledSpriteCache::scale(*m.source, m.key.srcX, m.key.srcY, m.key.srcW, m.key.srcH,
+                                     m.key.width, m.key.height, m.key.flipX, m.key.flipY);
+    });
+    for (Missing& m : missing) {
+        cache_.insert(m.key, m.owner, std::move(m.result));
+    }
+    for (std::size_t i : waiting) {
+        prepared_[i].sprite = cache_.find(prepared_[i].key, prepared_[i].owner);
+    }
+}
+
+void SoftwareRasterizer::drawScaled(const Prepared& p, engine::Image& frame, int yBegin, int yEnd) {
+    const ScaledSprite& s = *p.sprite;
+    const int y0 = std::max(p.clipY0, yBegin);
+    const int y1 = std::min(p.clipY1, yEnd);
+    for (int y = y0; y < y1; ++y) {
+        const int sy = y - p.y;
+        const std::uint8_t* srow = s.row(sy);
+        std::uint8_t* drow = frame.row(y);
+        const std::uint32_t r0 = s.rowFirstRun[static_cast<std::size_t>(sy)];
+        const std::uint32_t r1 = s.rowFirstRun[static_cast<std::size_t>(sy) + 1];
+        for (std::uint32_t r = r0; r < r1; ++r) {
+            const ScaledSprite::Run& run = s.runs[r];
+            const int b = std::max(run.begin + p.x, p.clipX0);
+            const int e = std::min(run.end + p.x, p.clipX1);
+            if (e <= b) {
+                continue;
+            }
+            const std::uint8_t* sp = srow + static_cast<std::size_t>(b - p.x) * 4;
+            std::uint8_t* dp = drow + static_cast<std::size_t>(b) * 4;
+            if (!p.plain) {
+                blendRunTinted(dp, sp, e - b, p.mul);
+            } else if (run.kind == ScaledSprite::RunKind::Opaque) {
+                std::memcpy(dp, sp, static_cast<std::size_t>(e - b) * 4);
+            } else {
+                blendRun(dp, sp, e - b);
+            }
+        }
+    }
+}
+
+void SoftwareRasterizer::drawStretched(const Prepared& p, engine::Image& frame, int yBegin,
+                                       int yEnd) {
+    const ScaledSprite& s = *p.sprite;
+    const int sw = s.width, sh = s.height;
+    const int y0 = std::max(p.clipY0, yBegin);
+    const int y1 = std::min(p.clipY1, yEnd);
+    // Source position of a screen column or row centre, 16.16 fixed point; the same mapping as
+    // the cached scaling (pixel centres onto pixel centres).
+    const auto fx = static_cast<std::int64_t>(65536.0 * sw / p.width);
+    const auto fy = static_cast<std::int64_t>(65536.0 * sh / p.height);
+    for (int y = y0; y < y1; ++y) {
+        int row = y - p.y;
+        if (p.flipY) {
+            row = p.height - 1 - row;
+        }
+        std::int64_t v = (2 * row + 1) * fy / 2 - 32768;
+        v = std::clamp<std::int64_t>(v, 0, static_cast<std::int64_t>(sh - 1) << 16);
+        const int v0 = static_cast<int>(v >> 16), v1 = std::min(v0 + 1, sh - 1);
+        const auto tv = static_cast<std::uint32_t>((v >> 8) & 255);
+        const std::uint8_t* r0 = s.row(v0);
+        const std::uint8_t* r1 = s.row(v1);
+        // Columns that can see a pixel of either source row.
+        int sb = sw, se = 0;
+        for (int r : {v0, v1}) {
+            const std::uint32_t a = s.rowFirstRun[static_cast<std::size_t>(r)];
+            const std::uint32_t b = s.rowFirstRun[static_cast<std::size_t>(r) + 1];
+            if (a < b) {
+                sb = std::min(sb, s.runs[a].begin);
+                se = std::max(se, s.runs[b - 1].end);
+            }
+        }
+        if (se <= sb) {
+            continue;
+        }
+        int cb = static_cast<int>((static_cast<std::int64_t>(sb - 1) * p.width) / sw) - 1;
+        int ce = static_cast<int>((static_cast<std::int64_t>(se + 1) * p.width + sw - 1) / sw) + 1;
+        if (p.flipX) {
+            const int t = p.width - ce;
+            ce = p.width - cb;
+            cb = t;
+        }
+        const int xb = std::max(p.clipX0, p.x + cb);
+        const int xe = std::min(p.clipX1, p.x + ce);
+        std::uint8_t* d = frame.row(y) + static_cast<std::size_t>(std::max(xb, 0)) * 4;
+        for (int x = xb; x < xe; ++x, d += 4) {
+            int col = x - p.x;
+            if (p.flipX) {
+                col = p.width - 1 - col;
+            }
+            std::int64_t u = (2 * col + 1) * fx / 2 - 32768;
+            u = std::clamp<std::int64_t>(u, 0, static_cast<std::int64_t>(sw - 1) << 16);
+            const int u0 = static_cast<int>(u >> 16), u1 = std::min(u0 + 1, sw - 1);
+            const auto tu = static_cast<std::uint32_t>((u >> 8) & 255);
+            const std::uint8_t* a = r0 + u0 * 4;
+            const std::uint8_t* b = r0 + u1 * 4;
+            const std::uint8_t* c = r1 + u0 * 4;
+            const std::uint8_t* e = r1 + u1 * 4;
+            if ((a[3] | b[3] | c[3] | e[3]) == 0) {
+                continue;
+            }
+            std::uint8_t px[4];
+            for (int ch = 0; ch < 4; ++ch) {
+                const std::uint32_t top = a[ch] * (256 - tu) + b[ch] * tu;
+                const std::uint32_t bottom = c[ch] * (256 - tu) + e[ch] * tu;
+                px[ch] = static_cast<std::uint8_t>((top * (256 - tv) + bottom * tv + 32768) >> 16);
+            }
+            if (p.plain) {
+                blendRun(d, px, 1);
+            } else {
+                blendRunTinted(d, px, 1, p.mul);
+            }
+        }
+    }
+}
+
+void SoftwareRasterizer::drawTransformed(const Prepared& p, engine::Image& frame, int yBegin,
+                                         int yEnd) {
+    const ScaledSprite& s = *p.sprite;
+    const int y0 = std::max(p.clipY0, yBegin);
+    const int y1 = std::min(p.clipY1, yEnd);
+    const int w = s.width, h = s.height;
+    const auto dU = static_cast<std::int64_t>(p.ux * 65536.0);
+    const auto dV = static_cast<std::int64_t>(p.vx * 65536.0);
+    for (int y = y0; y < y1; ++y) {
+        const double cy = y + 0.5;
+        // Columns whose centres map inside the drawn part of the source: each bound on u and v
+        // is a half-plane, an interval of x on this row.
+        double lo = p.clipX0, hi = p.clipX1;
+        auto limit = [&](double base, double slope, double minV, double maxV) {
+            // minV <= base + slope * (x + 0.5) < maxV
+            if (std::fabs(slope) < 1e-12) {
+                if (base < minV || base >= maxV) {
+                    hi = lo;
+                }
+                return;
+            }
+            double a = (minV - base) / slope - 0.5, b = (maxV - base) / slope - 0.5;
+            if (a > b) {
+                std::swap(a, b);
+            }
+            lo = std::max(lo, a);
+            hi = std::min(hi, b);
+        };
+        limit(p.u0 + p.uy * cy, p.ux, p.uMin, p.uMax);
+        limit(p.v0 + p.vy * cy, p.vx, p.vMin, p.vMax);
+        const int xb = std::max(p.clipX0, static_cast<int>(std::ceil(lo)));
+        const int xe = std::min(p.clipX1, static_cast<int>(std::ceil(hi)));
+        if (xe <= xb) {
+            continue;
+        }
+        const double cx = xb + 0.5;
+        auto u = static_cast<std::int64_t>((p.u0 + p.ux * cx + p.uy * cy - 0.5) * 65536.0);
+        auto v = static_cast<std::int64_t>((p.v0 + p.vx * cx + p.vy * cy - 0.5) * 65536.0);
+        std::uint8_t* d = frame.row(y) + static_cast<std::size_t>(xb) * 4;
+        for (int x = xb; x < xe; ++x, d += 4, u += dU, v += dV) {
+            const int iu = static_cast<int>(u >> 16), iv = static_cast<int>(v >> 16);
+            const auto tu = static_cast<std::uint32_t>((u >> 8) & 255);
+            const auto tv = static_cast<std::uint32_t>((v >> 8) & 255);
+            const int u0i = std::clamp(iu, 0, w - 1), u1i = std::clamp(iu + 1, 0, w - 1);
+            const int v0i = std::clamp(iv, 0, h - 1), v1i = std::clamp(iv + 1, 0, h - 1);
+            const std::uint8_t* a = s.row(v0i) + u0i * 4;
+            const std::uint8_t* b = s.row(v0i) + u1i * 4;
+            const std::uint8_t* c = s.row(v1i) + u0i * 4;
+            const std::uint8_t* e = s.row(v1i) + u1i * 4;
+            if ((a[3] | b[3] | c[3] | e[3]) == 0) {
+                continue;
+            }
+            std::uint8_t px[4];
+            for (int ch = 0; ch < 4; ++ch) {
+                const std::uint32_t top = a[ch] * (256 - tu) + b[ch] * tu;
+                const std::uint32_t bottom = c[ch] * (256 - tu) + e[ch] * tu;
+                px[ch] = static_cast<std::uint8_t>((top * (256 - tv) + bottom * tv + 32768) >> 16);
+            }
+            if (p.plain) {
+                blendRun(d, px, 1);
+            } else {
+                blendRunTinted(d, px, 1, p.mul);
+            }
+        }
+    }
+}
+
+void SoftwareRasterizer::draw(const std::vector<ScreenQuad>& quads, engine::Image& frame) {
+    if (frame.empty()) {
+        return;
+    }
+    prepared_.clear();
+    prepared_.reserve(quads.size());
+    for (const ScreenQuad& q : quads) {
+        Prepared p;
+        if (prepare(q, frame.width, frame.height, p)) {
+            prepared_.push_back(std::move(p));
+        }
+    }
+    resolvePictures();
+    const int bands = (frame.height + kBandRows - 1) / kBandRows;
+    workers_.run(bands, [&](int band) {
+        const int yBegin = band * kBandRows;
+        const int yEnd = std::min(frame.height, yBegin + kBandRows);
+        for (const Prepared& p : prepared_) {
+            if (!p.sprite || p.clipY1 <= yBegin || p.clipY0 >= yEnd) {
+                continue;
+            }
+            if (p.stretched) {
+                drawStretched(p, frame, yBegin, yEnd);
+            } else if (p.transformed) {
+                drawTransformed(p, frame, yBegin, yEnd);
+            } else {
+                drawScaled(p, frame, yBegin, yEnd);
+            }
+        }
+    });
+}
+
+} // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+
+// Draws a list of quads, in order, over a frame in memory (RGBA, rows from the top), blending with
+// integer arithmetic. Quads that are neither turned nor skewed are drawn from pictures scaled once
+// to their size on screen (ScaledSpriteCache), clipped to the frame and skipping the transparent
+// runs of each row; turned quads are sampled bilinearly through their inverse mapping. The frame
+// is cut into horizontal bands drawn side by side by BandWorkers; every pixel gets the same
+// operations in the same order whatever the number of threads, so the result is exact and
+// repeatable.
+
+#include "engine/Image.h"
+#include "platform/BandWorkers.h"
+#include "platform/ScaledSpriteCache.h"
+#include "platform/ScreenQuad.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+class SoftwareRasterizer {
+public:
+    // threads: as BandWorkers takes them (0: one per hardware thread, 1: no extra threads).
+    explicit SoftwareRasterizer(unsigned threads = 0);
+
+    // Fills the frame (made `width` x `height` when it has another size) with one colour.
+    static void clear(engine::Image& frame, int width, int height, Rgba8 colour);
+    // Draws the quads over the frame, first to last.
+    void draw(const std::vector<ScreenQuad>& quads, engine::Image& frame);
+    // Lets the cache forget what was not drawn lately; call once per frame.
+    void endFrame() { cache_.endFrame(); }
+
+    ScaledSpriteCache& cache() { return cache_; }
+    unsigned threads() const { return workers_.threads(); }
+
+private:
+    struct Prepared {
+        const ScaledSprite* sprite = nullptr;
+        bool transformed = false;
+        bool stretched = false; // axis-aligned, sampled from the source at its own size
+        int x = 0, y = 0;       // top-left of the scaled picture on screen
+        int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0; // screen pixels drawn
+        std::uint16_t mul[4] = {255, 255, 255, 255};        // premultiplied tint
+        bool plain = true;                                  // tint is opaque white
+        // Transformed: source pixel coordinates of a screen point, u = u0 + ux*x + uy*y.
+        double u0 = 0, ux = 0, uy = 0, v0 = 0, vx = 0, vy = 0;
+        double uMin = 0, uMax = 0, vMin = 0, vMax = 0; // the part of the source drawn
+        // The picture wanted from the cache, and where its pixels come from.
+        ScaledSpriteCache::Key key{};
+        std::weak_ptr<const void> owner;
+        const ScreenQuad* quad = nullptr;
+        int width = 0, height = 0; // stretched: size on screen
+        bool flipX = false, flipY = false;
+    };
+
+    bool prepare(const ScreenQuad& q, int frameW, int frameH, Prepared& out);
+    static void setInverse(const ScreenQuad& q, int srcW, int srcH, Prepared& out);
+    void resolvePictures();
+    static void drawScaled(const Prepared& p, engine::Image& frame, int yBegin, int yEnd);
+    static void drawStretched(const Prepared& p, engine::Image& frame, int yBegin, int yEnd);
+    static void drawTransformed(const Prepared& p, engine::Image& frame, int yBegin, int yEnd);
+
+    ScaledSpriteCache cache_;
+    BandWorkers workers_;
+    std::vector<Prepared> prepared_;
+};
+
+} // namespace platform

@@ -1,0 +1,142 @@
+#include "platform/SoftwareRenderBackend.h"
+
+#include "engine/Runtime.h"
+#include "engine/Services.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+SoftwareRenderBackend::SoftwareRenderBackend(Options options)
+    : options_(std::move(options)), composer_(options_.text), raster_(options_.threads) {}
+
+SoftwareRenderBackend::~SoftwareRenderBackend() {
+    finishCaptures();
+}
+
+void SoftwareRenderBackend::drawComposed(const FrameComposer::Frame& composed, int width,
+                                         int height) {
+    SoftwareRasterizer::clear(frame_, std::max(width, 1), std::max(height, 1), composed.background);
+    raster_.draw(composed.quads, frame_);
+}
+
+void SoftwareRenderBackend::draw(engine::Runtime& runtime) {
+    const engine::Screen& screen = runtime.screen();
+    composer_.compose(runtime, composed_);
+    drawComposed(composed_, screen.width, screen.height);
+    if (options_.ads) {
+        if (auto ads = options_.ads()) {
+            drawAds(*ads, screen.width, screen.height, screen.dpi, runtime.time().timeAsDouble());
+        }
+    }
+    raster_.endFrame();
+    if (composer_.text()) {
+        composer_.text()->endFrame();
+    }
+    ++framesDrawn_;
+}
+
+void SoftwareRenderBackend::drawAds(const AdView& ads, int width, int height, float dpi,
+                                    double now) {
+    std::vector<ScreenQuad> quads;
+    auto box = [&](float x, float y, float w, float h, Rgba8 colour) {
+        ScreenQuad q;
+        q.image = composer_.white();
+        q.srcW = q.image->width;
+        q.srcH = q.image->height;
+        q.origin = {x, y};
+        q.right = {w, 0};
+        q.down = {0, h};
+        q.tint = colour;
+        quads.push_back(std::move(q));
+    };
+    auto label = [&](const std::string& text, float centreX, float centreY, int lineHeight,
+                     Rgba8 colour) {
+        if (!composer_.text() || lineHeight < 1) {
+            return;
+        }
+        TextStyle style;
+        style.lineHeight = lineHeight;
+        style.alignment = engine::TextAlignment::Center;
+        auto img = composer_.text()->render(text, style);
+        if (!img) {
+            return;
+        }
+        ScreenQuad q;
+        q.image = img;
+        q.srcW = img->width;
+        q.srcH = img->height;
+        q.origin = {std::round(centreX - img->width / 2.0f),
+                    std::round(centreY - img->height / 2.0f)};
+        q.right = {static_cast<float>(img->width), 0};
+        q.down = {0, static_cast<float>(img->height)};
+        q.tint = colour;
+        quads.push_back(std::move(q));
+    };
+    if (ads.bannerShown) {
+        const float h = std::max(8.0f, bannerHeightPixels(height, dpi));
+        const float w = static_cast<float>(width);
+        box(0, 0, w, h, {250, 220, 60, 255});
+        box(2, 2, w - 4, h - 4, {40, 40, 40, 255});
+        label("AD PLACEHOLDER (banner)", w / 2, h / 2, static_cast<int>(h * 0.5f),
+              {250, 220, 60, 255});
+    }
+    if (ads.interstitialShown) {
+        const auto w = static_cast<float>(width), h = static_cast<float>(height);
+        box(0, 0, w, h, {30, 30, 36, 235});
+        const int line = std::max(12, height / 30);
+        label("AD PLACEHOLDER", w / 2, h * 0.42f, line * 2, {250, 220, 60, 255});
+        label("interstitial \"" + ads.interstitialPlacement + "\"", w / 2, h * 0.5f, line,
+              {255, 255, 255, 255});
+        const double left = std::max(0.0, ads.interstitialEndsAt - now);
+        label("closes in " + std::to_string(static_cast<int>(std::ceil(left))) + " s", w / 2,
+              h * 0.56f, line, {200, 200, 200, 255});
+    }
+    raster_.draw(quads, frame_);
+}
+
+CaptureWriter& SoftwareRenderBackend::writerFor(const std::filesystem::path& folder) {
+    auto& slot = writers_[folder];
+    if (!slot) {
+        slot = std::make_unique<CaptureWriter>(folder);
+    }
+    return *slot;
+}
+
+void SoftwareRenderBackend::captureScreen(const std::string& path) {
+    if (frame_.empty()) {
+        throw engine::ServiceError("Capture: no frame has been drawn yet");
+    }
+    const std::filesystem::path p(path);
+    if (p.empty()) {
+        throw engine::ServiceError("Capture: empty path");
+    }
+    if (p.is_absolute()) {
+        // Written where it says, into a folder that must already exist: a path meant for the
+        // data folder but written with a leading "/" must not make folders at the root.
+        std::error_code ec;
+        if (!std::filesystem::is_directory(p.parent_path(), ec)) {
+            throw engine::ServiceError("Capture: the folder " + p.parent_path().string() +
+                                       " does not exist");
+        }
+        writerFor(p.parent_path()).write(frame_, p);
+        return;
+    }
+    if (options_.dataFolder.empty()) {
+        throw engine::ServiceError("Capture: no data folder for the relative path " + path);
+    }
+    CaptureWriter& writer = writerFor(options_.dataFolder);
+    const std::filesystem::path target = writer.resolve(p); // refuses paths that leave it
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    writer.write(frame_, p);
+}
+
+void SoftwareRenderBackend::finishCaptures() {
+    for (auto& [folder, writer] : writers_) {
+        writer->waitUntilDone();
+    }
+}
+
+} // namespace platform

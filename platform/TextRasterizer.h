@@ -1,0 +1,68 @@
+#pragma once
+
+// Turns texts into pictures: white glyphs whose coverage is the alpha channel (the renderer tints
+// them with the text's colour), at the pixel size the text has on screen. Each character is drawn
+// with the first face of the FontChain that has it, so mixed scripts come out whole; Arabic runs
+// are shaped right to left and a line that starts with Arabic lays its runs out from the right.
+// Lines break at "\n" and, with a wrap width, between words (and between any two CJK
+// characters). Pictures are cached by text and style: a text is drawn again only when it changes
+// or is not shown for a while.
+
+#include "engine/Image.h"
+#include "engine/TextAnchor.h"
+#include "platform/FontChain.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+struct TextStyle {
+    int lineHeight = 16;   // pixels
+    float lineSpacing = 1; // lines advance by lineHeight * lineSpacing
+    engine::TextAlignment alignment = engine::TextAlignment::Left;
+    int wrapWidth = 0; // pixels; 0: no wrapping
+};
+
+class TextRasterizer {
+public:
+    explicit TextRasterizer(std::shared_ptr<FontChain> fonts);
+
+    // nullptr for a text that draws nothing (empty, blanks only, or a zero size).
+    std::shared_ptr<const engine::Image> render(std::string_view text, const TextStyle& style);
+    // Width in pixels of one line of text as render() would lay it out.
+    int measure(std::u32string_view line, int lineHeight);
+
+    // Forgets pictures not asked for during the last few frames; call once a frame.
+    void endFrame();
+    std::size_t cachedTexts() const { return cache_.size(); }
+    std::uint64_t rendered() const { return rendered_; }
+    FontChain& fonts() { return *fonts_; }
+
+private:
+    struct Run {
+        std::size_t face = 0;
+        std::u32string text;
+    };
+    struct Entry {
+        std::shared_ptr<const engine::Image> image;
+        std::uint64_t lastUsed = 0;
+    };
+
+    std::vector<Run> runsOf(std::u32string_view line, bool& rightToLeft);
+    std::vector<std::u32string> wrap(std::u32string_view paragraph, int lineHeight, int width);
+    // Draws one line's coverage into `out` at (x, baseline); returns its width.
+    int drawLine(std::u32string_view line, int lineHeight, engine::Image* out, int x, int baseline);
+    int emSize(int lineHeight) const;
+
+    std::shared_ptr<FontChain> fonts_;
+    std::unordered_map<std::string, Entry> cache_;
+    std::uint64_t frame_ = 0;
+    std::uint64_t rendered_ = 0;
+};
+
+} // namespace platform
