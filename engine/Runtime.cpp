@@ -35,6 +35,9 @@ Runtime::Runtime(RuntimeConfig config, PlatformServices platform)
 }
 
 Runtime::~Runtime() {
+    // The host may answer from its own thread: it must not reach a runtime that is going.
+    if (platform_.host)
+        platform_.host->setSink({});
     // Objects first (their onDestroy hooks may still use the services), then routines.
     try {
         scenes_->shutdown();
@@ -48,6 +51,8 @@ Runtime::~Runtime() {
 }
 
 void Runtime::setPlatform(PlatformServices platform) {
+    if (platform_.host && platform_.host != platform.host)
+        platform_.host->setSink({});
     platform_ = std::move(platform);
     resources_ = std::make_unique<Resources>(paths_->resourcesPath(), platform_.images, log_);
     if (platform_.host)

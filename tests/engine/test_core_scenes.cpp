@@ -365,3 +365,48 @@ objects:
 }
 
 } // namespace
+
+namespace {
+
+// A host that answers later, through the sink, as the native host does.
+class LaterHost : public engine::HostBridge {
+public:
+    std::optional<engine::HostValue> call(std::string_view method,
+                                          const std::vector<engine::HostValue>&) override {
+        calls.emplace_back(method);
+        if (method == "prikaziContinue")
+            sink_("Loader", "nastaviContinueIzAS", "");
+        return std::nullopt;
+    }
+    void setSink(Sink sink) override { sink_ = std::move(sink); }
+    bool hasSink() const { return static_cast<bool>(sink_); }
+    std::vector<std::string> calls;
+
+private:
+    Sink sink_;
+};
+
+TEST(CoreHost, AnswersBecomeMessagesBetweenFramesAndTheSinkGoesWithTheRuntime) {
+    auto host = std::make_shared<LaterHost>();
+    {
+        engine::RuntimeConfig config;
+        config.openPreferences = false;
+        engine::PlatformServices platform;
+        platform.host = host;
+        engine::Runtime rt(config, platform);
+        rt.log().setEcho(false);
+        rt.components().add<coretest::Probe>();
+        engine::Scene& s = rt.scenes().createEmptyScene("S");
+        auto& p = s.createObject("Loader").addComponent<coretest::Probe>();
+        p.tag = "loader";
+        rt.platform().host->call("prikaziContinue", {});
+        EXPECT_TRUE(rt.extension<coretest::Journal>().only("nastavi").empty());
+        rt.frame(1.0 / 60);
+        // The probe has no such operation: the miss is logged, naming object and message.
+        EXPECT_TRUE(rt.log().contains("Message 'nastaviContinueIzAS' to 'Loader' has no receiver"));
+        EXPECT_TRUE(host->hasSink());
+    }
+    EXPECT_FALSE(host->hasSink());
+}
+
+} // namespace
