@@ -231,7 +231,14 @@ int runProgram(const std::vector<std::string>& argv, std::string* output,
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-DesktopHost::DesktopHost(HostOptions options) : HostAnswers(std::move(options)) {}
+DesktopHost::DesktopHost(HostOptions options)
+    : HostAnswers(std::move(options)), socialPage_(this->options().socialPage),
+      developerPage_(this->options().developerPage) {}
+
+void DesktopHost::setLinks(std::string socialPage, std::string developerPage) {
+    socialPage_ = std::move(socialPage);
+    developerPage_ = std::move(developerPage);
+}
 
 DesktopHost::~DesktopHost() {
     shutdown();
@@ -286,9 +293,9 @@ std::optional<engine::HostValue> DesktopHost::perform(std::string_view method,
     } else if (method == "Rate") {
         openLink(arg, "store page");
     } else if (method == "OpenFacebook") {
-        openLink(options().socialPage, "social page");
+        openLink(socialPage_, "social page");
     } else if (method == "MoreGames") {
-        openLink(options().developerPage, "developer page");
+        openLink(developerPage_, "developer page");
     } else if (method == "ShowBanner" || method == "HideBanner") {
         std::lock_guard lock(adMutex_);
         ads_.bannerShown = method == "ShowBanner";

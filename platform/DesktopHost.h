@@ -69,6 +69,10 @@ public:
     explicit DesktopHost(HostOptions options);
     ~DesktopHost() override;
 
+    // The pages "OpenFacebook" and "MoreGames" open, when the game's settings are known only
+    // after the host was made (main thread).
+    void setLinks(std::string socialPage, std::string developerPage);
+
     // Main thread. The interstitial counts as shown until its time is up.
     AdView adView() const;
 
@@ -89,6 +93,7 @@ private:
     void setWallpaper(const std::string& path);
     void openLink(const std::string& url, std::string_view what);
 
+    std::string socialPage_, developerPage_;
     mutable std::mutex adMutex_;
     AdView ads_;
 

@@ -92,6 +92,8 @@ std::string desktopLanguage(const std::function<const char*(const char*)>& geten
 
 std::set<std::string> parseDenyList(std::string_view list) {
     std::set<std::string> kinds;
+    if (list.empty())
+        return kinds; // nothing denied
     std::size_t start = 0;
     while (start <= list.size()) {
         std::size_t end = list.find(',', start);

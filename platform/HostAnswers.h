@@ -82,7 +82,8 @@ std::string gameLanguage(std::string_view localeOrCode);
 // `getenv` is the environment to read (std::getenv by default).
 std::string desktopLanguage(const std::function<const char*(const char*)>& getenv = {});
 
-// Splits "camera,storage" into kinds; an unknown kind throws std::invalid_argument.
+// Splits "camera,storage" into kinds ("" denies nothing); an unknown or empty kind throws
+// std::invalid_argument.
 std::set<std::string> parseDenyList(std::string_view list);
 
 class HostAnswers : public engine::HostBridge {

@@ -130,8 +130,9 @@ TEST(Messenger, EachMessageIsItsHostCall) {
         ASSERT_EQ(game.host().calls.size(), 1u);
         EXPECT_EQ(game.host().calls[0].method, c.method);
         EXPECT_EQ(game.host().argsOf(c.method).front(), c.args);
-        if (*c.logLine)
+        if (*c.logLine) {
             EXPECT_TRUE(game.logHas(c.logLine));
+        }
     }
 }
 

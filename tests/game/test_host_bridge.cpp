@@ -370,7 +370,8 @@ TEST(HostDenyList, NamesCameraAndStorageOnly) {
     EXPECT_EQ(platform::parseDenyList("camera"), (std::set<std::string>{"camera"}));
     EXPECT_EQ(platform::parseDenyList("storage,camera"),
               (std::set<std::string>{"camera", "storage"}));
-    for (const char* bad : {"", "microphone", "camera,", "camera,,storage", "Camera"})
+    EXPECT_TRUE(platform::parseDenyList("").empty());
+    for (const char* bad : {",", "microphone", "camera,", "camera,,storage", "Camera"})
         EXPECT_THROW(platform::parseDenyList(bad), std::invalid_argument) << bad;
 }
 

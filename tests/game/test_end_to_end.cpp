@@ -1,0 +1,77 @@
+// The built game, run headless with the recording host: the splash scene hides the banner and
+// opens the home scene after its 2 seconds. Skipped while the executable has not been built.
+
+#include "game_fixture.h"
+#include "platform/DesktopHost.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::filesystem::path executable() {
+    for (auto p : {std::filesystem::path(DRESSUP_BINARY_DIR) / "dressup",
+                   std::filesystem::path(DRESSUP_BINARY_DIR) / "app" / "dressup"})
+        if (std::filesystem::is_regular_file(p))
+            return p;
+    return {};
+}
+
+std::filesystem::path assets() {
+    const std::filesystem::path built = DRESSUP_ASSET_DIR;
+    if (std::filesystem::is_directory(built / "scenes"))
+        return built;
+    return std::filesystem::path(DRESSUP_SOURCE_DIR) / "assets";
+}
+
+std::vector<std::string> lines(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        exe_ = executable();
+        if (exe_.empty())
+            GTEST_SKIP() << "dressup has not been built";
+        dir_ = gametest::freshFolder("dressup-e2e");
+    }
+    void TearDown() override {
+        if (!dir_.empty())
+            std::filesystem::remove_all(dir_);
+    }
+    int run(const std::string& script, std::vector<std::string> extra = {}) {
+        std::ofstream(dir_ / "s.txt") << script;
+        std::vector<std::string> argv{exe_.string(), "--headless",
+                                      "--assets",    assets().string(),
+                                      "--data-dir",  (dir_ / "data").string(),
+                                      "--host",      "record:" + (dir_ / "calls.jsonl").string(),
+                                      "--script",    (dir_ / "s.txt").string()};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return platform::runProgram(argv);
+    }
+    std::filesystem::path exe_, dir_;
+};
+
+TEST_F(EndToEnd, SplashHidesTheBannerAndOpensTheHomeScene) {
+    EXPECT_EQ(run("wait 2.5\nexpect-scene ScenaMain\nexpect-pref brUlaza 1\n"), 0);
+    const auto calls = lines(dir_ / "calls.jsonl");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_NE(calls.front().find(R"("method":"HideBanner","args":[""])"), std::string::npos)
+        << calls.front();
+}
+
+TEST_F(EndToEnd, TheSplashSceneIsStillShownBeforeItsTwoSeconds) {
+    EXPECT_EQ(run("wait 1.5\nexpect-scene Splash\n"), 0);
+    EXPECT_EQ(run("wait 1.5\nexpect-scene ScenaMain\n"), 1);
+}
+
+TEST_F(EndToEnd, TheLanguageGivenOnTheCommandLineIsStored) {
+    EXPECT_EQ(run("frames 2\nexpect-pref jezik local_cz\n", {"--language", "cs_CZ.UTF-8"}), 0);
+}
+
+} // namespace
