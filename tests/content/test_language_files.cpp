@@ -266,6 +266,10 @@ TEST_P(LanguageFile, IsWrittenInItsOwnScript) {
             }
             EXPECT_FALSE(c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xFEFF)
                 << lang.code << ": position " << i << " holds a control character";
+            // composed letters (NFC): a letter followed by a combining accent draws the accent
+            // as a separate glyph in fonts without mark positioning
+            EXPECT_FALSE(c >= 0x300 && c <= 0x36F)
+                << lang.code << ": position " << i << " holds a combining accent; write the composed letter";
         }
         EXPECT_TRUE(own) << lang.code << ": position " << i << " has no letter of its script";
     }

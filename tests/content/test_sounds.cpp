@@ -5,6 +5,8 @@
 #include "tests/content/ContentFiles.h"
 #include "tests/content/vorbis.h"
 
+#include "engine/AudioClip.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -289,6 +291,13 @@ TEST_P(SoundFile, IsBuiltWithTheCataloguedLength) {
     EXPECT_LE(l.info.rate, 48000) << e.file;
     EXPECT_NEAR(l.info.seconds, e.seconds, std::max(0.05, 0.03 * e.seconds))
         << e.file << ": SOUNDS.md gives another length";
+    // the engine opens it as the game will
+    std::string error;
+    const auto probed = engine::AudioClip::probe(l.path, &error);
+    ASSERT_TRUE(probed) << e.file << ": the engine cannot read it: " << error;
+    EXPECT_EQ(probed->channels, l.info.channels) << e.file;
+    EXPECT_EQ(probed->sampleRate, l.info.rate) << e.file;
+    EXPECT_NEAR(probed->length(), l.info.seconds, 0.01) << e.file;
     for (const Range& r : kLengths) {
         if (startsWith(e.stem, r.prefix)) {
             EXPECT_GE(l.info.seconds, r.minSeconds) << e.file;
