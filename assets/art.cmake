@@ -20,6 +20,19 @@ file(GLOB_RECURSE _art_sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/art/*.svg ${CMAKE_CURRENT_SOURCE_DIR}/art/*.png)
 
 set(_art_stamp ${CMAKE_BINARY_DIR}/art-cache/art.stamp)
+
+# The files the generator makes, as by-products, so that a picture deleted from the build tree is
+# made again. The list comes from the generator itself; configure runs again when a script changes.
+execute_process(
+    COMMAND ${Python3_EXECUTABLE} -B ${_art_tools}/gen_art.py --out ${DRESSUP_ASSET_DIR}/Resources --list
+    OUTPUT_VARIABLE _art_list ERROR_VARIABLE _art_err RESULT_VARIABLE _art_rc)
+if(NOT _art_rc EQUAL 0)
+    message(FATAL_ERROR "tools/art/gen_art.py cannot list the pictures it makes:\n${_art_err}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_art_scripts} ${_art_sources})
+string(STRIP "${_art_list}" _art_list)
+string(REPLACE "\n" ";" _art_list "${_art_list}")
+list(TRANSFORM _art_list PREPEND ${DRESSUP_ASSET_DIR}/Resources/)
 include(ProcessorCount)
 ProcessorCount(_art_jobs)
 if(_art_jobs EQUAL 0)
@@ -27,11 +40,12 @@ if(_art_jobs EQUAL 0)
 endif()
 
 add_custom_command(OUTPUT ${_art_stamp}
-    COMMAND ${Python3_EXECUTABLE} ${_art_tools}/gen_art.py
+    COMMAND ${Python3_EXECUTABLE} -B ${_art_tools}/gen_art.py
         --out ${DRESSUP_ASSET_DIR}/Resources
         --cache ${CMAKE_BINARY_DIR}/art-cache
         --jobs ${_art_jobs}
         --stamp ${_art_stamp}
+    BYPRODUCTS ${_art_list}
     DEPENDS ${_art_scripts} ${_art_sources}
     COMMENT "Drawing the game's pictures (tools/art/gen_art.py)"
     VERBATIM)
@@ -39,7 +53,7 @@ list(APPEND DRESSUP_CONTENT_OUTPUTS ${_art_stamp})
 
 # Contact sheets for reviewing the wardrobe: every character in every piece, one PNG per category.
 add_custom_target(contact_sheets
-    COMMAND ${Python3_EXECUTABLE} ${_art_tools}/contact_sheet.py
+    COMMAND ${Python3_EXECUTABLE} -B ${_art_tools}/contact_sheet.py
         --resources ${DRESSUP_ASSET_DIR}/Resources
         --out ${CMAKE_BINARY_DIR}/contact-sheets
     DEPENDS ${_art_stamp}

@@ -190,11 +190,12 @@ def body_layer(ch):
         out.append(line("M%s,%s l%s,10" % (fmt(hx + 5 * sign), fmt(hy + 8), fmt(1 * sign)), shade(skin, -0.25), 2))
     # base suit: vest and shorts
     suit = ch["suit"]
-    vest = smooth(sym(offset_x([(266, 392), (248, 396), (236, 420), (232, 452), (238, 490), (246, 545),
+    vest = smooth(sym(offset_x([(262, 436), (240, 430), (232, 452), (238, 490), (246, 545),
                                 (236, 600), (222, 650)], 1)), tension=0.9)
     shorts = smooth([(222, 620), (378, 620), (384, 700), (318, 712), (300, 700), (282, 712), (216, 700)])
     out.append(merged([vest, shorts], suit, outline_of(suit), 2.5))
-    out.append(line("M246,392 Q300,430 354,392", outline_of(suit), 3))
+    out.append(line("M244,432 Q300,452 356,432", outline_of(suit), 3))
+    out.append(line("M248,432 L254,386 M352,432 L346,386", suit, 6))
     out.append(line("M226,622 L374,622", shade(suit, -0.2), 4))
     return "".join(out)
 

@@ -15,6 +15,7 @@ import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
 
+sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
@@ -25,6 +26,10 @@ from svgkit import esc, font  # noqa: E402
 CELL_W, CELL_H = 150, 300
 LABEL_H = 40
 LEFT = 120
+# Categories that are small on the figure get a second sheet, enlarged (crop on the body canvas).
+CLOSE_UP = {4: (90, 440, 210, 420), 5: (100, 600, 120, 240), 6: (190, 850, 220, 290), 8: (150, 20, 300, 600),
+            9: (100, 40, 400, 800), 10: (200, 150, 200, 400), 11: (180, 150, 240, 480), 12: (230, 200, 140, 280),
+            13: (220, 300, 160, 320)}
 
 
 class Sheet:
@@ -41,8 +46,9 @@ class Sheet:
                 self.cache[rel] = "data:image/png;base64," + base64.b64encode(fh.read()).decode("ascii")
         return self.cache[rel]
 
-    def figure(self, ch, worn, x, y):
-        """One character wearing `worn` ({category: element}) at cell position x, y."""
+    def figure(self, ch, worn, x, y, crop=None):
+        """One character wearing `worn` ({category: element}) at cell position x, y; `crop` (x, y, w, h
+        on the body canvas) shows a part of her enlarged."""
         base = "Likovi/%s/" % ch["folder"]
         layers = [base + "telo.png", base + "glava.png"]
         for cat in WD.DRAW_ORDER:
@@ -50,11 +56,13 @@ class Sheet:
                 layers.append(base + "kosa_def.png")
             if cat in worn:
                 layers.append("Odeca/Character1/%s/%d.png" % (WD.CATEGORIES[cat], worn[cat]))
-        return "".join('<image x="%d" y="%d" width="%d" height="%d" href="%s"/>' % (x, y, CELL_W, CELL_H, self.href(r))
-                       for r in layers)
+        images = "".join('<image x="0" y="0" width="600" height="1200" href="%s"/>' % self.href(r) for r in layers)
+        view = crop or (0, 0, 600, 1200)
+        return ('<svg x="%d" y="%d" width="%d" height="%d" viewBox="%d %d %d %d" preserveAspectRatio="xMidYMid meet">%s</svg>'
+                % (x, y, CELL_W, CELL_H, view[0], view[1], view[2], view[3], images))
 
 
-def sheet_svg(sheet, title, columns):
+def sheet_svg(sheet, title, columns, crop=None):
     """columns: list of (label, worn) drawn for every character."""
     w = LEFT + CELL_W * len(columns)
     h = LABEL_H * 2 + CELL_H * len(B.CHARACTERS)
@@ -70,7 +78,7 @@ def sheet_svg(sheet, title, columns):
         y = LABEL_H * 2 + r * CELL_H
         out.append('<text x="10" y="%d" %s fill="#553377">%s</text>' % (y + CELL_H // 2, font(20), esc(ch["name"])))
         for c, (_label, worn) in enumerate(columns):
-            out.append(sheet.figure(ch, worn, LEFT + c * CELL_W, y))
+            out.append(sheet.figure(ch, worn, LEFT + c * CELL_W, y, crop))
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">%s</svg>'
             % (w, h, w, h, "".join(out)))
 
@@ -89,6 +97,9 @@ def main(argv=None):
     for cat, folder in enumerate(WD.CATEGORIES):
         cols = [("default", {})] + [(str(n), {cat: n}) for n in range(1, WD.E + 1)]
         work.append(("%02d %s" % (cat, folder), sheet_svg(sheet, "%d %s" % (cat, folder), cols)))
+        if cat in CLOSE_UP:
+            work.append(("%02d %s, close-up" % (cat, folder),
+                         sheet_svg(sheet, "%d %s, close-up" % (cat, folder), cols, CLOSE_UP[cat])))
     combo = [("default", {})]
     for n in range(1, WD.E + 1):
         combo.append(("M%d+S%d" % (n, n), {1: n, 2: n}))

@@ -17,6 +17,7 @@ import sys
 import time
 from concurrent.futures import ThreadPoolExecutor
 
+sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
@@ -32,10 +33,11 @@ ICON = 160
 
 
 class Job:
-    __slots__ = ("rel", "svg", "w", "h", "src")
+    """One file to make: a picture from SVG text or a hand-drawn source, or a small text file."""
+    __slots__ = ("rel", "svg", "src", "text")
 
-    def __init__(self, rel, svg=None, w=None, h=None, src=None):
-        self.rel, self.svg, self.w, self.h, self.src = rel, svg, w, h, src
+    def __init__(self, rel, svg=None, src=None, text=None):
+        self.rel, self.svg, self.src, self.text = rel, svg, src, text
 
 
 # ---------------------------------------------------------------- the job list
@@ -122,6 +124,16 @@ def find_renderer():
 def render(exe, job, out_dir, cache_dir):
     out = os.path.join(out_dir, job.rel)
     os.makedirs(os.path.dirname(out), exist_ok=True)
+    if job.text is not None:
+        old = None
+        if os.path.exists(out):
+            with open(out, encoding="utf-8") as fh:
+                old = fh.read()
+        if old != job.text:
+            with open(out, "w", encoding="utf-8") as fh:
+                fh.write(job.text)
+            return 1
+        return 0
     if job.src and job.src.lower().endswith(".png"):
         if not (os.path.exists(out) and _same_file(job.src, out)):
             shutil.copyfile(job.src, out)
@@ -153,6 +165,27 @@ def render(exe, job, out_dir, cache_dir):
     with open(key, "w", encoding="utf-8") as fh:
         fh.write(text)
     return 1
+
+
+# Top folders of Resources that belong to the pictures; files there that no job makes any more
+# (a piece taken out, a renamed picture) are removed so the resource store never lists them.
+OWN_FOLDERS = ("Likovi", "Odeca", "Ikone", "Pozadine", "UI")
+
+
+def prune(out_dir, jobs):
+    keep = {os.path.normpath(os.path.join(out_dir, j.rel)) for j in jobs}
+    removed = 0
+    for top in OWN_FOLDERS:
+        base = os.path.join(out_dir, top)
+        for root, dirs, files in os.walk(base, topdown=False):
+            for f in files:
+                p = os.path.normpath(os.path.join(root, f))
+                if p not in keep:
+                    os.remove(p)
+                    removed += 1
+            if root != base and not os.listdir(root):
+                os.rmdir(root)
+    return removed
 
 
 def _same_file(a, b):
@@ -193,7 +226,8 @@ def main(argv=None):
             print(e, file=sys.stderr)
         print("gen_art: %d of %d pictures failed" % (len(errors), len(jobs)), file=sys.stderr)
         return 1
-    print("gen_art: %d pictures (%d rendered) in %.1f s" % (len(jobs), done, time.time() - t0))
+    removed = 0 if a.only else prune(out_dir, jobs)
+    print("gen_art: %d pictures (%d rendered, %d old ones removed) in %.1f s" % (len(jobs), done, removed, time.time() - t0))
     if a.stamp:
         os.makedirs(os.path.dirname(os.path.abspath(a.stamp)), exist_ok=True)
         with open(a.stamp, "w") as fh:

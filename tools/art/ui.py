@@ -282,7 +282,7 @@ def wide_button(color, glyph_fn=None):
     ol = shade(color, -0.35)
     g = ""
     if glyph_fn:
-        g = '<g transform="translate(18 8) scale(0.44)">%s</g>' % glyph_fn()
+        g = '<g transform="translate(14 10) scale(0.72)">%s</g>' % glyph_fn()
     return doc('<rect x="4" y="10" width="292" height="86" rx="43" fill="%s"/>'
                '<rect x="4" y="4" width="292" height="86" rx="43" fill="%s" stroke="%s" stroke-width="4"/>'
                '<rect x="30" y="12" width="240" height="22" rx="11" fill="#ffffff" opacity="0.35"/>%s' % (ol, color, ol, g),
@@ -373,13 +373,16 @@ def frame_picture():
 
 
 def watermark():
-    """Band for the photos: only the mark is opaque (alpha 1); the rest is transparent."""
+    """Band for the photos: the mark is fully opaque (alpha exactly 1), everything else fully
+    transparent, so the photo is lightened around the mark and the mark itself drawn solid."""
     w, h = 1080, 150
-    return doc('<g>'
-               '<path d="%s" fill="#ff6fa5"/>' % heart_path(300, 76, 34) +
-               '<text x="560" y="100" text-anchor="middle" %s fill="#b03a6e">Velvetine Games</text>' % font(64) +
-               '<path d="%s" fill="#ff6fa5"/>' % heart_path(820, 76, 34) +
-               '</g>', w=w, h=h)
+    t = "Velvetine Games"
+    return doc('<path d="%s" fill="#ff6fa5" stroke="#ffffff" stroke-width="6"/>' % heart_path(150, 76, 36) +
+               '<text x="540" y="102" text-anchor="middle" %s fill="#ffffff" stroke="#ffffff" stroke-width="14" '
+               'stroke-linejoin="round">%s</text>' % (font(72), t) +
+               '<text x="540" y="102" text-anchor="middle" %s fill="#b03a6e">%s</text>' % (font(72), t) +
+               '<path d="%s" fill="#ff6fa5" stroke="#ffffff" stroke-width="6"/>' % heart_path(930, 76, 36),
+               w=w, h=h)
 
 
 def spinner():
@@ -414,6 +417,14 @@ def app_icon(size):
                w=size, h=size, view=(0, 0, 600, 600), defs=d)
 
 
+# Banners hang from their top right corner, like the catalogue's banners built at run time.
+MOREGAMES_SPRITES = """default: { pivot: [1, 1], pixelsPerUnit: 100 }
+files:
+  "slider_staza.png": { pivot: [0.5, 0.5] }
+  "slider_rucica.png": { pivot: [0.5, 0.5] }
+"""
+
+
 def jobs(Job):
     out = []
     for name, (color, g) in BUTTONS.items():
@@ -427,7 +438,7 @@ def jobs(Job):
         out.append(Job("UI/Kategorije/Button%d.png" % (i + 1), cat_face(i)))
     out.append(Job("UI/Kategorije/imgNormal.png", tile("#fff0f7", "#e0a8d0", CAT_BG)))
     out.append(Job("UI/Kategorije/imgActive.png", tile("#ffb3d9", "#d0488f", CAT_BG, glow=True)))
-    out.append(Job("UI/Elementi/normalSprite.png", tile("#ffffff", "#c8b0e8", ELEM_BG, r=26)))
+    out.append(Job("UI/Elementi/normalSprite.png", tile("#f6f0ff", "#c8b0e8", ELEM_BG, r=26)))
     out.append(Job("UI/Elementi/activeSprite.png", tile("#e8dcff", "#8f5fe0", ELEM_BG, glow=True, r=26)))
     out.append(Job("UI/prazna.png", doc("", w=4, h=4)))
     out.append(Job("UI/Zatamni.png", doc('<rect width="1200" height="2000" fill="#140a28" opacity="0.62"/>', w=SC.BW, h=SC.BH)))
@@ -439,7 +450,7 @@ def jobs(Job):
     out.append(Job("UI/Dijalozi/MoreGames.png", dialog("more", 1100, 1900, YELLOW)))
     out.append(Job("UI/Dijalozi/ZadnjiDialog.png", dialog("final", 1100, 300, PINK)))
     out.append(Job("UI/ram.png", frame_picture()))
-    out.append(Job("UI/loading.png", spinner()))
+    out.append(Job("UI/LoadingKrug.png", spinner()))
     out.append(Job("UI/Splash.png", splash()))
     out.append(Job("UI/Loading.png", loading_picture()))
     out.append(Job("UI/Home/pozadina.png", home_background()))
@@ -458,6 +469,7 @@ def jobs(Job):
     out.append(Job("UI/Settings/switch_on.png", switch(True)))
     out.append(Job("UI/Settings/switch_off.png", switch(False)))
     out.append(Job("UI/watermark.png", watermark()))
+    out.append(Job("UI/MoreGames/_sprites.yaml", text=MOREGAMES_SPRITES))
     out.append(Job("UI/AppIcon.png", app_icon(512)))
     out.append(Job("UI/AppIcon192.png", app_icon(192)))
     return out

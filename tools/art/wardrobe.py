@@ -430,8 +430,8 @@ def shoe_piece(kind, color, color2=None, boot_top=None):
         else:
             out.append(filled(foot, color, ol, 3))
         if kind == "heel":
-            out.append(filled(poly([(X(236), 1100), (X(246), 1100), (X(244), 1126), (X(238), 1126)]), shade(color, -0.25), None, 2))
-            out.append('<path d="M%s,1060 Q%s,1050 %s,1060" fill="%s"/>' % (fmt(X(242)), fmt(X(260)), fmt(X(280)), B.CHARACTERS[0]["skin"] if False else "none"))
+            out.append(filled(poly([(X(252), 1104), (X(264), 1104), (X(261), 1130), (X(255), 1130)]), shade(color, -0.3), None, 2))
+            out.append(line("M%s,1062 L%s,1062" % (fmt(X(240)), fmt(X(284))), shade(color, -0.3), 5))
             out.append(filled(poly([(X(244), 1052), (X(278), 1052), (X(272), 1068), (X(250), 1068)]), shade(color, 0.3), None, 2))
         if kind == "sneaker":
             out.append(line("M%s,1098 Q%s,1112 %s,1098" % (fmt(X(228)), fmt(X(258)), fmt(X(290))), "white", 8))
@@ -454,7 +454,21 @@ def shoe_piece(kind, color, color2=None, boot_top=None):
 
 # ---------------------------------------------------------------- accessories in hand
 
+RIGHT_HAND = {"wand", "parasol", "balloon", "fan"}
+ACC_SCALE = {"parasol": 1.0, "balloon": 1.0, "fan": 1.15}
+
+
 def acc_piece(kind, color, color2=None):
+    """Things held in a hand, drawn a little larger than life so they read on a phone."""
+    defs, svg = _acc_piece(kind, color, color2)
+    hx = B.HAND_C[0] if kind not in RIGHT_HAND else W - B.HAND_C[0]
+    hy = B.HAND_C[1]
+    s = ACC_SCALE.get(kind, 1.3)
+    return defs, '<g transform="translate(%s %s) scale(%s) translate(%s %s)">%s</g>' % (
+        fmt(hx), fmt(hy), fmt(s), fmt(-hx), fmt(-hy), svg)
+
+
+def _acc_piece(kind, color, color2=None):
     color2 = color2 or shade(color, 0.55)
     ol = outline_of(color)
     hx, hy = B.HAND_C
@@ -545,8 +559,9 @@ def ornament_piece(kind, color, color2=None):
     ol = outline_of(color)
     out = []
     if kind == "bow":
-        out.append(filled("M360,150 C320,104 310,190 360,160 C410,190 400,104 360,150 Z", color, ol, 4))
-        out.append('<circle cx="360" cy="154" r="11" fill="%s" stroke="%s" stroke-width="3"/>' % (color2, ol))
+        out.append(filled("M364,146 C306,80 292,206 364,160 C436,206 422,80 364,146 Z", color, ol, 4))
+        out.append(line("M344,140 Q334,152 340,166 M384,140 Q394,152 388,166", shade(color, -0.2), 3))
+        out.append('<circle cx="364" cy="152" r="14" fill="%s" stroke="%s" stroke-width="3"/>' % (color2, ol))
     elif kind == "big_bow":
         out.append(filled("M300,112 C230,50 210,170 300,122 C390,170 370,50 300,112 Z", color, ol, 5))
         out.append(filled("M290,118 L270,166 L288,160 Z M310,118 L330,166 L312,160 Z", color, ol, 3))
@@ -617,8 +632,8 @@ def eyes_piece(iris, shadow=None, lash="#2b1d1d", shape_iris=None, liner=False, 
     for cx, side in ((B.EYE_L, -1), (B.EYE_R, 1)):
         if shadow:
             out.append('<path d="M%s,%s Q%s,%s %s,%s Q%s,%s %s,%s Z" fill="%s" opacity="0.75"/>' % (
-                fmt(cx - rx - 6), fmt(B.EYE_Y - 2), fmt(cx), fmt(B.EYE_Y - ry * 2.2), fmt(cx + rx + 6), fmt(B.EYE_Y - 2),
-                fmt(cx), fmt(B.EYE_Y - ry * 1.1), fmt(cx - rx - 6), fmt(B.EYE_Y - 2), shadow))
+                fmt(cx - rx - 8), fmt(B.EYE_Y), fmt(cx), fmt(B.EYE_Y - ry * 3.1), fmt(cx + rx + 8), fmt(B.EYE_Y),
+                fmt(cx), fmt(B.EYE_Y - ry * 1.2), fmt(cx - rx - 8), fmt(B.EYE_Y), shadow))
         out.append(B.eye(cx, B.EYE_Y, iris, rx=rx, ry=ry, lash=lash, lash_w=6, side=side, shape_iris=shape_iris))
         if liner:
             out.append(line("M%s,%s l%s,-10" % (fmt(cx + (rx + 2) * side), fmt(B.EYE_Y - 4), fmt(14 * side)), lash, 6))
@@ -763,7 +778,7 @@ def necklace_piece(kind, color, color2=None):
             t = k / 8
             x = 262 + 76 * t
             yq = 352 + 70 * math.sin(math.pi * t)
-            out.append(flower(x, yq, 26, [color, color2, "#ffffff"][k % 3], "#ffd34d", rot=k * 25))
+            out.append(flower(x, yq, 19, [color, color2, "#ffffff"][k % 3], "#ffd34d", rot=k * 25))
     elif kind == "bow_choker":
         out.append(line("M281,336 Q300,344 319,336", color, 8))
         out.append(filled("M300,344 C284,330 276,360 300,350 C324,360 316,330 300,344 Z", color2, ol, 2.5))
@@ -875,7 +890,9 @@ ACCESSORIES = [
     dict(kind="bouquet", color="#ff8fb1", color2="#ffe066"), dict(kind="balloon", color="#ff6b8b"), dict(kind="teddy", color="#c8915c", color2="#f0d2b0"),
     dict(kind="fan", color="#f7a8d8", color2="#ffffff"), dict(kind="book", color="#6fa8dc", color2="#ffe066"), dict(kind="backpack_star", color="#ffd34d"),
 ]
-ACC_ICON_BOX = {"wand": (360, 480, 330), "parasol": (300, 300, 330), "balloon": (380, 320, 440), "fan": (330, 560, 240)}
+ACC_ICON_BOX = {"wand": (390, 490, 300), "parasol": (300, 300, 330), "balloon": (370, 330, 260), "fan": (320, 560, 260),
+                "bouquet": (30, 560, 250), "basket": (30, 640, 240), "handbag": (35, 660, 230), "clutch": (40, 640, 220),
+                "heart_bag": (35, 660, 240), "teddy": (30, 640, 250), "book": (40, 640, 230), "backpack_star": (20, 660, 260)}
 
 ORNAMENTS = [
     dict(kind="bow", color="#ff8fb1"), dict(kind="tiara", color="#d9dce8", color2="#6bd6ff"), dict(kind="flower_crown", color="#ff8fb1", color2="#ffe066"),
@@ -964,6 +981,15 @@ def icon_box(cat, n):
         top = 340 if cat == 0 else 520
         size = max(hem + 40 - top, 300)
         return (300 - size / 2, top, size)
+    if cat == 4:
+        top = GLOVES[n - 1]["top"]
+        size = max(800 - top, 220)
+        return (160 - size / 2, 790 - size, size)
+    if cat == 6:
+        s = SHOES[n - 1]
+        top = s.get("boot_top") or {"boot": 880, "rain": 900, "ankle": 990, "fluffy": 960}.get(s["kind"], 1010)
+        size = max(1140 - top + 10, 180)
+        return (300 - size / 2, 1140 - size, size)
     if cat == 3:
         hem = TROUSERS[n - 1]["hem"]
         size = max(hem + 30 - 520, 300)
