@@ -114,11 +114,14 @@ def scale_note(tonic, step):
 
 
 def melody(progression, beats_per_bar, tonic, seed, patterns, low=7, high=16):
-    """A stepwise melody over the progression: notes are scale steps above `tonic`, each bar's
-    strong beats land on chord tones, every fourth bar ends its phrase on a long chord tone."""
+    """A melody over the progression: notes are scale steps above `tonic`; strong beats and the
+    last note of a bar land on a chord tone near the previous note (rarely the same one), the
+    notes between walk by steps in one direction until they turn; every fourth bar ends its
+    phrase on a long chord tone."""
     rnd = random.Random(seed)
     notes = []
     step = low + 2
+    direction = 1
     for bar, degree in enumerate(progression):
         chord_steps = {(degree + k) % 7 for k in (0, 2, 4)}
         phrase_end = bar % 4 == 3
@@ -129,11 +132,20 @@ def melody(progression, beats_per_bar, tonic, seed, patterns, low=7, high=16):
         for i, dur in enumerate(pat):
             strong = t == int(t) and int(t) % 2 == 0
             if strong or i == len(pat) - 1:
-                cands = [s for s in range(low, high + 1) if s % 7 in chord_steps and abs(s - step) <= 4]
-                step = rnd.choice(cands) if cands else step
+                near = [s for s in range(low, high + 1) if s % 7 in chord_steps and abs(s - step) <= 4]
+                moving = [s for s in near if s != step] or near or [step]
+                weights = [5 - abs(s - step) + (1 if (s - step) * direction > 0 else 0) for s in moving]
+                new = rnd.choices(moving, weights)[0]
+                if new != step:
+                    direction = 1 if new > step else -1
+                step = new
             else:
-                step += rnd.choice((-2, -1, -1, 1, 1, 2))
-                step = max(low, min(high, step))
+                if rnd.random() < 0.25:
+                    direction = -direction
+                step += direction * rnd.choice((1, 1, 2))
+                if step < low or step > high:
+                    direction = -direction
+                    step = max(low, min(high, step))
             if dur > 0:
                 notes.append((bar * beats_per_bar + t, dur, scale_note(tonic, step)))
             t += abs(dur)
