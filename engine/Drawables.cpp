@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -31,16 +32,56 @@ int sortingLayerIndex(std::span<const std::string> layers, std::string_view name
 
 namespace {
 
+// An object's local-to-world mapping, carried down the walk so each object costs one
+// composition (the same arithmetic as GameObject::transformPoint, without the parent chain).
+struct Placement {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0, sz = 1, tz = 0;
+    float rotation = 0;
+    Vec3 scale{1, 1, 1};
+
+    Vec3 apply(Vec3 p) const {
+        return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, sz * p.z + tz};
+    }
+
+    Placement child(const Transform& t) const {
+        float cs = 1, sn = 0;
+        if (t.localEulerAngles.z != 0) {
+            const float r = t.localEulerAngles.z * kDegToRad;
+            cs = std::cos(r);
+            sn = std::sin(r);
+        }
+        // Local: x' = cs*sx*x - sn*sy*y + px, y' = sn*sx*x + cs*sy*y + py, z' = sz*z + pz.
+        const float la = cs * t.localScale.x, lb = sn * t.localScale.x;
+        const float lc = -sn * t.localScale.y, ld = cs * t.localScale.y;
+        Placement out;
+        out.a = a * la + c * lb;
+        out.b = b * la + d * lb;
+        out.c = a * lc + c * ld;
+        out.d = b * lc + d * ld;
+        const Vec3 origin = apply(t.localPosition);
+        out.tx = origin.x;
+        out.ty = origin.y;
+        out.tz = origin.z;
+        out.sz = sz * t.localScale.z;
+        out.rotation = rotation + t.localEulerAngles.z;
+        out.scale = Vec3::scale(scale, t.localScale);
+        return out;
+    }
+};
+
 struct Collector {
     std::span<const std::string> layers;
     std::vector<Drawable> out;
     std::size_t sequence = 0;
 
-    DrawQuad quad(const GameObject& o, const Rect& local, const Rect& uv, Color color) const {
-        return {{o.transformPoint({local.xMin(), local.yMin(), 0}),
-                 o.transformPoint({local.xMax(), local.yMin(), 0}),
-                 o.transformPoint({local.xMax(), local.yMax(), 0}),
-                 o.transformPoint({local.xMin(), local.yMax(), 0})},
+    Placement place; // of the object being collected
+    float canvasDepth = 0;
+
+    DrawQuad quad(const Rect& local, const Rect& uv, Color color) const {
+        return {{place.apply({local.xMin(), local.yMin(), 0}),
+                 place.apply({local.xMax(), local.yMin(), 0}),
+                 place.apply({local.xMax(), local.yMax(), 0}),
+                 place.apply({local.xMin(), local.yMax(), 0})},
                 uv,
                 color};
     }
@@ -54,15 +95,15 @@ struct Collector {
         if (canvas && !renderer) {
             d.layer = sortingLayerIndex(layers, canvas->sortingLayerName);
             d.order = canvas->sortingOrder;
-            d.depth = canvas->gameObject().position().z;
+            d.depth = canvasDepth;
         } else {
             d.layer = sortingLayerIndex(layers, renderer ? renderer->sortingLayerName : "Default");
             d.order = renderer ? renderer->sortingOrder : 0;
-            d.depth = o.position().z;
+            d.depth = place.tz;
         }
-        d.position = o.position();
-        d.rotationZ = o.rotationZ();
-        d.scale = o.lossyScale();
+        d.position = {place.tx, place.ty, place.tz};
+        d.rotationZ = place.rotation;
+        d.scale = place.scale;
         return d;
     }
 
@@ -80,14 +121,14 @@ struct Collector {
             Drawable d = base(s, o, nullptr, s);
             d.texture = s->sprite->texture();
             // Flipping mirrors the bounds about the pivot and the picture with them.
-            d.quads.push_back(quad(o, s->localBounds(), uv, s->color));
+            d.quads.push_back(quad(s->localBounds(), uv, s->color));
             out.push_back(std::move(d));
         } else if (auto* q = dynamic_cast<const QuadRenderer*>(&c)) {
             if (q->color.a <= 0)
                 return;
             Drawable d = base(q, o, nullptr, q);
             d.texture = q->mainTexture;
-            d.quads.push_back(quad(o, QuadRenderer::localBounds(), q->uvRect, q->color));
+            d.quads.push_back(quad(QuadRenderer::localBounds(), q->uvRect, q->color));
             out.push_back(std::move(d));
         } else if (auto* t = dynamic_cast<const TextMesh*>(&c)) {
             if (t->text.empty() || t->color.a <= 0)
@@ -102,12 +143,12 @@ struct Collector {
                 d.texture = p->sprite->texture();
                 uv = p->sprite->uvRect();
             }
-            const float scale = std::abs(o.lossyScale().x);
-            const float turn = o.rotationZ();
+            const float scale = std::abs(place.scale.x);
+            const float turn = place.rotation;
             for (const Particle& part : p->particles()) {
                 if (part.color.a <= 0)
                     continue;
-                const Vec3 c3 = o.transformPoint(part.position);
+                const Vec3 c3 = place.apply(part.position);
                 const float half = part.size * scale / 2;
                 const float r = (part.rotation + turn) * kDegToRad;
                 const Vec2 ax{std::cos(r) * half, std::sin(r) * half};
@@ -130,7 +171,7 @@ struct Collector {
             Drawable d = base(img, o, canvas, nullptr);
             if (img->sprite)
                 d.texture = img->sprite->texture();
-            d.quads.push_back(quad(o, shape.local, shape.uv, img->color));
+            d.quads.push_back(quad(shape.local, shape.uv, img->color));
             out.push_back(std::move(d));
         } else if (auto* txt = dynamic_cast<const UIText*>(&c)) {
             const UIRect* rect = o.getComponent<UIRect>();
@@ -142,46 +183,70 @@ struct Collector {
         }
     }
 
-    void walk(const GameObject& o, const Canvas* canvas) {
+    void walk(const GameObject& o, const Placement& parent, const Canvas* canvas,
+              float depthOfCanvas) {
         if (!o.activeInHierarchy() || o.isDestroyed())
             return;
-        if (const Canvas* own = o.getComponent<Canvas>(); own && own->enabled())
+        const Placement here = parent.child(o.transform());
+        if (const Canvas* own = o.getComponent<Canvas>(); own && own->enabled()) {
             canvas = own;
-        for (const Component* c : o.components())
-            component(o, *c, canvas);
+            depthOfCanvas = here.tz;
+        }
+        // Most objects draw nothing: skip them without listing their components.
+        if (o.getComponent<Renderer>() || o.getComponent<UIImage>() || o.getComponent<UIText>()) {
+            place = here;
+            canvasDepth = depthOfCanvas;
+            for (const Component* c : o.components())
+                component(o, *c, canvas);
+        }
         for (std::size_t i = 0; i < o.childCount(); ++i)
-            walk(*o.child(i), canvas);
+            walk(*o.child(i), here, canvas, depthOfCanvas);
     }
 
     void scene(const Scene& s) {
         for (std::size_t i = 0; i < s.rootCount(); ++i)
-            walk(*s.root(i), nullptr);
+            walk(*s.root(i), Placement{}, nullptr, 0);
     }
 
     std::vector<Drawable> finish() {
-        std::stable_sort(out.begin(), out.end(), [](const Drawable& a, const Drawable& b) {
+        // Sorts small keys, then moves each drawable once.
+        struct Key {
+            int layer, order;
+            float depth;
+            std::uint32_t index;
+        };
+        std::vector<Key> keys;
+        keys.reserve(out.size());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            keys.push_back(
+                {out[i].layer, out[i].order, out[i].depth, static_cast<std::uint32_t>(i)});
+        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
             if (a.layer != b.layer)
                 return a.layer < b.layer;
             if (a.order != b.order)
                 return a.order < b.order;
             if (a.depth != b.depth)
                 return a.depth > b.depth; // farther first
-            return a.sequence < b.sequence;
+            return a.index < b.index;     // tree order (the walk numbered them in order)
         });
-        return std::move(out);
+        std::vector<Drawable> sorted;
+        sorted.reserve(out.size());
+        for (const Key& k : keys)
+            sorted.push_back(std::move(out[k.index]));
+        return sorted;
     }
 };
 
 } // namespace
 
 std::vector<Drawable> collectDrawables(const Scene& scene, std::span<const std::string> layers) {
-    Collector c{layers, {}, 0};
+    Collector c{layers, {}, 0, {}, 0};
     c.scene(scene);
     return c.finish();
 }
 
 std::vector<Drawable> collectDrawables(Runtime& runtime, std::span<const std::string> layers) {
-    Collector c{layers, {}, 0};
+    Collector c{layers, {}, 0, {}, 0};
     if (const Scene* active = runtime.scenes().activeScene())
         c.scene(*active);
     c.scene(runtime.scenes().survivors());

@@ -13,6 +13,8 @@ namespace engine {
 std::vector<RaycastHit> Physics::raycastAll(Runtime& runtime, const Ray& ray, float maxDistance) {
     std::vector<RaycastHit> hits;
     walkLiveObjects(runtime, [&](GameObject& o) {
+        if (!o.getComponent<BoxCollider>())
+            return true; // most objects have none: no list to make
         for (BoxCollider* c : o.getComponents<BoxCollider>()) {
             if (!c->enabled())
                 continue;
@@ -31,6 +33,8 @@ std::vector<RaycastHit> Physics::raycastAll(Runtime& runtime, const Ray& ray, fl
 std::optional<RaycastHit> Physics::raycast(Runtime& runtime, const Ray& ray, float maxDistance) {
     std::optional<RaycastHit> best;
     walkLiveObjects(runtime, [&](GameObject& o) {
+        if (!o.getComponent<BoxCollider>())
+            return true; // most objects have none: no list to make
         for (BoxCollider* c : o.getComponents<BoxCollider>()) {
             if (!c->enabled())
                 continue;
@@ -67,6 +71,8 @@ std::string Physics::raycastName(Runtime& runtime, Vec2 screenPoint, float maxDi
 BoxCollider2D* Physics::overlapPoint(Runtime& runtime, Vec2 worldPoint) {
     BoxCollider2D* found = nullptr;
     walkLiveObjects(runtime, [&](GameObject& o) {
+        if (!o.getComponent<BoxCollider2D>())
+            return true;
         for (BoxCollider2D* c : o.getComponents<BoxCollider2D>())
             if (c->enabled() && c->containsPoint(worldPoint)) {
                 found = c;
@@ -80,6 +86,8 @@ BoxCollider2D* Physics::overlapPoint(Runtime& runtime, Vec2 worldPoint) {
 std::vector<BoxCollider2D*> Physics::overlapPointAll(Runtime& runtime, Vec2 worldPoint) {
     std::vector<BoxCollider2D*> found;
     walkLiveObjects(runtime, [&](GameObject& o) {
+        if (!o.getComponent<BoxCollider2D>())
+            return true;
         for (BoxCollider2D* c : o.getComponents<BoxCollider2D>())
             if (c->enabled() && c->containsPoint(worldPoint))
                 found.push_back(c);
