@@ -26,10 +26,10 @@ def click(sr):
     return buf
 
 
-def _sparkle(sr, notes, spacing, gain, start, buf, tau_scale=1.0):
+def _sparkle(sr, notes, spacing, gain, start, buf):
     r = music.Renderer(sr)
     for i, note in enumerate(notes):
-        sig = r.note("bell", note, 0.25 * tau_scale)
+        sig = r.note("bell", note, 0.25)
         synth.add_into(buf, sig, int((start + i * spacing) * sr), gain * (1.0 - 0.06 * i))
 
 
