@@ -1,0 +1,43 @@
+#pragma once
+
+// What both localisation components share: the language file of a code, its texts by position,
+// and the character-by-character reversal of a UTF-8 text.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class Runtime;
+class TextAsset;
+} // namespace engine
+
+namespace game::jezik {
+
+inline constexpr std::string_view kPreferenceKey = "jezik";
+inline constexpr std::string_view kFolder = "Lokalizacija/";
+inline constexpr std::string_view kEnglish = "local_en";
+inline constexpr std::string_view kArabic = "local_ar";
+
+// The language code stored in the preferences ("" when missing).
+std::string storedCode(engine::Runtime& runtime);
+
+// The text resource "Lokalizacija/<code>", or the English one when there is none.
+std::shared_ptr<engine::TextAsset> loadFile(engine::Runtime& runtime, const std::string& code);
+
+// The file of `code` (see loadFile) in `asset` and its texts by position; a file that is no XML
+// document is logged and gives no texts.
+std::vector<std::string> readTexts(engine::Runtime& runtime, const std::string& code,
+                                   std::shared_ptr<engine::TextAsset>& asset);
+
+// The inner texts of the root element's child nodes, in document order. Throws when the text is
+// no XML document.
+std::vector<std::string> textsByPosition(std::string_view xml, std::string_view what);
+
+// The text with its characters (UTF-8 code points) in the opposite order. A byte that starts no
+// valid sequence counts as one character of its own, so no sequence is ever split.
+std::string reversedByCharacter(std::string_view text);
+
+} // namespace game::jezik

@@ -1,0 +1,49 @@
+#include "ui/LokalizacijaHome.h"
+
+#include "engine/GameObject.h"
+#include "engine/Runtime.h"
+#include "engine/TextAsset.h"
+#include "engine/TextMesh.h"
+#include "engine/UIText.h"
+#include "ui/LanguageFile.h"
+
+namespace game {
+
+namespace {
+constexpr std::size_t kQuitPosition = 17;
+constexpr std::size_t kRatePosition = 28;
+} // namespace
+
+void LokalizacijaHome::start() {
+    Lokalizuj();
+}
+
+void LokalizacijaHome::Lokalizuj() {
+    const std::string code = jezik::storedCode(runtime());
+    const std::vector<std::string> texts = jezik::readTexts(runtime(), code, aset);
+    if (quitText && kQuitPosition < texts.size())
+        quitText->text = texts[kQuitPosition];
+    if (rateText && kRatePosition < texts.size())
+        rateText->text = texts[kRatePosition];
+    for (const auto& natpis : Natpisi)
+        natpis.apply(texts);
+    if (code == jezik::kArabic)
+        SrediArapski();
+}
+
+void LokalizacijaHome::SrediArapski() {
+    for (auto* label : Tekstovi)
+        if (label)
+            label->text = jezik::reversedByCharacter(label->text);
+}
+
+void LokalizacijaHome::visit(engine::Visitor& v) {
+    v.field("quitText", quitText);
+    v.field("rateText", rateText);
+    v.field("Tekstovi", Tekstovi);
+    v.list("Natpisi", Natpisi);
+    v.operation("Lokalizuj", [this] { Lokalizuj(); });
+    v.operation("SrediArapski", [this] { SrediArapski(); });
+}
+
+} // namespace game

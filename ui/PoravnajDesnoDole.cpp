@@ -1,0 +1,22 @@
+#include "ui/PoravnajDesnoDole.h"
+
+#include "engine/GameObject.h"
+#include "engine/Runtime.h"
+#include "ui/ScreenEdges.h"
+
+namespace game {
+
+void PoravnajDesnoDole::start() {
+    const auto p = edges::viewportToWorld(runtime(), {0.75f, 0.2f, 10.0f});
+    if (!p) {
+        edges::warnNoCamera(*this);
+        return;
+    }
+    gameObject().setPosition(*p);
+}
+
+void PoravnajDesnoDole::visit(engine::Visitor& v) {
+    (void)v;
+}
+
+} // namespace game

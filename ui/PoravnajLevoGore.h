@@ -1,0 +1,20 @@
+#pragma once
+
+// Puts its object, once before its first frame, at the world point of the viewport point
+// (0.25, 0.8) 10 units in front of the main camera: a quarter across and four fifths up the view.
+
+#include "engine/Component.h"
+
+namespace game {
+
+class PoravnajLevoGore : public engine::Component {
+public:
+    DRESSUP_COMPONENT(PoravnajLevoGore)
+
+    void visit(engine::Visitor& v) override;
+
+protected:
+    void start() override;
+};
+
+} // namespace game

@@ -1,0 +1,36 @@
+#include "ui/UiComponents.h"
+
+#include "engine/ComponentRegistry.h"
+#include "ui/ForsirajIspred.h"
+#include "ui/ForsirajIspred_2.h"
+#include "ui/Lokalizacija.h"
+#include "ui/LokalizacijaHome.h"
+#include "ui/PoravnajDesnoDole.h"
+#include "ui/PoravnajLevoDole.h"
+#include "ui/PoravnajLevoGore.h"
+#include "ui/ZalepiDesno.h"
+#include "ui/ZalepiDesnoGoreMain.h"
+#include "ui/ZalepiDole.h"
+#include "ui/ZalepiGore.h"
+#include "ui/ZalepiLevo.h"
+#include "ui/ispredText.h"
+
+namespace game {
+
+void registerUiComponents(engine::ComponentRegistry& registry) {
+    registry.add<Lokalizacija>();
+    registry.add<LokalizacijaHome>();
+    registry.add<ZalepiGore>();
+    registry.add<ZalepiDesnoGoreMain>();
+    registry.add<ZalepiDole>();
+    registry.add<ZalepiLevo>();
+    registry.add<ZalepiDesno>();
+    registry.add<PoravnajDesnoDole>();
+    registry.add<PoravnajLevoDole>();
+    registry.add<PoravnajLevoGore>();
+    registry.add<ForsirajIspred>();
+    registry.add<ForsirajIspred_2>();
+    registry.add<ispredText>();
+}
+
+} // namespace game
