@@ -104,6 +104,19 @@ TEST(SplashScene, RunsWithoutAHost) {
     EXPECT_EQ(game.scene(), "ScenaMain");
 }
 
+TEST(SplashScene, ARefusedHideBannerEndsOnlyThatStep) {
+    Game game;
+    game.host().failing = {"HideBanner"};
+    game.load("Splash");
+    EXPECT_TRUE(game.logHas("test host refuses HideBanner"));
+    // The rest of the "becomes active" step is skipped; the start is still counted and the
+    // scene still moves on.
+    EXPECT_FLOAT_EQ(game.object("Splash/image").localScale().x, 1.55f);
+    game.framesUntilScene("ScenaMain", 300);
+    EXPECT_EQ(game.scene(), "ScenaMain");
+    EXPECT_EQ(game.rt().prefs().getInt(game::prefkey::kStartCount), 1);
+}
+
 TEST(SplashScene, InAnotherSceneLeavesTheNextSceneEmpty) {
     Game game;
     engine::Scene& scene = game.rt().scenes().createEmptyScene("NotSplash");
