@@ -149,13 +149,13 @@ def behind_body_mask(mid, spread=9):
 CHARACTERS = [
     # folder, name, skin, eyes, hair colour, hair style, base suit, lips, brows
     dict(folder="Character1", name="Dinah", skin="#f6d2b8", iris="#4f8a3c", hair="#8a4a26",
-         style="long_wavy", suit="#f29ab8", lips="#e0707a", wings="#ff9ccf"),
+         style="long_wavy", suit="#f29ab8", lips="#e0707a", wings="#ff9ccf", face="freckles"),
     dict(folder="Character2", name="Aria", skin="#fde3d3", iris="#3f7fc8", hair="#f2d27a",
-         style="long_straight", suit="#b9a2e8", lips="#ef8a98", wings="#8fd3ff"),
+         style="long_straight", suit="#b9a2e8", lips="#ef8a98", wings="#8fd3ff", face="mark"),
     dict(folder="Character3", name="Philip", skin="#e6b48e", iris="#6a4128", hair="#2b2330",
-         style="bob", suit="#7fd1b6", lips="#c9656b", wings="#9ee88f"),
+         style="bob", suit="#7fd1b6", lips="#c9656b", wings="#9ee88f", face="straight"),
     dict(folder="Character4", name="Mila", skin="#8d5a3c", iris="#5a3416", hair="#1f1713",
-         style="puffs", suit="#ffd166", lips="#b14d5c", wings="#ffcf5a"),
+         style="puffs", suit="#ffd166", lips="#b14d5c", wings="#ffcf5a", face="studs"),
 ]
 ANIM_FOLDERS = ["Dinah", "Aria", "Philip", "Character4"]
 
@@ -195,7 +195,6 @@ def body_layer(ch):
     shorts = smooth([(222, 620), (378, 620), (384, 700), (318, 712), (300, 700), (282, 712), (216, 700)])
     out.append(merged([vest, shorts], suit, outline_of(suit), 2.5))
     out.append(line("M244,432 Q300,452 356,432", outline_of(suit), 3))
-    out.append(line("M248,432 L254,386 M352,432 L346,386", suit, 6))
     out.append(line("M226,622 L374,622", shade(suit, -0.2), 4))
     return "".join(out)
 
@@ -209,8 +208,25 @@ def face_layer(ch):
     out = [merged(ears + [smooth(HEAD)], skin, ol, 3)]
     out.append(default_eyes(ch))
     brow = shade(ch["hair"], -0.1) if ch["hair"] != "#f2d27a" else "#b88d3c"
-    out.append(line("M240,204 Q262,194 284,202", brow, 5))
-    out.append(line("M316,202 Q338,194 360,204", brow, 5))
+    face = ch.get("face")
+    if face == "straight":
+        out.append(line("M242,202 Q262,197 284,200", brow, 5))
+        out.append(line("M316,200 Q338,197 358,202", brow, 5))
+    elif face == "studs":
+        out.append(line("M240,206 Q262,192 284,202", brow, 7))
+        out.append(line("M316,202 Q338,192 360,206", brow, 7))
+    else:
+        out.append(line("M240,204 Q262,192 284,202", brow, 5))
+        out.append(line("M316,202 Q338,192 360,204", brow, 5))
+    if face == "freckles":
+        for x, y in ((230, 276), (242, 272), (236, 284), (370, 276), (358, 272), (364, 284), (292, 262), (308, 262)):
+            out.append('<circle cx="%d" cy="%d" r="2.6" fill="%s" opacity="0.7"/>' % (x, y, shade(skin, -0.35)))
+    elif face == "mark":
+        out.append('<circle cx="356" cy="278" r="3" fill="%s"/>' % shade(skin, -0.55))
+    elif face == "studs":
+        for x in (198, 402):
+            out.append('<circle cx="%d" cy="276" r="7" fill="#f5c542" stroke="#b8860b" stroke-width="2"/>' % x)
+            out.append('<circle cx="%d" cy="274" r="2" fill="#fff6c0"/>' % (x - 2))
     out.append(line("M298,266 Q296,280 304,282", shade(skin, -0.3), 3))
     out.append(line("M286,300 Q300,312 314,300", shade(ch["lips"], -0.25), 4))
     out.append('<ellipse cx="238" cy="290" rx="18" ry="10" fill="#ff7f9a" opacity="0.35"/>')

@@ -71,7 +71,7 @@ def wardrobe_jobs():
 def animation_jobs():
     jobs = []
     for ch, folder in zip(B.CHARACTERS, B.ANIM_FOLDERS):
-        for f, sway in enumerate((-10, 0, 10)):
+        for f, sway in enumerate((-14, 0, 14)):
             defs, hair = B.hair(ch["style"], ch["hair"], sway=sway)
             jobs.append(Job("Odeca/%s/Kosa/1/%d.png" % (folder, f), doc(hair, defs=defs)))
         for f, flap in enumerate((0.0, 0.5, 1.0)):
@@ -139,31 +139,34 @@ def render(exe, job, out_dir, cache_dir):
             shutil.copyfile(job.src, out)
             return 1
         return 0
+    # The cached SVG of a picture is the drawing it was last rendered from: it is put in place only
+    # after a successful render, so an equal cached SVG and an existing PNG mean nothing to do.
     if job.src:
-        svg_path = job.src
-        with open(svg_path, "rb") as fh:
+        with open(job.src, "rb") as fh:
             text = fh.read().decode("utf-8", "replace")
     else:
         text = job.svg
-        svg_path = os.path.join(cache_dir, job.rel[:-4] + ".svg")
-    key = os.path.join(cache_dir, job.rel[:-4] + ".key")
-    os.makedirs(os.path.dirname(key), exist_ok=True)
-    if os.path.exists(out) and os.path.exists(key):
-        with open(key, encoding="utf-8") as fh:
+    cached = os.path.join(cache_dir, job.rel[:-4] + ".svg")
+    if os.path.exists(out) and os.path.exists(cached):
+        with open(cached, encoding="utf-8") as fh:
             if fh.read() == text:
                 return 0
-    if not job.src:
-        with open(svg_path, "w", encoding="utf-8") as fh:
-            fh.write(text)
-    tmp = out + ".tmp"
-    r = subprocess.run([exe, "--format=png", "-o", tmp, svg_path], capture_output=True, text=True)
-    if r.returncode != 0 or not os.path.exists(tmp) or os.path.getsize(tmp) == 0:
-        if os.path.exists(tmp):
-            os.remove(tmp)
-        raise RuntimeError("gen_art: could not render %s from %s:\n%s" % (job.rel, svg_path, r.stderr.strip()))
-    os.replace(tmp, out)
-    with open(key, "w", encoding="utf-8") as fh:
+    os.makedirs(os.path.dirname(cached), exist_ok=True)
+    pending = cached + ".new"
+    with open(pending, "w", encoding="utf-8") as fh:
         fh.write(text)
+    # hand-drawn sources render from their own folder, so relative references inside them work
+    source = job.src or pending
+    tmp = out + ".tmp"
+    r = subprocess.run([exe, "--format=png", "-o", tmp, source], capture_output=True, text=True)
+    if r.returncode != 0 or not os.path.exists(tmp) or os.path.getsize(tmp) == 0:
+        for p in (tmp, pending):
+            if os.path.exists(p):
+                os.remove(p)
+        raise RuntimeError("gen_art: could not render %s from %s:\n%s" % (
+            job.rel, job.src or "its generated drawing", r.stderr.strip()))
+    os.replace(tmp, out)
+    os.replace(pending, cached)
     return 1
 
 

@@ -68,12 +68,12 @@ def g_share():
 
 
 def g_gear():
-    pts = []
-    for k in range(16):
-        r = 34 if k % 2 == 0 else 26
-        a = math.radians(k * 22.5)
-        pts.append((50 + r * math.cos(a), 50 + r * math.sin(a)))
-    return ('<path d="%s" fill="%s"/><circle cx="50" cy="50" r="11" fill="#00000040"/>' % (poly(pts), INK))
+    teeth = []
+    for k in range(8):
+        a = k * 45
+        teeth.append('<rect x="43" y="12" width="14" height="18" rx="3" fill="%s" transform="rotate(%d 50 50)"/>' % (INK, a))
+    return ("".join(teeth) + '<circle cx="50" cy="50" r="27" fill="%s"/>' % INK +
+            '<circle cx="50" cy="50" r="11" fill="#00000045"/>')
 
 
 def g_shuffle():
@@ -210,7 +210,8 @@ def cat_glyph(i):
                 "".join('<circle cx="%s" cy="%s" r="5" fill="#ff6b8b"/>' % (fmt(50 + 32 * math.cos(a)), fmt(50 + 14 * math.sin(a)))
                         for a in (0.5, 1.6, 2.7)))
     if i == 6:
-        return filled("M18,64 Q30,40 44,50 Q62,60 84,62 Q90,74 80,78 H22 Q14,76 18,64 Z", "#ff6b6b", o, 4) + line("M74,78 L76,90", o, 6)
+        return (filled("M14,74 Q14,52 30,46 Q40,44 46,54 Q58,68 82,66 Q92,68 90,80 H20 Q14,80 14,74 Z", "#ff6b6b", o, 4) +
+                filled("M16,78 L20,92 L28,92 L28,80 Z", "#ff6b6b", o, 3) + line("M40,60 Q48,64 52,72", "#ffffff", 4))
     if i == 7:
         return (line("M34,40 Q50,10 66,40", o, 6) + filled("M20,40 H80 L74,86 H26 Z", "#ffc23d", o, 4))
     if i == 8:

@@ -170,6 +170,12 @@ def skirt_shape(top=534, hem=820, hem_w=130, shape="a", waist_grow=5):
     wl = B.x_torso(top) - waist_grow
     hip = B.x_torso(620) - waist_grow - 4
     hw = CX - hem_w
+    if shape in ("a", "tulip"):
+        # keep the skirt clear of the hands (they hang from y 702 to 768, inner edge x 176)
+        if 700 <= hem <= 740:
+            hw = max(hw, 176)
+        elif hem > 740:
+            hw = max(hw, 206 - 0.273 * (hem - 630))
     if shape == "pencil":
         left = [(wl, top), (hip - 2, 620), (max(hw, 214), hem)]
     elif shape == "bell":
