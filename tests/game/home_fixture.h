@@ -5,9 +5,8 @@
 // source tree's scenes or files a test writes, and whose "Resources" are either the built
 // content or files a test writes.
 
-#include "game_fixture.h"
-
 #include "engine/Preferences.h"
+#include "game_fixture.h"
 
 #include <filesystem>
 #include <fstream>
