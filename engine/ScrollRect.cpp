@@ -172,7 +172,6 @@ void ScrollRect::setNormalizedAxis(int axis, float value) {
         o.setLocalPosition(p);
         axisOf(velocity_, axis) = 0;
     }
-    updateScrollbars();
 }
 
 void ScrollRect::setNormalizedPosition(Vec2 position) {
@@ -207,6 +206,7 @@ void ScrollRect::linkScrollbars() {
         if (linkedHorizontal_)
             linkedHorizontal_->unlinkScrollRect(this);
         linkedHorizontal_ = horizontalScrollbar;
+        linksChanged_ = true;
         if (linkedHorizontal_)
             linkedHorizontal_->linkScrollRect(this);
     }
@@ -214,6 +214,7 @@ void ScrollRect::linkScrollbars() {
         if (linkedVertical_)
             linkedVertical_->unlinkScrollRect(this);
         linkedVertical_ = verticalScrollbar;
+        linksChanged_ = true;
         if (linkedVertical_)
             linkedVertical_->linkScrollRect(this);
     }
@@ -245,6 +246,11 @@ void ScrollRect::scrollbarChanged(Scrollbar& bar, float value) {
         setNormalizedAxis(0, value);
     if (&bar == linkedVertical_)
         setNormalizedAxis(1, value);
+    // The bar keeps the value it was given: this move is not one for the bars to follow.
+    previousPosition_ = contentPosition();
+    previousView_ = viewBounds();
+    previousContent_ = contentBounds();
+    hasPrevious_ = true;
 }
 
 void ScrollRect::onEnable() {
@@ -349,8 +355,17 @@ void ScrollRect::lateUpdate() {
         const float k = clamp01(dt * 10);
         velocity_ = velocity_ + (moved - velocity_) * k;
     }
-    updateScrollbars();
+    // The bars follow only when something moved, so a value just written to a bar stays as it
+    // was written.
+    const Rect view = viewBounds(), cont = contentBounds();
+    if (!hasPrevious_ || contentPosition() != previousPosition_ || view != previousView_ ||
+        cont != previousContent_ || linksChanged_) {
+        updateScrollbars();
+        linksChanged_ = false;
+    }
     previousPosition_ = contentPosition();
+    previousView_ = view;
+    previousContent_ = cont;
     hasPrevious_ = true;
 }
 

@@ -89,7 +89,9 @@ private:
     Vec2 pointerStart_{};
     Vec2 contentStart_{};
     Vec2 previousPosition_{};
+    Rect previousView_{}, previousContent_{};
     bool hasPrevious_ = false;
+    bool linksChanged_ = false;
     Scrollbar* linkedHorizontal_ = nullptr;
     Scrollbar* linkedVertical_ = nullptr;
 };

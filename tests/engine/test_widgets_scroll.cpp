@@ -105,6 +105,16 @@ TEST_F(Strip, TheScrollbarShowsWhereTheContentIs) {
                 -200 + 50 + 2.0f / 3 * 300, 1e-3f);
 }
 
+TEST_F(Strip, AValueWrittenToTheBarReadsBackAsWritten) {
+    // A settling step blends the bar's value a little each frame and tests windows around
+    // page values: what it wrote must be what it reads next frame.
+    for (float v : {0.33f, 0.66f, 0.031f, 0.97f}) {
+        bar().setValue(v);
+        frames(2);
+        EXPECT_EQ(bar().value(), v);
+    }
+}
+
 TEST_F(Strip, ADragMovesTheContentUnderTheFingerAndIsNoTap) {
     run().input().press(0, {400, 640});
     frames(1);
