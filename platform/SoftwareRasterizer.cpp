@@ -245,11 +245,18 @@ void SoftwareRasterizer::resolvePictures() {
             ScaledSpriteCache::scale(*m.source, m.key.srcX, m.key.srcY, m.key.srcW, m.key.srcH,
                                      m.key.width, m.key.height, m.key.flipX, m.key.flipY);
     });
+    std::vector<const ScaledSprite*> made;
+    made.reserve(missing.size());
     for (Missing& m : missing) {
-        cache_.insert(m.key, m.owner, std::move(m.result));
+        made.push_back(&cache_.insert(m.key, m.owner, std::move(m.result)));
     }
     for (std::size_t i : waiting) {
-        prepared_[i].sprite = cache_.find(prepared_[i].key, prepared_[i].owner);
+        for (std::size_t k = 0; k < missing.size(); ++k) {
+            if (missing[k].key == prepared_[i].key) {
+                prepared_[i].sprite = made[k];
+                break;
+            }
+        }
     }
 }
 

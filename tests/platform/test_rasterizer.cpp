@@ -1,0 +1,232 @@
+// The software rasteriser on its own: exact integer blending, clipping, mirroring, the fill
+// clip, turned quads, the same picture whatever the number of threads, and a cache that follows
+// texture edits and never keeps a texture alive.
+
+#include "engine/Texture.h"
+#include "platform/ScaledSpriteCache.h"
+#include "platform/SoftwareRasterizer.h"
+#include "render_fixture.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace rendertest {
+namespace {
+
+using platform::Rgba8;
+using platform::ScreenQuad;
+using platform::SoftwareRasterizer;
+
+ScreenQuad quadOf(std::shared_ptr<engine::Texture> t, float x, float y, float w, float h) {
+    ScreenQuad q;
+    q.srcW = t->width();
+    q.srcH = t->height();
+    q.texture = std::move(t);
+    q.origin = {x, y};
+    q.right = {w, 0};
+    q.down = {0, h};
+    return q;
+}
+
+engine::Image frameOf(int w, int h) {
+    engine::Image f;
+    SoftwareRasterizer::clear(f, w, h, {0, 0, 0, 255});
+    return f;
+}
+
+TEST(Rasterizer, OpaqueCopyAndClipToTheFrame) {
+    SoftwareRasterizer r(1);
+    auto f = frameOf(10, 10);
+    auto tex = std::make_shared<engine::Texture>(solid(8, 8, {10, 20, 30, 255}));
+    r.draw({quadOf(tex, -4, 6, 8, 8)}, f); // hangs over the left and bottom edges
+    EXPECT_EQ(pixel(f, 0, 6), (Px{10, 20, 30, 255}));
+    EXPECT_EQ(pixel(f, 3, 9), (Px{10, 20, 30, 255}));
+    EXPECT_EQ(pixel(f, 4, 6), (Px{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(f, 0, 5), (Px{0, 0, 0, 255}));
+    // Entirely outside: nothing, and no fault.
+    r.draw({quadOf(tex, 50, 50, 8, 8), quadOf(tex, -100, -100, 8, 8)}, f);
+}
+
+struct BlendCase {
+    Px source;
+    Rgba8 tint;
+    Px below;
+    Px expected;
+};
+
+class Blending : public ::testing::TestWithParam<BlendCase> {};
+
+TEST_P(Blending, SourceOverDestinationRoundedToTheNearest) {
+    const BlendCase& c = GetParam();
+    SoftwareRasterizer r(1);
+    auto f = frameOf(4, 4);
+    SoftwareRasterizer::clear(f, 4, 4,
+                              {static_cast<std::uint8_t>(c.below.r),
+                               static_cast<std::uint8_t>(c.below.g),
+                               static_cast<std::uint8_t>(c.below.b), 255});
+    auto q = quadOf(std::make_shared<engine::Texture>(solid(4, 4, c.source)), 0, 0, 4, 4);
+    q.tint = c.tint;
+    r.draw({q}, f);
+    EXPECT_TRUE(near(pixel(f, 1, 1), c.expected, 1)) << pixel(f, 1, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Blending,
+    ::testing::Values(
+        BlendCase{{255, 0, 0, 128}, {}, {0, 0, 255, 255}, {128, 0, 127, 255}},
+        BlendCase{{255, 255, 255, 255}, {255, 0, 0, 128}, {0, 0, 0, 255}, {128, 0, 0, 255}},
+        BlendCase{{200, 100, 50, 255}, {128, 255, 255, 255}, {9, 9, 9, 255}, {100, 100, 50, 255}},
+        BlendCase{{255, 255, 255, 0}, {}, {7, 8, 9, 255}, {7, 8, 9, 255}},
+        BlendCase{{0, 0, 0, 255}, {255, 255, 255, 0}, {7, 8, 9, 255}, {7, 8, 9, 255}}));
+
+TEST(Rasterizer, MirroredQuadShowsThePictureReversed) {
+    engine::Image img = solid(2, 1, {255, 0, 0, 255});
+    img.at(1, 0)[0] = 0;
+    img.at(1, 0)[2] = 255; // left red, right blue
+    SoftwareRasterizer r(1);
+    auto f = frameOf(4, 2);
+    auto q = quadOf(std::make_shared<engine::Texture>(std::move(img)), 4, 0, -4, 2);
+    r.draw({q}, f);
+    EXPECT_EQ(pixel(f, 0, 0), (Px{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(f, 3, 1), (Px{255, 0, 0, 255}));
+}
+
+TEST(Rasterizer, FillClipDrawsOnlyThatPart) {
+    SoftwareRasterizer r(1);
+    auto f = frameOf(10, 10);
+    auto q =
+        quadOf(std::make_shared<engine::Texture>(solid(10, 10, {0, 255, 0, 255})), 0, 0, 10, 10);
+    q.clipU1 = 0.5f; // the left half
+    q.clipV0 = 0.2f; // without the top fifth
+    r.draw({q}, f);
+    EXPECT_EQ(pixel(f, 4, 5), (Px{0, 255, 0, 255}));
+    EXPECT_EQ(pixel(f, 5, 5), (Px{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(f, 2, 1), (Px{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(f, 2, 2), (Px{0, 255, 0, 255}));
+}
+
+TEST(Rasterizer, QuarterTurnMapsCornersOntoCorners) {
+    // 2 x 1 picture, left red and right blue, turned so its top edge runs downwards.
+    engine::Image img = solid(2, 1, {255, 0, 0, 255});
+    img.at(1, 0)[0] = 0;
+    img.at(1, 0)[2] = 255;
+    SoftwareRasterizer r(1);
+    auto f = frameOf(8, 8);
+    ScreenQuad q = quadOf(std::make_shared<engine::Texture>(std::move(img)), 0, 0, 0, 0);
+    q.origin = {6, 0};
+    q.right = {0, 8}; // the picture's top edge runs down the screen
+    q.down = {-4, 0}; // its left edge runs to the left
+    r.draw({q}, f);
+    EXPECT_EQ(pixel(f, 4, 1), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(f, 4, 6), (Px{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(f, 7, 4), (Px{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(f, 1, 4), (Px{0, 0, 0, 255}));
+}
+
+TEST(Rasterizer, SamePictureWithOneThreadOrMany) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> pos(-40, 200), size(5, 120), angle(-1, 1);
+    std::uniform_int_distribution<int> channel(0, 255);
+    std::vector<ScreenQuad> quads;
+    for (int i = 0; i < 60; ++i) {
+        engine::Image img(16 + i % 5, 12 + i % 7);
+        for (auto& b : img.rgba) {
+            b = static_cast<std::uint8_t>(channel(rng));
+        }
+        auto q = quadOf(std::make_shared<engine::Texture>(std::move(img)), pos(rng), pos(rng),
+                        size(rng), size(rng));
+        if (i % 4 == 0) { // some turned
+            const float a = angle(rng);
+            const engine::Vec2 r0 = q.right, d0 = q.down;
+            q.right = {r0.x * std::cos(a), r0.x * std::sin(a)};
+            q.down = {-d0.y * std::sin(a), d0.y * std::cos(a)};
+        }
+        q.tint = {static_cast<std::uint8_t>(channel(rng)), 255, 255,
+                  static_cast<std::uint8_t>(channel(rng))};
+        quads.push_back(q);
+    }
+    SoftwareRasterizer one(1), many(8);
+    auto a = frameOf(160, 300), b = frameOf(160, 300);
+    one.draw(quads, a);
+    many.draw(quads, b);
+    EXPECT_EQ(a.rgba, b.rgba);
+}
+
+TEST(Rasterizer, TextureEditsShowAfterApply) {
+    SoftwareRasterizer r(1);
+    auto tex = std::make_shared<engine::Texture>(solid(4, 4, {255, 0, 0, 255}));
+    auto f = frameOf(4, 4);
+    r.draw({quadOf(tex, 0, 0, 4, 4)}, f);
+    EXPECT_EQ(pixel(f, 1, 1), (Px{255, 0, 0, 255}));
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            tex->setPixel(x, y, {0, 1, 0, 1});
+        }
+    }
+    tex->apply();
+    r.endFrame();
+    r.draw({quadOf(tex, 0, 0, 4, 4)}, f);
+    EXPECT_EQ(pixel(f, 1, 1), (Px{0, 255, 0, 255}));
+}
+
+TEST(Rasterizer, CacheNeverKeepsATextureAlive) {
+    SoftwareRasterizer r(1);
+    auto f = frameOf(8, 8);
+    std::weak_ptr<engine::Texture> weak;
+    {
+        auto tex = std::make_shared<engine::Texture>(solid(4, 4, {1, 2, 3, 255}));
+        weak = tex;
+        r.draw({quadOf(tex, 0, 0, 8, 8)}, f);
+        EXPECT_EQ(tex.use_count(), 1);
+        EXPECT_EQ(r.cache().size(), 1u);
+    }
+    EXPECT_TRUE(weak.expired());
+    r.endFrame();
+    EXPECT_EQ(r.cache().size(), 0u);
+}
+
+TEST(Rasterizer, DrawingAgainDoesNotScaleAgain) {
+    SoftwareRasterizer r(1);
+    auto f = frameOf(64, 64);
+    auto tex = std::make_shared<engine::Texture>(solid(30, 30, {9, 9, 9, 255}));
+    for (int i = 0; i < 5; ++i) {
+        r.draw({quadOf(tex, 2, 2, 50, 40)}, f);
+        r.endFrame();
+    }
+    EXPECT_EQ(r.cache().misses(), 1u);
+    EXPECT_EQ(r.cache().hits(), 4u);
+}
+
+TEST(Rasterizer, ResizingEveryFrameLooksLikeTheCachedPicture) {
+    // A soft disc drawn at a new size each frame is sampled directly; its last frame must look
+    // like the same size drawn from the cache.
+    engine::Image disc(40, 40);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const float d = std::hypot(x - 19.5f, y - 19.5f);
+            std::uint8_t* p = disc.at(x, y);
+            p[0] = 250;
+            p[1] = static_cast<std::uint8_t>(x * 6);
+            p[2] = 40;
+            p[3] = static_cast<std::uint8_t>(std::clamp(20.0f - d, 0.0f, 1.0f) * 255);
+        }
+    }
+    auto tex = std::make_shared<engine::Texture>(std::move(disc));
+    SoftwareRasterizer resizing(1), still(1);
+    auto a = frameOf(100, 100), b = frameOf(100, 100);
+    for (int s = 60; s <= 70; ++s) {
+        SoftwareRasterizer::clear(a, 100, 100, {0, 0, 0, 255});
+        resizing.draw({quadOf(tex, 10, 10, static_cast<float>(s), static_cast<float>(s))}, a);
+        resizing.endFrame();
+    }
+    still.draw({quadOf(tex, 10, 10, 70, 70)}, b);
+    int worst = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i) {
+        worst = std::max(worst, std::abs(a.rgba[i] - b.rgba[i]));
+    }
+    EXPECT_LE(worst, 48) << "bilinear against area-averaged edges";
+    EXPECT_GT(resizing.cache().misses(), 0u);
+}
+
+} // namespace
+} // namespace rendertest
