@@ -421,7 +421,7 @@ def shoe_piece(kind, color, color2=None, boot_top=None):
         foot = B.foot_path(s, grow=5)
         if kind in ("boot", "rain", "ankle", "fluffy"):
             top = boot_top or {"boot": 880, "rain": 900, "ankle": 990, "fluffy": 960}[kind]
-            shaft = B.leg_shape(s, out_d=7, in_d=5, top=top, bottom=1070)
+            shaft = B.leg_shape(s, out_d=6, in_d=2, top=top, bottom=1070)
             out.append(merged([smooth(shaft, tension=0.7), foot], color, ol, 3))
             x0, x1 = X(B.x_leg_out(top + 6) - 8), X(B.x_leg_in(top + 6) + 6)
             if kind == "fluffy":
