@@ -7,13 +7,14 @@
 //  - press: the topmost raycast target (UIImage or UIText with raycastTarget, active and
 //    enabled) whose rectangle holds the pointer is the pressed element; the nearest Button at or
 //    above it (inside the canvas) is the pressed button, the nearest object at or above it with a
-//    DragListener component is the drag target;
+//    DragListener component is the drag target (its listeners hear onPointerDownForDrag);
 //  - moving farther than dragThreshold pixels from the press starts a drag: the drag target's
 //    listeners get drag began and dragged, then dragged on every move, and drag ended on release;
 //    a drag cancels the press;
 //  - release: a press not cancelled clicks its button if the topmost target under the release
 //    point leads to the same, still interactable, button.
 // Elements are held by object id between frames, so one destroyed meanwhile is simply dropped.
+// Only the primary pointer drives the interface; each canvas watches it on its own.
 
 #include "engine/Component.h"
 #include "engine/Math.h"
