@@ -8,7 +8,7 @@ Landmarks (canvas pixels, y down):
 """
 
 from svgkit import (W, H, smooth, poly, sym, mirror_pts, offset_x, merged, filled, line, shade,
-                    mix, outline_of, fmt, uid, heart_path, star_pts)
+                    mix, outline_of, fmt, uid, heart_path, star_pts, volume)
 
 CX = W / 2
 
@@ -174,7 +174,7 @@ def body_layer(ch):
     for s in "LR":
         shapes.append(smooth(arm_shape(s), tension=0.8))
         shapes.append(hand_path(s))
-    out = [merged(shapes, skin, ol, 3)]
+    out = [merged(shapes, skin, ol, 3), volume(shapes, 100, 500, 0.11)]
     # soft shading
     shade_c = shade(skin, -0.12)
     out.append('<path d="%s" fill="%s"/>' % (poly([(281, 300), (319, 300), (319, 330), (300, 342), (281, 330)]), shade_c))
@@ -194,6 +194,7 @@ def body_layer(ch):
                                 (236, 600), (222, 650)], 1)), tension=0.9)
     shorts = smooth([(222, 620), (378, 620), (384, 700), (318, 712), (300, 700), (282, 712), (216, 700)])
     out.append(merged([vest, shorts], suit, outline_of(suit), 2.5))
+    out.append(volume([vest, shorts], 200, 400))
     out.append(line("M244,432 Q300,452 356,432", outline_of(suit), 3))
     out.append(line("M226,622 L374,622", shade(suit, -0.2), 4))
     return "".join(out)

@@ -146,6 +146,18 @@ def merged(shapes, fill, stroke=None, sw=4):
     return "".join(out)
 
 
+def volume(shapes, x0=120, x1=480, strength=0.16):
+    """Soft shading over the given shapes: darker towards the left and right, so flat pieces read
+    as round. Drawn after the fills of the shapes it darkens."""
+    cid, gid = uid("v"), uid("vg")
+    clip = "".join('<path d="%s"/>' % d for d in shapes)
+    return ('<clipPath id="%s">%s</clipPath><linearGradient id="%s" gradientUnits="userSpaceOnUse" x1="%s" y1="0" '
+            'x2="%s" y2="0"><stop offset="0" stop-color="#000" stop-opacity="%s"/><stop offset="0.3" stop-color="#000" '
+            'stop-opacity="0"/><stop offset="0.62" stop-color="#000" stop-opacity="0"/><stop offset="1" stop-color="#000" '
+            'stop-opacity="%s"/></linearGradient><rect x="0" y="0" width="%d" height="%d" fill="url(#%s)" '
+            'clip-path="url(#%s)"/>') % (cid, clip, gid, fmt(x0), fmt(x1), fmt(strength), fmt(strength), W, H, gid, cid)
+
+
 _ids = [0]
 
 

@@ -8,7 +8,7 @@ import math
 
 import body as B
 from svgkit import (W, H, smooth, poly, sym, mirror_pts, offset_x, merged, filled, line, shade, mix,
-                    outline_of, fmt, uid, pattern, heart_path, star_pts, flower)
+                    outline_of, fmt, uid, pattern, heart_path, star_pts, flower, volume)
 
 CX = W / 2
 
@@ -119,7 +119,7 @@ def top_piece(color, neck="round", sleeve="short", hem=640, pat=None, ink=None, 
     defs, fill = _fabric(color, pat, ink)
     ol = outline_of(color)
     shapes = bodice(neck, hem, flare, straps, sleeve)
-    out = [merged(shapes, fill, ol, 3)]
+    out = [merged(shapes, fill, ol, 3), volume(shapes)]
     trim = trim or shade(color, -0.18)
     out.append(sleeve_cuffs(sleeve, trim))
     out.append(line("M%s,%s L%s,%s" % (fmt(B.x_torso(min(hem, 680)) - 4 - flare), fmt(hem - 6),
@@ -223,7 +223,7 @@ def skirt_piece(color, hem=820, hem_w=130, shape="a", pat=None, ink=None, trim=N
     ol = outline_of(color)
     left = skirt_shape(top, hem, hem_w, shape)
     d = skirt_outline(left, hem_style, hem)
-    out = [filled(d, fill, ol, 4)]
+    out = [filled(d, fill, ol, 4), volume([d], 60, 540)]
     trim = trim or shade(color, -0.2)
     out += _skirt_details(left, hem, hem_w, tiers, pleats, trim, color, hem_style)
     wl = left[0][0]
@@ -265,9 +265,10 @@ def dress_piece(color, neck="round", sleeve=None, straps=False, hem=880, hem_w=1
     shapes = bodice(neck, 560, 0, straps, sleeve)
     left = skirt_shape(540, hem, hem_w, shape, waist_grow=6)
     d = skirt_outline(left, hem_style, hem)
-    out = [filled(d, sfill, outline_of(sc), 4)]
+    out = [filled(d, sfill, outline_of(sc), 4), volume([d], 60, 540)]
     out += _skirt_details(left, hem, hem_w, tiers, False, shade(sc, -0.2) if skirt_color else trim, sc, hem_style)
     out.append(merged(shapes, fill, ol, 3))
+    out.append(volume(shapes))
     out.append(sleeve_cuffs(sleeve, trim))
     nk = _neck_pts(neck)
     ln = nk + mirror_pts(nk)[::-1][1:]
@@ -301,7 +302,7 @@ def trousers_piece(color, hem=1060, wide=0.0, pat=None, ink=None, trim=None, cuf
         if s == "R":
             pts = mirror_pts(pts)
         shapes.append(poly(pts))
-    out = [merged(shapes, fill, ol, 3)]
+    out = [merged(shapes, fill, ol, 3), volume(shapes, 190, 410)]
     out.append(line("M300,552 L300,700", shade(color, -0.25), 3))
     for s in (-1, 1):
         ox = B.x_leg_out(hem) - 7 - wide * max(0, (hem - 760) / 300)
