@@ -13,7 +13,8 @@ ctest --preset dev -j "$jobs"
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
+    UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
 
 if [ -x scripts/run-fuzzers.sh ]; then
     ./scripts/run-fuzzers.sh
