@@ -110,6 +110,11 @@ TEST_P(CategoryArt, IconsMatchTheWardrobeOneByOne) {
     const Category& c = kCategories[std::size_t(GetParam())];
     if (c.icons == nullptr) {
         EXPECT_TRUE(pictures(kResources / "Ikone" / "Character0" / "-----").empty());
+        // No icon shows these pieces, so look at the pieces themselves: each must draw something.
+        for (int n = 1; n <= kElements; ++n) {
+            const fs::path piece = kResources / "Odeca" / "Character1" / c.wardrobe / (std::to_string(n) + ".png");
+            EXPECT_GT(visibleShare(decodePng(piece)), 0.0005) << piece << " shows (almost) nothing";
+        }
         return;
     }
     const fs::path dir = kResources / "Ikone" / "Character0" / c.icons;
@@ -136,6 +141,7 @@ TEST(CharacterArt, EveryCharacterHasBodyFaceAndDefaultHairOnTheSharedCanvas) {
         const fs::path dir = kResources / "Likovi" / ("Character" + std::to_string(k));
         for (const char* layer : {"telo.png", "glava.png", "kosa_def.png"}) {
             expectCanvas(dir / layer, kBodyW, kBodyH);
+            EXPECT_GT(visibleShare(decodePng(dir / layer)), 0.01) << dir / layer;
         }
     }
 }
