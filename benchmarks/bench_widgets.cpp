@@ -110,3 +110,14 @@ void BM_FrameWithCanvasAndPointer(benchmark::State& state) {
 BENCHMARK(BM_FrameWithCanvasAndPointer)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+namespace {
+
+void BM_MainCameraLookup2000(benchmark::State& state) {
+    World w(2000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::Camera::main(*w.rt));
+}
+BENCHMARK(BM_MainCameraLookup2000)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -2,9 +2,10 @@
 
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
-#include "engine/SceneWalk.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace engine {
 
@@ -30,14 +31,35 @@ void Camera::visit(Visitor& v) {
     v.field("depth", depth);
 }
 
+namespace {
+// The cameras of a run that are active and enabled, in the order they became so. A camera joins
+// in onEnable and leaves in onDisable, which the runtime also runs before destroying one.
+struct ActiveCameras {
+    std::vector<Camera*> cameras;
+};
+} // namespace
+
+void Camera::onEnable() {
+    auto& list = runtime().extension<ActiveCameras>().cameras;
+    if (std::find(list.begin(), list.end(), this) == list.end())
+        list.push_back(this);
+}
+
+void Camera::onDisable() {
+    auto& list = runtime().extension<ActiveCameras>().cameras;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void Camera::onDestroy() {
+    onDisable();
+}
+
 Camera* Camera::main(Runtime& runtime) {
     Camera* best = nullptr;
-    walkLiveObjects(runtime, [&](GameObject& o) {
-        for (Camera* c : o.getComponents<Camera>())
-            if (c->enabled() && c->isMain && (!best || c->depth < best->depth))
-                best = c;
-        return true;
-    });
+    for (Camera* c : runtime.extension<ActiveCameras>().cameras)
+        if (!c->isDestroyed() && c->isMain && c->isActiveAndEnabled() &&
+            (!best || c->depth < best->depth))
+            best = c;
     return best;
 }
 

@@ -33,8 +33,9 @@ public:
 
     void visit(Visitor& v) override;
 
-    // The first active, enabled camera marked isMain with the lowest depth, in tree order of the
-    // active scene and then the kept objects; nullptr when there is none.
+    // The active, enabled camera marked isMain with the lowest depth (of equals, the one that
+    // became active first); nullptr when there is none. Cheap: the run keeps a list of its
+    // active cameras.
     static Camera* main(Runtime& runtime);
 
     float aspect() const;
@@ -51,6 +52,11 @@ public:
     Vec3 viewportToScreenPoint(Vec3 viewport) const;
     // A ray from the near plane through the screen point, along the camera's view direction.
     Ray screenPointToRay(Vec2 screen) const;
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
 };
 
 } // namespace engine
