@@ -1,18 +1,164 @@
 #pragma once
 
-// The play scene's controller. Its behaviour (category and element browser, input and button
-// dispatch, shuffle, panels and switches) lives here too; for now this file holds the
-// process-wide fields that other scenes write.
+// The play scene's controller: start-up and the category and element browser.
+//
+// Start-up (before its first frame): the four character roots come from `Glavna` on
+// "GlavnaSkripta"; the chosen one (`redBrojLika`) becomes active at `dressUpPos`, the default
+// background goes up, and the category row ("Canvas/Panel/Scroll View", scrollbar at 1) scrolls
+// from one end to the other in about 1.2 seconds.
+//
+// The category row holds C = 15 interface buttons ("Canvas/Panel/Scroll View/CategoryHolder/
+// Button1".."Button15"): Button(i + 1) calls onBtnCategoryClick(i) for the categories 0..13 and
+// Button15 calls ClickChangeBackground(). Element button a ("Canvas/Panel/ScrollViewElementi/
+// Elementi/Button<a>", its icon in the child "Image<a>") calls onBtnElemClick(a), which dresses
+// the chosen character with element a + 1 of the open category, or sets background a while the
+// backgrounds are shown.
+//
+// The element panel is in one of five states:
+//   state               panel                     row mark  dressUpBtnStatus  btnPoz
+//   isDressUpButtons start               as the scene has it       as scene  all true          true
+//   0 closed              inactive                  none      all true          true    0 category
+//   c open     active, icons of c        c         all but c true    true    0 backgrounds open
+//   active, background icons  14        0..13 true        false   2 backgrounds closed  inactive 14
+//   0..13 true        true    2
+//
+// Labels sent to `buttonKomunikacija` ("ButtonClick"): "Scenaplay***btnDressUp1" for every
+// category touch, "Scenaplay***btnPozadina" for every background-button touch, and
+// "Scenaplay***elem" + category + element number for every element that dresses the character
+// ("Scenaplay***elem03": category 0, element 3).
+//
+// The fields of the play scene's other buttons, panels and dialogs (the collider buttons found
+// by a touch raycast, the photo chooser and shoots, the final screen, more games, about) are set
+// in the scene here too, for the dispatch that drives them.
 
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class GameObject;
+class ParticleSystem;
+class Scrollbar;
+class Sprite;
+} // namespace engine
 
 namespace game {
 
-class ButtonManager {
+class MenjajTeksturu;
+class PromeniPozadinu;
+class Voice;
+
+class ButtonManager : public engine::Component {
 public:
+    DRESSUP_COMPONENT(ButtonManager)
+
+    // ---- Process-wide fields, kept across scene loads -----------------------------------------
     // The chosen character: 0 Dinah, 1 Aria, 2 Philip, 3 the fourth character. Written by the
     // home scene's choice, read by the play scene.
     static std::int32_t redBrojLika;
+    // The category last touched in the category row (0..13).
+    static std::int32_t komadOdece;
+    // The character's dress-up position in its parent's space.
+    static engine::Vec3 dressUpPos;
+    // 1 while the side panel is shown, 0 while hidden; 0 at every start-up of the play scene.
+    static std::int32_t buttonsDole;
+    // What the host reported about the camera and the photo gallery in this run.
+    static bool hasCameraPremission;
+    static bool HasReadWritePremission;
+
+    static constexpr int kBackgroundButton = 14;
+    static constexpr int kNoButton = 101;
+    // Icon folders below "Ikone/Character0/" by category; "-----" holds no icons.
+    static const std::array<std::string_view, 14> iconFolders;
+
+    // ---- Browser, set in the scene ------------------------------------------------------------
+    engine::GameObject* elementi = nullptr;       // element buttons; the element panel itself
+    engine::GameObject* categoryHolder = nullptr; // category-row buttons
+    engine::Scrollbar* scrollbarElem = nullptr;   // the element panel's scrollbar
+    std::shared_ptr<engine::Sprite> imgActive;    // the marked category button's background
+    std::shared_ptr<engine::Sprite> imgNormal;    // every other category button's background
+    std::vector<MenjajTeksturu*> dressUpTeksture; // the wardrobes, by character index
+    PromeniPozadinu* menjajPozadinu = nullptr;
+    Voice* voice = nullptr;
+    engine::GameObject* buttonKomunikacija = nullptr; // the analytics sender
+
+    // ---- Browser state ------------------------------------------------------------------------
+    std::vector<bool> dressUpBtnStatus;     // per row button: true = a touch opens it
+    bool btnPoz = true;                     // true = the background button opens the backgrounds
+    std::int32_t isDressUpButtons = 0;      // 0 = elements dress; otherwise they choose backgrounds
+    engine::GameObject* vilaPlay = nullptr; // the chosen character's root
+    bool startingSlider = false;            // the opening scroll runs
+    float time = 0;                         // its progress, 0 to 1 and a little beyond
+
+    // ---- The play scene's other buttons, panels and dialogs, set in the scene -----------------
+    std::string rez;
+    engine::GameObject* komunikacija = nullptr;
+    engine::GameObject* ZadnjiEkran = nullptr;
+    engine::GameObject* MenuChoose = nullptr;
+    engine::GameObject* menuSlikanje = nullptr;
+    engine::GameObject* slikanje = nullptr;
+    engine::GameObject* ucitajSliku = nullptr;
+    engine::GameObject* dugmiciSvi = nullptr;
+    engine::GameObject* allButtons = nullptr;
+    engine::GameObject* elementiSvi = nullptr;
+    engine::GameObject* buttonsCategories = nullptr;
+    engine::GameObject* moreGamesDialog = nullptr;
+    engine::GameObject* aboutDialog = nullptr;
+    engine::GameObject* dialogZadnji = nullptr;
+    engine::GameObject* moreGamesDugme2 = nullptr;
+    engine::GameObject* musicON = nullptr;
+    engine::GameObject* musicOFF = nullptr;
+    engine::GameObject* soundON = nullptr;
+    engine::GameObject* soundOFF = nullptr;
+    engine::GameObject* backMusic = nullptr;
+    engine::ParticleSystem* efekti = nullptr;
+    std::int32_t isButtonsDown = 0;
+    float timer = 2;
+    float timerParticle2 = 5;
+    bool music = true;
+    bool sound = true;
+
+    // ---- Bound to the interface buttons -------------------------------------------------------
+    void onBtnCategoryClick(int index);
+    void ClickChangeBackground();
+    void onBtnElemClick(int index);
+
+    // ---- Browser operations -------------------------------------------------------------------
+    void DressUpCharacter(int brOdece, bool firstClick);
+    // 0: the open category's icons; any other value: the background icons.
+    void ShowIcons(int index);
+    // "Ikone/Character0/" + the icon folder of `komadOdece`.
+    std::string GetIconPath() const;
+    // Marks row button `num`, unmarks the others (101 unmarks all); missing or inactive
+    // buttons are left alone.
+    void SetButtonState(int num);
+    // No element button of the chosen character's wardrobe is marked.
+    void ResetAktivnihDugmica();
+    // The row's buttons by index (an entry is empty where the lookup failed).
+    std::vector<engine::GameObject*> ButtonsCategories() const;
+
+    // The chosen character's wardrobe (nullptr when the list lacks it).
+    MenjajTeksturu* wardrobe() const;
+    int elementButtonCount() const;
+    int categoryButtonCount() const;
+
+    void visit(engine::Visitor& v) override;
+
+protected:
+    void start() override;
+    void update() override;
+
+private:
+    void sendLabel(const std::string& label);
+    void clickSound();
+    void setPanelActive(bool active);
+    void OpeningScroll();
 };
 
 } // namespace game
