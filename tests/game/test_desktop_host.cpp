@@ -7,6 +7,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -136,6 +139,153 @@ TEST(DesktopHostLanguage, ReportsTheGivenLanguageToTheSplashScene) {
         got.push_back(obj + " " + msg + " " + arg);
     });
     EXPECT_EQ(got, (std::vector<std::string>{"Splash Lokalizacija local_sw"}));
+}
+
+} // namespace
+
+namespace {
+
+// Stand-in helper programs on PATH: each writes its arguments, one per line, to <dir>/<name>.args
+// and prints `output`. The environment is put back afterwards.
+class FakePrograms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = gametest::freshFolder("dressup-fakebin");
+        for (const char* name : {"PATH", "XDG_CURRENT_DESKTOP", "HOME"}) {
+            const char* v = std::getenv(name);
+            saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+        }
+        ::setenv("PATH", (dir_ / "bin").c_str(), 1);
+        ::setenv("HOME", (dir_ / "home").c_str(), 1);
+        std::filesystem::create_directories(dir_ / "bin");
+        std::filesystem::create_directories(dir_ / "home");
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        std::filesystem::remove_all(dir_);
+    }
+    void fake(const std::string& name, const std::string& output, int status = 0) {
+        const auto path = dir_ / "bin" / name;
+        std::ofstream(path) << "#!/bin/sh\n"
+                            << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                            << (dir_ / (name + ".args")).string() << "'\n"
+                            << "printf '%s' '" << output << "'\n"
+                            << "exit " << status << "\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+    std::vector<std::string> argsOf(const std::string& name) {
+        std::ifstream in(dir_ / (name + ".args"));
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    }
+    std::unique_ptr<platform::DesktopHost> makeHost() {
+        platform::HostOptions o;
+        o.interactive = true;
+        o.dataDir = dir_ / "data";
+        o.log = [this](engine::LogLevel, std::string_view t) { log_.emplace_back(t); };
+        auto host = std::make_unique<platform::DesktopHost>(o);
+        host->setSink([this](std::string obj, std::string msg, std::string arg) {
+            std::lock_guard lock(mutex_);
+            sent_.push_back(obj + "|" + msg + "|" + arg);
+        });
+        std::lock_guard lock(mutex_);
+        sent_.clear(); // the language report at start
+        return host;
+    }
+    std::vector<std::string> sent() {
+        std::lock_guard lock(mutex_);
+        return sent_;
+    }
+    // A picture whose name a shell would mangle.
+    std::filesystem::path oddPicture() {
+        const auto p = dir_ / "odd $(touch pwned) 'x' \"y\" ü.png";
+        std::ofstream(p, std::ios::binary) << "png bytes";
+        return p;
+    }
+
+    std::filesystem::path dir_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    std::vector<std::string> log_;
+    std::mutex mutex_;
+    std::vector<std::string> sent_;
+};
+
+TEST_F(FakePrograms, SavesIntoThePicturesFolderTheDesktopNames) {
+    fake("xdg-user-dir", (dir_ / "Bilder").string() + "\n");
+    auto host = makeHost();
+    const auto picture = oddPicture();
+    host->call("SaveToGallery", {picture.string()});
+    host->call("SaveToGallery", {picture.string()});
+    EXPECT_EQ(argsOf("xdg-user-dir"), (std::vector<std::string>{"PICTURES"}));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "Bilder" / picture.filename()));
+    EXPECT_TRUE(
+        std::filesystem::exists(dir_ / "Bilder" / "odd $(touch pwned) 'x' \"y\" ü (2).png"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+TEST_F(FakePrograms, WithoutXdgUserDirSavesIntoHomePictures) {
+    auto host = makeHost();
+    host->call("SaveToGallery", {oddPicture().string()});
+    EXPECT_EQ(host->picturesFolder(), dir_ / "home" / "Pictures");
+    EXPECT_FALSE(std::filesystem::is_empty(dir_ / "home" / "Pictures"));
+}
+
+TEST_F(FakePrograms, SetsTheGnomeWallpaperWithOneQuotedUriArgument) {
+    ::setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME", 1);
+    fake("gsettings", "");
+    auto host = makeHost();
+    host->call("Wallpaper", {oddPicture().string()});
+    const auto args = argsOf("gsettings");
+    ASSERT_EQ(args.size(), 4u);
+    EXPECT_EQ(args[0], "set");
+    EXPECT_EQ(args[1], "org.gnome.desktop.background");
+    EXPECT_EQ(args[2], "picture-uri-dark"); // the last of the two calls
+    // The kept copy's address, percent-encoded: no blank, quote or "$" is left in it.
+    EXPECT_EQ(args[3].front(), '\'');
+    EXPECT_EQ(args[3].back(), '\'');
+    const std::string uri = args[3].substr(1, args[3].size() - 2);
+    EXPECT_EQ(uri.rfind("file://", 0), 0u) << uri;
+    EXPECT_EQ(uri.find_first_of(" '\"$()"), std::string::npos) << uri;
+    EXPECT_NE(uri.find("odd%20%24%28touch%20pwned%29"), std::string::npos) << uri;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "pwned"));
+}
+
+TEST_F(FakePrograms, ExplainsWhenTheDesktopCannotSetAWallpaper) {
+    ::setenv("XDG_CURRENT_DESKTOP", "XFCE", 1);
+    auto host = makeHost();
+    host->call("Wallpaper", {oddPicture().string()});
+    bool explained = false;
+    for (const auto& l : log_)
+        explained |= l.find("XFCE") != std::string::npos;
+    EXPECT_TRUE(explained);
+}
+
+TEST_F(FakePrograms, PicksWithTheFileChooserAndHearsACancel) {
+    fake("zenity", (dir_ / "chosen one.png").string() + "\n");
+    {
+        auto host = makeHost();
+        host->call("pickImage", {});
+        for (int i = 0; i < 500 && sent().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(sent(), (std::vector<std::string>{"Komunikacija|PutanjaSlike|" +
+                                                    (dir_ / "chosen one.png").string()}));
+        EXPECT_EQ(argsOf("zenity").front(), "--file-selection");
+    }
+    sent_.clear();
+    fake("zenity", "", 1);
+    auto host = makeHost();
+    host->call("pickImage", {});
+    for (int i = 0; i < 500 && sent().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"Komunikacija|PutanjaSlike|"}));
 }
 
 } // namespace
