@@ -1,0 +1,374 @@
+// The dressup executable end to end: options, exit codes and messages of every script command
+// (including failing expectations and bad lines), screenshots with the real picture, stored
+// preferences and `dressup prefs`. Runs headless on the fixture board in tests/fixtures/render.
+
+#include "platform/ImageCodecs.h"
+#include "render_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace rendertest {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+class DressupCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        exe_ = fs::path(DRESSUP_BINARY_DIR) / "dressup";
+        if (!fs::exists(exe_)) {
+            GTEST_SKIP() << "dressup is not built";
+        }
+        dir_ = fs::temp_directory_path() /
+               ("dressup-cli-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        assets_ = fs::path(DRESSUP_SOURCE_DIR) / "tests" / "fixtures" / "render";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    Outcome run(const std::vector<std::string>& args) {
+        std::string cmd = "SDL_AUDIODRIVER=dummy " + quote(exe_.string());
+        for (const auto& a : args) {
+            cmd += " " + quote(a);
+        }
+        cmd +=
+            " >" + quote((dir_ / "out.txt").string()) + " 2>" + quote((dir_ / "err.txt").string());
+        const int raw = std::system(cmd.c_str());
+        Outcome r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = slurp(dir_ / "out.txt");
+        r.err = slurp(dir_ / "err.txt");
+        return r;
+    }
+    // Runs a script on the board, headless, with the test's own data folder.
+    Outcome script(const std::string& text, std::vector<std::string> extra = {}) {
+        std::ofstream(dir_ / "script.txt") << text;
+        std::vector<std::string> args = {"--headless",
+                                         "--assets",
+                                         assets_.string(),
+                                         "--start-scene",
+                                         "Board",
+                                         "--data-dir",
+                                         (dir_ / "data").string(),
+                                         "--host",
+                                         "none",
+                                         "--script",
+                                         (dir_ / "script.txt").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return run(args);
+    }
+
+    fs::path exe_, dir_, assets_;
+};
+
+TEST_F(DressupCli, HelpDocumentsEveryOptionAndCommand) {
+    const Outcome r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* word : {"--headless",
+                             "--size",
+                             "--fps",
+                             "--data-dir",
+                             "--assets",
+                             "--seed",
+                             "--start-scene",
+                             "--pref-int",
+                             "--pref-text",
+                             "--host",
+                             "record:FILE",
+                             "--host-deny",
+                             "--pick-image",
+                             "--language",
+                             "--camera",
+                             "--script",
+                             "dressup prefs",
+                             "wait",
+                             "frames",
+                             "tap-object",
+                             "press2",
+                             "drag",
+                             "back",
+                             "send",
+                             "screenshot",
+                             "expect-scene",
+                             "expect-active",
+                             "expect-inactive",
+                             "expect-pref",
+                             "expect-log",
+                             "Escape",
+                             "right mouse",
+                             "F11"}) {
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    }
+}
+
+struct BadOption {
+    std::vector<std::string> args;
+    const char* message;
+};
+
+class DressupBadOptions : public DressupCli, public ::testing::WithParamInterface<BadOption> {};
+
+TEST_P(DressupBadOptions, ExitTwoWithAClearMessage) {
+    std::vector<std::string> args = GetParam().args;
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DressupBadOptions,
+    ::testing::Values(BadOption{{"--bogus"}, "unknown option '--bogus'"},
+                      BadOption{{"--headless", "--size", "12x"}, "--size wants WIDTHxHEIGHT"},
+                      BadOption{{"--headless", "--fps", "0"}, "--fps wants"},
+                      BadOption{{"--headless", "--seed", "x"}, "--seed wants"},
+                      BadOption{{"--headless", "--pref-int", "a=b"}, "no 32-bit whole number"},
+                      BadOption{{"--headless", "--pref-int", "a=99999999999"},
+                                "no 32-bit whole number"},
+                      BadOption{{"--headless", "--pref-text", "=x"}, "wants KEY=VALUE"},
+                      BadOption{{"--headless", "--host", "phone"}, "--host wants none, desktop"},
+                      BadOption{{"--headless", "--camera", "webcam"}, "--camera wants"},
+                      BadOption{{"--headless", "--script"}, "--script needs a value"},
+                      BadOption{{"prefs"}, "needs --data-dir"},
+                      BadOption{{"--headless", "--assets", "/nonexistent-assets"},
+                                "no game assets in /nonexistent-assets"}));
+
+TEST_F(DressupCli, UnknownStartSceneIsABadOption) {
+    const Outcome r = run({"--headless", "--assets", assets_.string(), "--start-scene", "Nope",
+                           "--data-dir", (dir_ / "data").string(), "--frames", "1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("no scene named 'Nope'"), std::string::npos) << r.err;
+}
+
+TEST_F(DressupCli, DeniedPermissionListIsChecked) {
+    const Outcome r =
+        run({"--headless", "--assets", assets_.string(), "--start-scene", "Board", "--data-dir",
+             (dir_ / "data").string(), "--host-deny", "microphone", "--frames", "1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("microphone"), std::string::npos) << r.err;
+}
+
+TEST_F(DressupCli, MissingScriptFileIsABadScript) {
+    const Outcome r =
+        run({"--headless", "--assets", assets_.string(), "--start-scene", "Board", "--data-dir",
+             (dir_ / "data").string(), "--script", (dir_ / "none.txt").string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot read the script"), std::string::npos) << r.err;
+}
+
+struct ScriptCase {
+    const char* what;
+    const char* script;
+    int status;
+    const char* message; // in stderr; "" for none expected
+    std::vector<std::string> extra;
+};
+
+class DressupScripts : public DressupCli, public ::testing::WithParamInterface<ScriptCase> {};
+
+TEST_P(DressupScripts, ExitStatusAndMessage) {
+    const ScriptCase& c = GetParam();
+    const Outcome r = script(c.script, c.extra);
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+    if (*c.message) {
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DressupScripts,
+    ::testing::Values(
+        ScriptCase{"every command that acts",
+                   R"(# a comment line
+wait 0.5
+frames 3
+tap 360 640
+press 100 100
+move 120 110
+release 120 110
+press2 300 300
+move2 310 320
+release2 310 320
+press 200 200
+press2 400 400
+move 210 200
+move2 390 400
+release2 390 400
+release 210 200
+drag 100 600 600 600 0.25
+back
+send Square Hello there
+send Nobody Hello
+expect-scene Board   # a trailing comment
+expect-active Square
+expect-inactive Hidden
+)",
+                   0,
+                   "",
+                   {}},
+        ScriptCase{"tap on a button runs its binding",
+                   "tap 160 240\nexpect-log no clip to play\n",
+                   0,
+                   "",
+                   {}},
+        ScriptCase{"tap-object on a collider", "tap-object Target\n", 0, "", {}},
+        ScriptCase{"tap-object on a missing object",
+                   "frames 1\ntap-object Nope\n",
+                   1,
+                   "line 2: tap-object: no object Nope",
+                   {}},
+        ScriptCase{"tap-object on an inactive object",
+                   "tap-object Hidden\n",
+                   1,
+                   "line 1: tap-object: Hidden is inactive",
+                   {}},
+        ScriptCase{"tap-object on an object without collider",
+                   "tap-object Texts\n",
+                   1,
+                   "has no collider or rectangle",
+                   {}},
+        ScriptCase{"expect-scene fails",
+                   "frames 1\nexpect-scene Splash\n",
+                   1,
+                   "line 2: expect-scene: expected scene Splash, found scene Board",
+                   {}},
+        ScriptCase{"expect-active fails on an inactive object",
+                   "expect-active Hidden\n",
+                   1,
+                   "line 1: expect-active: expected active object Hidden",
+                   {}},
+        ScriptCase{"expect-inactive fails on an active object",
+                   "expect-inactive Square\n",
+                   1,
+                   "expected inactive object Square",
+                   {}},
+        ScriptCase{
+            "expect-active on a missing object", "expect-active Nope\n", 1, "no such object", {}},
+        ScriptCase{"expect-log fails",
+                   "expect-log this was never written\n",
+                   1,
+                   "expect-log: expected a log line containing",
+                   {}},
+        ScriptCase{"expect-log finds a message without receiver",
+                   "send Square Hello\nexpect-log has no receiver\n",
+                   0,
+                   "",
+                   {}},
+        ScriptCase{"preferences given on the command line",
+                   "expect-pref brUlaza 7\nexpect-pref jezik local_de\n",
+                   0,
+                   "",
+                   {"--pref-int", "brUlaza=7", "--pref-text", "jezik=local_de"}},
+        ScriptCase{"expect-pref fails on another value",
+                   "expect-pref brUlaza 8\n",
+                   1,
+                   "expect-pref: expected brUlaza = 8, found brUlaza = 7",
+                   {"--pref-int", "brUlaza=7"}},
+        ScriptCase{"expect-pref fails on a missing key",
+                   "expect-pref nothing 1\n",
+                   1,
+                   "no value stored under nothing",
+                   {}},
+        ScriptCase{"unknown command", "frames 1\nfly 3\n", 2, "line 2: unknown command 'fly'", {}},
+        ScriptCase{"bad number", "tap x 3\n", 2, "line 1: tap: 'x' is not a number", {}},
+        ScriptCase{"missing argument", "wait\n", 2, "line 1", {}},
+        ScriptCase{"extra argument", "frames 1 2\n", 2, "line 1", {}},
+        ScriptCase{"negative wait", "wait -1\n", 2, "line 1", {}},
+        ScriptCase{"a bad line stops the script before anything runs",
+                   "expect-scene Nope\nfly\n",
+                   2,
+                   "line 2",
+                   {}}),
+    [](const auto& param) { return "case" + std::to_string(param.index); });
+
+TEST_F(DressupCli, ScreenshotShowsTheDrawnFrame) {
+    const fs::path shot = dir_ / "shots" / "board.png";
+    const Outcome r = script("frames 2\nscreenshot " + shot.string() + "\n", {"--size", "360x640"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(fs::exists(shot));
+    const std::string bytes = slurp(shot);
+    platform::ImageCodecs codecs;
+    const engine::Image img = codecs.decode(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "shot");
+    ASSERT_EQ(img.width, 360);
+    ASSERT_EQ(img.height, 640);
+    // 50 pixels a unit at this size: the red square of one unit in the middle, the camera's
+    // background around it, the yellow button up left, the half-filled green bar below.
+    EXPECT_EQ(pixel(img, 180, 320), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(img, 180 + 30, 320), (Px{0x20, 0x40, 0x60, 255}));
+    EXPECT_EQ(pixel(img, 80, 120), (Px{255, 255, 0, 255}));
+    EXPECT_EQ(pixel(img, 180 - 100, 520), (Px{0x30, 0xC0, 0x30, 255}));
+    EXPECT_EQ(pixel(img, 180 + 100, 520), (Px{0x20, 0x40, 0x60, 255})) << "the unfilled half";
+}
+
+TEST_F(DressupCli, PrefsPrintsEveryStoredKey) {
+    const Outcome first = script("frames 1\n", {"--pref-int", "brUlaza=3", "--pref-text",
+                                                "jezik=local_de", "--pref-text", "quote=a \"b\""});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const Outcome r = run({"prefs", "--data-dir", (dir_ / "data").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("brUlaza = 3\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("jezik = \"local_de\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("quote = \"a \\\"b\\\"\"\n"), std::string::npos) << r.out;
+}
+
+TEST_F(DressupCli, PrefsOfAnEmptyFolderSaysSoAndCreatesNothing) {
+    const Outcome r = run({"prefs", "--data-dir", (dir_ / "empty").string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_NE(r.err.find("no preferences stored"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_ / "empty" / "preferences.sqlite3"));
+}
+
+TEST_F(DressupCli, LongWaitsRunOnSimulatedTime) {
+    // Two minutes of game time at 10 frames a second: 1,200 frames run as fast as they can.
+    const Outcome r = script("wait 120\nexpect-scene Board\n", {"--fps", "10"});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(DressupCli, HeadlessRunWithoutScriptStopsAfterItsFrames) {
+    const Outcome r = run({"--headless", "--assets", assets_.string(), "--start-scene", "Board",
+                           "--data-dir", (dir_ / "data").string(), "--frames", "5"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("First frame drawn"), std::string::npos) << r.err;
+}
+
+TEST_F(DressupCli, RecordingHostWritesItsFile) {
+    const fs::path record = dir_ / "host.jsonl";
+    const Outcome r = script("frames 2\n", {"--host", "record:" + record.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(record));
+}
+
+} // namespace
+} // namespace rendertest
