@@ -11,9 +11,9 @@ void pulseLoadingText(engine::GameObject* textLoading, float& t, float& reverseT
     engine::TextMesh* mesh = textLoading ? textLoading->getComponent<engine::TextMesh>() : nullptr;
     if (mesh)
         mesh->color = engine::Color::lerp(colorA, colorB, t);
-    if (t < 1) {
+    if (t < 1)
         t += deltaTime / 1.2f;
-    } else {
+    if (t >= 1) {
         if (mesh)
             mesh->color = engine::Color::lerp(colorB, colorA, reverseT);
         if (reverseT < 1)
