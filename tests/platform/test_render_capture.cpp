@@ -1,0 +1,125 @@
+// Screen captures through the renderer: the frame as drawn is written as PNG, a relative path
+// below the data folder (folders made as needed), an absolute one where it says; a path that
+// climbs out of the data folder, or names a folder that does not exist, is refused and logged.
+
+#include "engine/Paths.h"
+#include "platform/ImageCodecs.h"
+#include "render_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace rendertest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RenderCapture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("dressup-capture-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data");
+        engine::RuntimeConfig config;
+        config.screen.width = 40;
+        config.screen.height = 60;
+        config.dataDir = dir_ / "data";
+        config.openPreferences = false;
+        runtime_ = std::make_unique<engine::Runtime>(config);
+        runtime_->log().setEcho(false);
+        engine::registerEngineComponents(runtime_->components());
+        platform::SoftwareRenderBackend::Options options;
+        options.threads = 1;
+        options.dataFolder = runtime_->paths().persistentDataPath();
+        renderer_ = std::make_shared<platform::SoftwareRenderBackend>(options);
+        engine::PlatformServices services;
+        services.renderer = renderer_;
+        services.images = std::make_shared<platform::ImageCodecs>();
+        runtime_->setPlatform(services);
+        auto& scene = runtime_->scenes().createEmptyScene("Capture");
+        auto& cam = scene.createObject("Main Camera");
+        cam.setLocalPosition({0, 0, -10});
+        auto& camera = cam.addComponent<engine::Camera>();
+        camera.orthographicSize = 0.3f;
+        camera.backgroundColor = {0, 0.5f, 1, 1};
+    }
+    void TearDown() override {
+        runtime_.reset();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    engine::Image read(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                              std::istreambuf_iterator<char>());
+        return platform::ImageCodecs().decode(bytes, file.string());
+    }
+    void captureOneFrame(const std::string& path) {
+        runtime_->captureScreen(path);
+        runtime_->frame(1.0 / 60);
+        renderer_->finishCaptures();
+    }
+    bool logged(const std::string& text) { return runtime_->log().contains(text); }
+
+    fs::path dir_;
+    std::unique_ptr<engine::Runtime> runtime_;
+    std::shared_ptr<platform::SoftwareRenderBackend> renderer_;
+};
+
+TEST_F(RenderCapture, RelativePathLandsInTheDataFolderWithTheFrame) {
+    captureOneFrame("Velvetine Games/Photo01.png");
+    const fs::path file = dir_ / "data" / "Velvetine Games" / "Photo01.png";
+    ASSERT_TRUE(fs::exists(file));
+    const engine::Image img = read(file);
+    ASSERT_EQ(img.width, 40);
+    ASSERT_EQ(img.height, 60);
+    EXPECT_EQ(pixel(img, 20, 30), (Px{0, 128, 255, 255}));
+    // Nothing half-written is left beside it.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(file.parent_path())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(RenderCapture, AbsolutePathInAnExistingFolder) {
+    fs::create_directories(dir_ / "shots");
+    captureOneFrame((dir_ / "shots" / "a.png").string());
+    EXPECT_TRUE(fs::exists(dir_ / "shots" / "a.png"));
+}
+
+struct Refused {
+    const char* path;
+    const char* why;
+};
+
+class RenderCaptureRefused : public RenderCapture, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(RenderCaptureRefused, IsLoggedAndWritesNothing) {
+    std::string path = GetParam().path;
+    if (path.rfind("ABS", 0) == 0) {
+        path = (dir_ / path.substr(3)).string();
+    }
+    captureOneFrame(path);
+    EXPECT_TRUE(logged("Screen capture to")) << path;
+    EXPECT_TRUE(logged(GetParam().why)) << path;
+    EXPECT_FALSE(fs::exists(dir_ / "escaped.png"));
+    EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderCaptureRefused,
+    ::testing::Values(Refused{"../escaped.png", "outside the data folder"},
+                      Refused{"a/../../escaped.png", "outside the data folder"},
+                      Refused{"ABS/missing/x.png", "does not exist"}, Refused{"", "empty path"}));
+
+TEST_F(RenderCapture, CaptureBeforeAnyFrameIsRefused) {
+    EXPECT_THROW(renderer_->captureScreen("x.png"), engine::ServiceError);
+}
+
+} // namespace
+} // namespace rendertest
