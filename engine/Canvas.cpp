@@ -26,24 +26,30 @@ bool isTarget(const GameObject& o) {
     return false;
 }
 
+// A canvas below another one handles its own subtree (and draws with its own order).
+bool ownCanvas(const GameObject& o) {
+    const Canvas* c = o.getComponent<Canvas>();
+    return c && c->enabled();
+}
+
 // Later in tree order is drawn on top, so the last hit wins.
-void findTopmost(GameObject& o, Vec2 world, GameObject*& top) {
-    if (!o.activeInHierarchy())
+void findTopmost(GameObject& o, Vec2 world, GameObject*& top, bool root) {
+    if (!o.activeInHierarchy() || (!root && ownCanvas(o)))
         return;
     if (isTarget(o))
         if (const UIRect* r = o.getComponent<UIRect>(); r && r->containsWorldPoint(world))
             top = &o;
     for (std::size_t i = 0; i < o.childCount(); ++i)
-        findTopmost(*o.child(i), world, top);
+        findTopmost(*o.child(i), world, top, false);
 }
 
-GameObject* findIn(GameObject& o, std::uint64_t id) {
-    if (!o.activeInHierarchy())
+GameObject* findIn(GameObject& o, std::uint64_t id, bool root) {
+    if (!o.activeInHierarchy() || (!root && ownCanvas(o)))
         return nullptr;
     if (o.id() == id)
         return &o;
     for (std::size_t i = 0; i < o.childCount(); ++i)
-        if (GameObject* f = findIn(*o.child(i), id))
+        if (GameObject* f = findIn(*o.child(i), id, false))
             return f;
     return nullptr;
 }
@@ -77,12 +83,12 @@ GameObject* Canvas::raycastTarget(Vec2 screenPoint) {
         return nullptr;
     const Vec2 world = cam->screenToWorldPoint({screenPoint.x, screenPoint.y, 0}).xy();
     GameObject* top = nullptr;
-    findTopmost(gameObject(), world, top);
+    findTopmost(gameObject(), world, top, true);
     return top;
 }
 
 GameObject* Canvas::findById(std::uint64_t id) const {
-    return id ? findIn(gameObject(), id) : nullptr;
+    return id ? findIn(gameObject(), id, true) : nullptr;
 }
 
 namespace {

@@ -14,7 +14,8 @@
 //  - release: a press not cancelled clicks its button if the topmost target under the release
 //    point leads to the same, still interactable, button.
 // Elements are held by object id between frames, so one destroyed meanwhile is simply dropped.
-// Only the primary pointer drives the interface; each canvas watches it on its own.
+// Only the primary pointer drives the interface; each canvas watches it on its own, and a canvas
+// below another one takes its own subtree out of the outer one's (a tap clicks once).
 
 #include "engine/Component.h"
 #include "engine/Math.h"

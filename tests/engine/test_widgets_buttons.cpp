@@ -3,6 +3,7 @@
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/Physics.h"
 #include "engine/UIImage.h"
 #include "widgets_fixture.h"
 
@@ -54,6 +55,15 @@ const std::string kButtons = std::string("objects:") + kCamera + R"(
               - {target: Target, operation: Nope}
               - {target: Target, component: Plain, operation: Ping}
               - {target: Target, operation: Ping}
+      - name: Dialog
+        position: [-2.5, -4]
+        components: [{type: Canvas}]
+        children:
+          - name: Ok
+            components:
+              - {type: UIRect, size: [1, 1]}
+              - {type: UIImage}
+              - {type: Button, onClick: [{target: Target, operation: Add, argument: 5}]}
 )";
 
 class Buttons : public WidgetTest {
@@ -81,6 +91,7 @@ TEST_F(Buttons, ATapClicksTheTopmostButtonUnderIt) {
         {screen(1, 0), {"t:Add 3", "t:Say hello"}},    // its label leads up to it
         {screen(-1.5f, 0), {"t:Ping"}},                // the part of Back left uncovered
         {screen(-3, 0), {}},                           // nothing there
+        {screen(-2.5f, -4), {"t:Add 5"}},              // once, by its own canvas
     };
     for (const auto& c : cases) {
         tap(c.at);
