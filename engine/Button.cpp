@@ -61,6 +61,8 @@ void ButtonBinding::visit(Visitor& v) {
 void Button::visit(Visitor& v) {
     v.field("interactable", interactable);
     v.list("onClick", onClick);
+    v.field("pressedColor", pressedColor);
+    v.field("disabledColor", disabledColor);
     v.operation("Click", [this] { click(); });
 }
 

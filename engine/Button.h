@@ -14,6 +14,7 @@
 // no target, no such operation or a bad argument logs an error and the next binding runs.
 
 #include "engine/Component.h"
+#include "engine/Math.h"
 
 #include <functional>
 #include <string>
@@ -38,6 +39,10 @@ public:
 
     bool interactable = true;
     std::vector<ButtonBinding> onClick;
+    // Tints of the UIImage on the button's own object while it is held down, and while it is not
+    // interactable (multiplied into the image's colour when drawn).
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+    Color disabledColor{1, 1, 1, 1};
 
     void visit(Visitor& v) override;
 

@@ -1,5 +1,6 @@
 #include "engine/Drawables.h"
 
+#include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/ParticleSystem.h"
@@ -171,7 +172,14 @@ struct Collector {
             Drawable d = base(img, o, canvas, nullptr);
             if (img->sprite)
                 d.texture = img->sprite->texture();
-            d.quads.push_back(quad(shape.local, shape.uv, img->color));
+            Color tint = img->color;
+            if (const Button* b = o.getComponent<Button>(); b && b->enabled()) {
+                const bool held = canvas && canvas->pressedButtonId() == o.id();
+                const Color k =
+                    !b->interactable ? b->disabledColor : (held ? b->pressedColor : Color::white());
+                tint = {tint.r * k.r, tint.g * k.g, tint.b * k.b, tint.a * k.a};
+            }
+            d.quads.push_back(quad(shape.local, shape.uv, tint));
             out.push_back(std::move(d));
         } else if (auto* txt = dynamic_cast<const UIText*>(&c)) {
             const UIRect* rect = o.getComponent<UIRect>();

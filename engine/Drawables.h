@@ -10,6 +10,9 @@
 // canvas they follow tree order. Interface elements outside any canvas count as layer "Default",
 // order 0.
 //
+// An interface image on a Button's object is tinted by the button's pressedColor while its canvas
+// holds it pressed, and by its disabledColor while it is not interactable.
+//
 // Sprites, quads, interface images and particles come as world-space quads ready to fill with
 // their texture (or plain colour); texts come with their component (its text, size and anchor)
 // and the world placement of their object, for the renderer's text layout.

@@ -3,6 +3,7 @@
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/Drawables.h"
 #include "engine/Physics.h"
 #include "engine/UIImage.h"
 #include "widgets_fixture.h"
@@ -111,6 +112,25 @@ TEST_F(Buttons, APressReleasedOverAnotherButtonClicksNothing) {
     EXPECT_EQ(calls(), Lines{});
     EXPECT_EQ(component<Button>("Canvas/Front").clickCount(), 0);
     EXPECT_EQ(component<Button>("Canvas/Back").clickCount(), 0);
+}
+
+TEST_F(Buttons, AHeldButtonIsDrawnTinted) {
+    auto colourOf = [this](const std::string& name) {
+        for (const auto& d : collectDrawables(run()))
+            if (d.object->name() == name && !d.quads.empty())
+                return d.quads[0].color;
+        return Color::clear();
+    };
+    EXPECT_EQ(colourOf("Front"), Color::white());
+    run().input().press(0, screen(1.5f, 0));
+    frames(1);
+    EXPECT_EQ(colourOf("Front"), (Color{0.78f, 0.78f, 0.78f, 1}));
+    EXPECT_EQ(colourOf("Back"), Color::white());
+    run().input().release(0, screen(1.5f, 0));
+    frames(1);
+    EXPECT_EQ(colourOf("Front"), Color::white());
+    component<Button>("Canvas/Locked").disabledColor = {1, 1, 1, 0.5f};
+    EXPECT_EQ(colourOf("Locked"), (Color{1, 1, 1, 0.5f}));
 }
 
 TEST_F(Buttons, ElementsThatAreNoTargetsLetTheTapThrough) {
