@@ -3,17 +3,20 @@
 #include "engine/ComponentRegistry.h"
 #include "ui/ForsirajIspred.h"
 #include "ui/ForsirajIspred_2.h"
+#include "ui/GasiZvuk.h"
 #include "ui/Lokalizacija.h"
 #include "ui/LokalizacijaHome.h"
 #include "ui/PoravnajDesnoDole.h"
 #include "ui/PoravnajLevoDole.h"
 #include "ui/PoravnajLevoGore.h"
+#include "ui/SettingMenu.h"
 #include "ui/ZalepiDesno.h"
 #include "ui/ZalepiDesnoGoreMain.h"
 #include "ui/ZalepiDole.h"
 #include "ui/ZalepiGore.h"
 #include "ui/ZalepiLevo.h"
 #include "ui/ispredText.h"
+#include "ui/zainter.h"
 
 namespace game {
 
@@ -31,6 +34,9 @@ void registerUiComponents(engine::ComponentRegistry& registry) {
     registry.add<ForsirajIspred>();
     registry.add<ForsirajIspred_2>();
     registry.add<ispredText>();
+    registry.add<SettingMenu>();
+    registry.add<GasiZvuk>();
+    registry.add<zainter>();
 }
 
 } // namespace game
