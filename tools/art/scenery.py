@@ -3,7 +3,7 @@
 A background is 1200 x 2000 px (12 x 20 units at 100 px per unit). With the aspect scaling of the
 backgrounds (x1.47 or x1.55 below aspect 0.6, x1.75 above 0.63, x1.95 above 0.7, the scene's own
 scale of at least 1.47 in between) it covers a view 28 units high for every portrait aspect from
-0.46 to 0.75. The character stands on the floor line near y = 1420.
+0.46 to 0.75. The ground starts at about y = 1250.
 """
 
 import math
@@ -13,7 +13,9 @@ from svgkit import fmt, smooth, poly, shade, mix, flower, star_pts, heart_path, 
 
 BW, BH = 1200, 2000
 COUNT = 12
-FLOOR = 1420
+# The ground of every background starts at about y 1250 px, so that the character's feet (soles
+# at world y -7.1 with the recommended character scale) stand on it at every background scale.
+GROUND = 1250
 THEMES = ["garden", "beach", "city", "ballroom", "bedroom", "winter", "park", "stage", "forest", "cafe",
           "night", "castle"]
 
@@ -75,14 +77,15 @@ def sparkles(n, seed, area=(0, 0, BW, 1200), c="#ffffff", r=(3, 8)):
     return "".join(out)
 
 
-def floor_shadow():
-    return '<ellipse cx="600" cy="%d" rx="260" ry="40" fill="#000000" opacity="0.12"/>' % (FLOOR + 30)
+def _feet_spot(x, y):
+    """Where the character's feet stand at the usual scales: kept free of flowers and the like."""
+    return ((x - 600) / 230) ** 2 + ((y - 1480) / 150) ** 2 < 1
 
 
 def background(n):
     theme = THEMES[n]
     f = globals()["_" + theme]
-    return f() + floor_shadow()
+    return f()
 
 
 def _garden():
@@ -97,8 +100,9 @@ def _garden():
     rnd = random.Random(5)
     for _ in range(38):
         x, y = rnd.uniform(20, 1180), rnd.uniform(1300, 1980)
+        if _feet_spot(x, y):
+            continue
         out.append(flower(x, y, rnd.uniform(26, 44), rnd.choice(["#ff8fb1", "#ffe066", "#ffffff", "#b9a2e8", "#ff6b6b"]), "#ffd34d", rot=rnd.uniform(0, 70)))
-    out.append('<ellipse cx="600" cy="1560" rx="330" ry="110" fill="#c9e8a0" opacity="0.6"/>')
     return "".join(out)
 
 
@@ -154,32 +158,32 @@ def _city():
 
 
 def _ballroom():
-    out = [grad("#6a3f9a", "#d9a8e8", 0, 1350)]
+    out = [grad("#6a3f9a", "#d9a8e8", 0, 1250)]
     for x in range(0, 1200, 150):
-        out.append('<rect x="%d" y="0" width="75" height="1350" fill="#ffffff" opacity="0.06"/>' % x)
+        out.append('<rect x="%d" y="0" width="75" height="1250" fill="#ffffff" opacity="0.06"/>' % x)
     for x in (90, 1110):
-        out.append(filled(poly([(x - 50, 1350), (x - 50, 300), (x + 50, 300), (x + 50, 1350)]), "#f4e4f8", "#b08ac0", 5))
+        out.append(filled(poly([(x - 50, 1250), (x - 50, 300), (x + 50, 300), (x + 50, 1250)]), "#f4e4f8", "#b08ac0", 5))
         out.append(filled(poly([(x - 70, 300), (x + 70, 300), (x + 70, 250), (x - 70, 250)]), "#f4e4f8", "#b08ac0", 5))
     out.append(line("M600,0 L600,240", "#f5c542", 8))
     out.append(filled("M420,260 Q600,420 780,260 Q600,330 420,260 Z", "#f5c542", "#b8860b", 5))
     for k in range(9):
         x = 430 + k * 42.5
         out.append('<path d="M%s,%s l10,30 l-10,30 l-10,-30 z" fill="#e8f6ff" stroke="#9fd8ff" stroke-width="3"/>' % (fmt(x), fmt(290 + 40 * math.sin(math.pi * k / 8))))
-    out.append(sparkles(40, 3, (0, 0, 1200, 1300), "#fff3b0"))
-    out.append('<rect x="0" y="1350" width="1200" height="650" fill="#f4e4f8"/>')
-    for r in range(0, 8):
+    out.append(sparkles(40, 3, (0, 0, 1200, 1200), "#fff3b0"))
+    out.append('<rect x="0" y="1250" width="1200" height="750" fill="#f4e4f8"/>')
+    for r in range(0, 9):
         for c in range(0, 10):
             if (r + c) % 2 == 0:
-                y0 = 1350 + r * 85
+                y0 = 1250 + r * 85
                 out.append('<path d="%s" fill="#c9a8e0" opacity="0.7"/>' % poly([(c * 130 - 40 * r, y0), (c * 130 + 130 - 40 * r, y0), (c * 130 + 130 - 40 * r - 40, y0 + 85), (c * 130 - 40 * r - 40, y0 + 85)]))
-    out.append('<path d="M300,1350 L900,1350 L1100,2000 L100,2000 Z" fill="#d0304a" opacity="0.85"/>')
+    out.append('<path d="M300,1250 L900,1250 L1100,2000 L100,2000 Z" fill="#d0304a" opacity="0.85"/>')
     return "".join(out)
 
 
 def _bedroom():
-    out = ['<rect width="1200" height="1350" fill="#ffd6e8"/>']
+    out = ['<rect width="1200" height="1250" fill="#ffd6e8"/>']
     for x in range(0, 1200, 80):
-        out.append('<rect x="%d" y="0" width="40" height="1350" fill="#ffc2dc"/>' % x)
+        out.append('<rect x="%d" y="0" width="40" height="1250" fill="#ffc2dc"/>' % x)
     out.append(filled(poly([(380, 260), (820, 260), (820, 760), (380, 760)]), "#bfe8ff", "#ffffff", 22))
     out.append(line("M600,260 L600,760 M380,510 L820,510", "#ffffff", 16))
     out.append(cloud(520, 420, 0.6))
@@ -187,15 +191,15 @@ def _bedroom():
     out.append(filled(poly([(40, 600), (260, 600), (260, 620), (40, 620)]), "#ffffff", "#c8a0b8", 4))
     for k, c in enumerate(("#8fd3ff", "#ffe066", "#7fd1b6", "#ff8fb1")):
         out.append('<rect x="%d" y="520" width="40" height="80" rx="6" fill="%s"/>' % (60 + k * 48, c))
-    out.append('<rect x="0" y="1350" width="1200" height="650" fill="#e8c0a0"/>')
-    for y in range(1380, 2000, 70):
+    out.append('<rect x="0" y="1250" width="1200" height="750" fill="#e8c0a0"/>')
+    for y in range(1280, 2000, 70):
         out.append(line("M0,%d L1200,%d" % (y, y), "#d8a888", 4))
     out.append('<ellipse cx="600" cy="1640" rx="420" ry="170" fill="#b9a2e8" stroke="#ffffff" stroke-width="14"/>')
-    out.append(filled(poly([(900, 1050), (1220, 1050), (1220, 1400), (900, 1400)]), "#ffffff", "#c8a0b8", 5))
-    out.append(filled(poly([(880, 1150), (1220, 1150), (1220, 1260), (880, 1260)]), "#ff8fb1", None, 5))
-    out.append(filled(heart_path(1040, 1100, 40), "#ff6b8b", None, 4))
-    out.append('<circle cx="180" cy="1230" r="90" fill="#7fd1b6" stroke="#4a9a80" stroke-width="5"/>')
-    out.append(line("M180,1320 L180,1400", "#8a5a2b", 14))
+    out.append(filled(poly([(900, 950), (1220, 950), (1220, 1300), (900, 1300)]), "#ffffff", "#c8a0b8", 5))
+    out.append(filled(poly([(880, 1050), (1220, 1050), (1220, 1160), (880, 1160)]), "#ff8fb1", None, 5))
+    out.append(filled(heart_path(1040, 1000, 40), "#ff6b8b", None, 4))
+    out.append('<circle cx="180" cy="1130" r="90" fill="#7fd1b6" stroke="#4a9a80" stroke-width="5"/>')
+    out.append(line("M180,1220 L180,1300", "#8a5a2b", 14))
     return "".join(out)
 
 
@@ -242,16 +246,16 @@ def _stage():
     for side in (0, 1):
         x0 = 0 if side == 0 else 1200
         sg = 1 if side == 0 else -1
-        out.append('<path d="M%d,0 L%d,0 Q%d,700 %d,1450 L%d,1450 Z" fill="#c0304a"/>' % (x0, x0 + 300 * sg, x0 + 140 * sg, x0 + 220 * sg, x0))
+        out.append('<path d="M%d,0 L%d,0 Q%d,700 %d,1310 L%d,1310 Z" fill="#c0304a"/>' % (x0, x0 + 300 * sg, x0 + 140 * sg, x0 + 220 * sg, x0))
         for k in range(1, 5):
-            out.append(line("M%d,0 Q%d,700 %d,1450" % (x0 + k * 55 * sg, x0 + k * 30 * sg, x0 + k * 45 * sg), "#8a1a30", 6))
+            out.append(line("M%d,0 Q%d,700 %d,1310" % (x0 + k * 55 * sg, x0 + k * 30 * sg, x0 + k * 45 * sg), "#8a1a30", 6))
     out.append('<path d="M0,0 L1200,0 L1200,150 Q900,220 600,150 Q300,220 0,150 Z" fill="#c0304a"/>')
     out.append(line("M0,150 Q300,220 600,150 Q900,220 1200,150", "#f5c542", 12))
-    out.append('<rect x="0" y="1400" width="1200" height="600" fill="#a0662e"/>')
-    for y in range(1420, 2000, 60):
+    out.append('<rect x="0" y="1260" width="1200" height="740" fill="#a0662e"/>')
+    for y in range(1280, 2000, 60):
         out.append(line("M0,%d L1200,%d" % (y, y), "#85501f", 4))
-    out.append('<rect x="0" y="1390" width="1200" height="24" fill="#f5c542"/>')
-    out.append('<ellipse cx="600" cy="1500" rx="380" ry="90" fill="#fff3b0" opacity="0.25"/>')
+    out.append('<rect x="0" y="1250" width="1200" height="24" fill="#f5c542"/>')
+    out.append('<ellipse cx="600" cy="1560" rx="380" ry="120" fill="#fff3b0" opacity="0.25"/>')
     return "".join(out)
 
 
@@ -271,9 +275,9 @@ def _forest():
 
 
 def _cafe():
-    out = ['<rect width="1200" height="1350" fill="#fff3e0"/>']
+    out = ['<rect width="1200" height="1250" fill="#fff3e0"/>']
     for x in range(0, 1200, 100):
-        out.append('<rect x="%d" y="0" width="50" height="1350" fill="#ffe0c0"/>' % x)
+        out.append('<rect x="%d" y="0" width="50" height="1250" fill="#ffe0c0"/>' % x)
     out.append('<path d="M0,120 L1200,120 L1200,260 Q1140,320 1080,260 Q1020,320 960,260 Q900,320 840,260 Q780,320 720,260 Q660,320 600,260 Q540,320 480,260 Q420,320 360,260 Q300,320 240,260 Q180,320 120,260 Q60,320 0,260 Z" fill="#ff8fb1"/>')
     for x in range(0, 1200, 240):
         out.append('<path d="M%d,120 L%d,120 L%d,260 Q%d,320 %d,260 Z" fill="#ffffff"/>' % (x + 120, x + 240, x + 240, x + 180, x + 120))
@@ -281,16 +285,16 @@ def _cafe():
     out.append(filled(poly([(700, 460), (1040, 460), (1040, 720), (700, 720)]), "#3c2a20", "#8a5a2b", 14))
     out.append('<text x="870" y="560" text-anchor="middle" %s fill="#ffffff">CAFE</text>' % font(70))
     out.append('<text x="870" y="650" text-anchor="middle" %s fill="#ffd1e0">tea . cake</text>' % font(40, "normal"))
-    out.append('<rect x="0" y="1350" width="1200" height="650" fill="#c88a5a"/>')
-    for r in range(0, 9):
+    out.append('<rect x="0" y="1250" width="1200" height="750" fill="#c88a5a"/>')
+    for r in range(0, 10):
         for c in range(0, 13):
             if (r + c) % 2 == 0:
-                out.append('<rect x="%d" y="%d" width="100" height="80" fill="#b07448"/>' % (c * 100 - (r % 2) * 50, 1350 + r * 80))
+                out.append('<rect x="%d" y="%d" width="100" height="80" fill="#b07448"/>' % (c * 100 - (r % 2) * 50, 1250 + r * 80))
     for x in (170, 1030):
-        out.append('<ellipse cx="%d" cy="1380" rx="130" ry="30" fill="#ffffff" stroke="#c8a0a0" stroke-width="5"/>' % x)
-        out.append(line("M%d,1410 L%d,1600" % (x, x), "#8a5a2b", 14))
-        out.append('<path d="M%d,1340 h46 v30 q-23,18 -46,0 z" fill="#ff8fb1" stroke="#c0406b" stroke-width="3"/>' % (x - 23))
-        out.append(line("M%d,1300 q10,-14 0,-28" % (x), "#ffffff", 4, 'opacity="0.8"'))
+        out.append('<ellipse cx="%d" cy="1290" rx="130" ry="30" fill="#ffffff" stroke="#c8a0a0" stroke-width="5"/>' % x)
+        out.append(line("M%d,1320 L%d,1510" % (x, x), "#8a5a2b", 14))
+        out.append('<path d="M%d,1250 h46 v30 q-23,18 -46,0 z" fill="#ff8fb1" stroke="#c0406b" stroke-width="3"/>' % (x - 23))
+        out.append(line("M%d,1210 q10,-14 0,-28" % (x), "#ffffff", 4, 'opacity="0.8"'))
     return "".join(out)
 
 
@@ -302,11 +306,11 @@ def _night():
             fmt(rnd.uniform(0, 1200)), fmt(rnd.uniform(0, 1300)), fmt(rnd.uniform(1.5, 4)), fmt(rnd.uniform(0.4, 1))))
     out.append(sparkles(16, 13, (0, 0, 1200, 1100), "#fff7c0", (6, 12)))
     out.append('<path d="M930,180 A150,150 0 1,0 1060,420 A120,120 0 1,1 930,180 Z" fill="#fff3b0"/>')
-    out.append(hills(1250, "#2a2a60", 120, 14, 4))
-    out.append(hills(1380, "#1c1c48", 70, 15, 5))
-    out.append(grad("#2a2a5a", "#141436", 1380, BH))
+    out.append(hills(1180, "#2a2a60", 120, 14, 4))
+    out.append(hills(1290, "#1c1c48", 70, 15, 5))
+    out.append(grad("#2a2a5a", "#141436", 1290, BH))
     for x, s in ((120, 1.0), (1080, 1.2)):
-        out.append(pine(x, 1420, s, "#1a3a40"))
+        out.append(pine(x, 1330, s, "#1a3a40"))
     rnd = random.Random(3)
     for _ in range(14):
         x, y = rnd.uniform(50, 1150), rnd.uniform(1450, 1950)

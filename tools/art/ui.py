@@ -341,7 +341,8 @@ def loading_picture():
     defs = ""
     figs = []
     for k, ch in enumerate(B.CHARACTERS):
-        d, f = character_full(ch, HOME_OUTFITS[k], "translate(%d 560) scale(0.85)" % (-30 + k * 270))
+        # kept within the middle 880 px, which even the narrowest screen (aspect 0.46) shows
+        d, f = character_full(ch, HOME_OUTFITS[k], "translate(%d 620) scale(0.68)" % (96 + k * 200))
         defs += d
         figs.append(f)
     return doc(SC.background(10) + "".join(figs) + title_text(600, 420, "Dress-Up", 170), w=SC.BW, h=SC.BH, defs=defs)
