@@ -113,6 +113,14 @@ int DesktopApp::play(const AppOptions& options, std::ostream& err) {
             err << "dressup: " << options.script->string() << ": " << parsed.message << "\n";
             return 2;
         }
+        // A screenshot's file is meant from the working folder; the renderer takes relative
+        // paths as below the game's data folder, so the script's are made absolute here.
+        for (engine::ScriptCommand& c : script) {
+            if (c.name == "screenshot" && !c.args.empty()) {
+                c.args[0] = std::filesystem::absolute(c.args[0]).lexically_normal().string();
+                c.rest = c.args[0];
+            }
+        }
     }
 
     engine::RuntimeConfig config;

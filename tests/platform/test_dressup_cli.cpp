@@ -331,6 +331,20 @@ TEST_F(DressupCli, ScreenshotShowsTheDrawnFrame) {
     EXPECT_EQ(pixel(img, 180 + 100, 520), (Px{0x20, 0x40, 0x60, 255})) << "the unfilled half";
 }
 
+TEST_F(DressupCli, RelativeScreenshotPathIsFromTheWorkingFolder) {
+    fs::create_directories(dir_ / "work");
+    std::ofstream(dir_ / "script.txt") << "frames 1\nscreenshot shots/rel.png\n";
+    const std::string cmd = "cd " + quote((dir_ / "work").string()) + " && " +
+                            quote(exe_.string()) + " --headless --host none --assets " +
+                            quote(assets_.string()) + " --start-scene Board --data-dir " +
+                            quote((dir_ / "data").string()) + " --script " +
+                            quote((dir_ / "script.txt").string()) + " >/dev/null 2>&1";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    EXPECT_TRUE(fs::exists(dir_ / "work" / "shots" / "rel.png"));
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "shots"));
+}
+
 TEST_F(DressupCli, PrefsPrintsEveryStoredKey) {
     const Outcome first = script("frames 1\n", {"--pref-int", "brUlaza=3", "--pref-text",
                                                 "jezik=local_de", "--pref-text", "quote=a \"b\""});
