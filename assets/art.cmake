@@ -44,6 +44,7 @@ add_custom_command(OUTPUT ${_art_stamp}
         --out ${DRESSUP_ASSET_DIR}/Resources
         --cache ${CMAKE_BINARY_DIR}/art-cache
         --jobs ${_art_jobs}
+        --renderer ${DRESSUP_RSVG_CONVERT}
         --stamp ${_art_stamp}
     BYPRODUCTS ${_art_list}
     DEPENDS ${_art_scripts} ${_art_sources}

@@ -113,8 +113,8 @@ def all_jobs():
 
 # ---------------------------------------------------------------- rendering
 
-def find_renderer():
-    exe = shutil.which("rsvg-convert")
+def find_renderer(given=None):
+    exe = given if given and os.access(given, os.X_OK) else shutil.which("rsvg-convert")
     if not exe:
         sys.exit("gen_art: rsvg-convert was not found; install the Debian package librsvg2-bin "
                  "(scripts/install-deps.sh)")
@@ -200,6 +200,7 @@ def main(argv=None):
     ap.add_argument("--out", required=True, help="the Resources folder to fill")
     ap.add_argument("--cache", help="folder for the intermediate SVG files (default: OUT/../art-cache)")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--renderer", help="path of rsvg-convert (default: found on PATH)")
     ap.add_argument("--stamp", help="file touched after a successful run")
     ap.add_argument("--list", action="store_true", help="print the files that would be made and stop")
     ap.add_argument("--only", help="make only files whose path starts with this prefix")
@@ -211,7 +212,7 @@ def main(argv=None):
         for j in sorted(jobs, key=lambda j: j.rel):
             print(j.rel)
         return 0
-    exe = find_renderer()
+    exe = find_renderer(a.renderer)
     out_dir = os.path.abspath(a.out)
     cache = os.path.abspath(a.cache or os.path.join(os.path.dirname(out_dir), "art-cache"))
     t0 = time.time()
