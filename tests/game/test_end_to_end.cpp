@@ -70,6 +70,16 @@ TEST_F(EndToEnd, TheSplashSceneIsStillShownBeforeItsTwoSeconds) {
     EXPECT_EQ(run("wait 1.5\nexpect-scene ScenaMain\n"), 1);
 }
 
+TEST_F(EndToEnd, TheLoadersWaitForTheHostsContinue) {
+    EXPECT_EQ(run("wait 2\nexpect-scene HomeWork\nwait 4\nexpect-scene ScenaMain\n",
+                  {"--start-scene", "SplashLoader"}),
+              0);
+    int asked = 0;
+    for (const auto& line : lines(dir_ / "calls.jsonl"))
+        asked += line.find(R"("method":"prikaziContinue","args":[""])") != std::string::npos;
+    EXPECT_EQ(asked, 2);
+}
+
 TEST_F(EndToEnd, TheLanguageGivenOnTheCommandLineIsStored) {
     EXPECT_EQ(run("frames 2\nexpect-pref jezik local_cz\n", {"--language", "cs_CZ.UTF-8"}), 0);
 }
