@@ -238,7 +238,7 @@ def face_layer(ch):
 EYE_L, EYE_R, EYE_Y = 262, 338, 248
 
 
-def eye(cx, cy, iris, rx=20, ry=22, lash="#2b1d1d", lash_w=5, extra_lash=True, side=1, pupil="#1c1010",
+def eye(cx, cy, iris, rx=23, ry=25, lash="#2b1d1d", lash_w=5, extra_lash=True, side=1, pupil="#1c1010",
         white="#ffffff", iris_r=None, highlight=True, shape_iris=None):
     ir = iris_r or min(rx, ry) * 0.78
     out = ['<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="%s" stroke="%s" stroke-width="2"/>'

@@ -634,7 +634,7 @@ def ornament_piece(kind, color, color2=None):
 
 # ---------------------------------------------------------------- eyes, lips, glasses, necklaces
 
-def eyes_piece(iris, shadow=None, lash="#2b1d1d", shape_iris=None, liner=False, sparkle=False, rx=22, ry=24):
+def eyes_piece(iris, shadow=None, lash="#2b1d1d", shape_iris=None, liner=False, sparkle=False, rx=25, ry=27):
     out = []
     for cx, side in ((B.EYE_L, -1), (B.EYE_R, 1)):
         if shadow:
