@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Contact sheets of the wardrobe, for review: one PNG per category, each of the four characters in
 its default look and in every element of the category, composed from the built pictures in slot
-order (the same order the play scene draws its slots in). A last sheet, "Kombinacije.png", shows
-every shirt with the skirt and with the trousers of the same number.
+order (the same order the play scene draws its slots in). "Kombinacije.png" shows every shirt
+with the skirt and with the trousers of the same number, "Kombinacije glave.png" every hairstyle
+with a hair ornament and glasses.
 
     contact_sheet.py --resources BUILD/assets/Resources --out BUILD/contact-sheets
 """
@@ -73,7 +74,7 @@ def sheet_svg(sheet, title, columns, crop=None):
         if c % 2:
             out.append('<rect x="%d" y="%d" width="%d" height="%d" fill="#ece4f6"/>' % (x, LABEL_H, CELL_W, h - LABEL_H))
         out.append('<text x="%d" y="%d" text-anchor="middle" %s fill="#553377">%s</text>' % (
-            x + CELL_W // 2, LABEL_H + 28, font(20), esc(label)))
+            x + CELL_W // 2, LABEL_H + 28, font(20 if len(label) <= 9 else 15), esc(label)))
     for r, ch in enumerate(B.CHARACTERS):
         y = LABEL_H * 2 + r * CELL_H
         out.append('<text x="10" y="%d" %s fill="#553377">%s</text>' % (y + CELL_H // 2, font(20), esc(ch["name"])))
@@ -105,6 +106,10 @@ def main(argv=None):
         combo.append(("M%d+S%d" % (n, n), {1: n, 2: n}))
         combo.append(("M%d+P%d" % (n, n), {1: n, 3: n}))
     work.append(("Kombinacije", sheet_svg(sheet, "shirts with skirts and trousers", combo)))
+    head = [("default", {})] + [("K%d+U%d+N%d" % (n, n, (n % WD.E) + 1), {9: n, 8: n, 11: (n % WD.E) + 1})
+                                for n in range(1, WD.E + 1)]
+    work.append(("Kombinacije glave", sheet_svg(sheet, "hair with hair ornaments and glasses", head,
+                                                (100, 40, 400, 800))))
 
     def render(item):
         name, svg = item
