@@ -71,11 +71,26 @@ struct Placement {
 };
 
 struct Collector {
+    explicit Collector(std::span<const std::string> layerList) : layers(layerList) {}
+
     std::span<const std::string> layers;
     std::vector<Drawable> out;
     std::size_t sequence = 0;
 
     Placement place; // of the object being collected
+    std::string_view lastLayerName;
+    int lastLayerIndex = 0;
+    bool hasLastLayer = false;
+
+    int layerOf(const std::string& name) {
+        if (!hasLastLayer || name != lastLayerName) {
+            lastLayerIndex = sortingLayerIndex(layers, name);
+            lastLayerName = name;
+            hasLastLayer = true;
+        }
+        return lastLayerIndex;
+    }
+
     float canvasDepth = 0;
 
     DrawQuad quad(const Rect& local, const Rect& uv, Color color) const {
@@ -94,11 +109,12 @@ struct Collector {
         d.object = &o;
         d.sequence = sequence++;
         if (canvas && !renderer) {
-            d.layer = sortingLayerIndex(layers, canvas->sortingLayerName);
+            d.layer = layerOf(canvas->sortingLayerName);
             d.order = canvas->sortingOrder;
             d.depth = canvasDepth;
         } else {
-            d.layer = sortingLayerIndex(layers, renderer ? renderer->sortingLayerName : "Default");
+            d.layer = renderer ? layerOf(renderer->sortingLayerName)
+                               : sortingLayerIndex(layers, "Default");
             d.order = renderer ? renderer->sortingOrder : 0;
             d.depth = place.tz;
         }
@@ -111,6 +127,17 @@ struct Collector {
     void component(const GameObject& o, const Component& c, const Canvas* canvas) {
         if (!c.enabled() || c.isDestroyed())
             return;
+        // One cast sorts out the world renderers from everything else (casts that fail cost a
+        // walk of the class tree, so they are kept few).
+        if (const auto* r = dynamic_cast<const Renderer*>(&c))
+            renderer(o, *r);
+        else if (auto* img = dynamic_cast<const UIImage*>(&c))
+            image(o, img, canvas);
+        else if (auto* txt = dynamic_cast<const UIText*>(&c))
+            text(o, txt, canvas);
+    }
+
+    void renderer(const GameObject& o, const Renderer& c) {
         if (auto* s = dynamic_cast<const SpriteRenderer*>(&c)) {
             if (!s->sprite || !s->sprite->texture() || s->color.a <= 0)
                 return;
@@ -163,7 +190,11 @@ struct Collector {
             }
             if (!d.quads.empty())
                 out.push_back(std::move(d));
-        } else if (auto* img = dynamic_cast<const UIImage*>(&c)) {
+        }
+    }
+
+    void image(const GameObject& o, const UIImage* img, const Canvas* canvas) {
+        {
             if (img->color.a <= 0)
                 return;
             const UIImage::Shape shape = img->shape();
@@ -181,7 +212,11 @@ struct Collector {
             }
             d.quads.push_back(quad(shape.local, shape.uv, tint));
             out.push_back(std::move(d));
-        } else if (auto* txt = dynamic_cast<const UIText*>(&c)) {
+        }
+    }
+
+    void text(const GameObject& o, const UIText* txt, const Canvas* canvas) {
+        {
             const UIRect* rect = o.getComponent<UIRect>();
             if (!rect || txt->text.empty() || txt->color.a <= 0)
                 return;
@@ -200,13 +235,10 @@ struct Collector {
             canvas = own;
             depthOfCanvas = here.tz;
         }
-        // Most objects draw nothing: skip them without listing their components.
-        if (o.getComponent<Renderer>() || o.getComponent<UIImage>() || o.getComponent<UIText>()) {
-            place = here;
-            canvasDepth = depthOfCanvas;
-            for (const Component* c : o.components())
-                component(o, *c, canvas);
-        }
+        place = here;
+        canvasDepth = depthOfCanvas;
+        for (const Component* c : o.components())
+            component(o, *c, canvas);
         for (std::size_t i = 0; i < o.childCount(); ++i)
             walk(*o.child(i), here, canvas, depthOfCanvas);
     }
@@ -248,13 +280,13 @@ struct Collector {
 } // namespace
 
 std::vector<Drawable> collectDrawables(const Scene& scene, std::span<const std::string> layers) {
-    Collector c{layers, {}, 0, {}, 0};
+    Collector c(layers);
     c.scene(scene);
     return c.finish();
 }
 
 std::vector<Drawable> collectDrawables(Runtime& runtime, std::span<const std::string> layers) {
-    Collector c{layers, {}, 0, {}, 0};
+    Collector c(layers);
     if (const Scene* active = runtime.scenes().activeScene())
         c.scene(*active);
     c.scene(runtime.scenes().survivors());
