@@ -1,8 +1,9 @@
 #pragma once
 
-// A small game runtime for the tests: the game's own scenes (assets/scenes of the source tree),
-// every engine and game component registered, a memory-only preferences store (or a real one in
-// a fresh data folder), and either no host or an in-memory recording host.
+// A small game runtime for the tests: the game's start-up scenes (from assets/scenes of the
+// source tree) with stand-in home and play scenes, every engine and game component registered, a
+// memory-only preferences store (or a real one in a fresh data folder), and either no host or an
+// in-memory recording host.
 
 #include "core/GameSettings.h"
 #include "core/GameStartup.h"
@@ -20,6 +21,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -116,8 +118,9 @@ public:
         resetGameStatics();
         ownsData_ = options.dataDir.empty();
         dataDir_ = ownsData_ ? freshFolder("dressup-game") : options.dataDir;
+        assetsDir_ = makeAssets();
         engine::RuntimeConfig config;
-        config.assetsDir = std::filesystem::path(DRESSUP_SOURCE_DIR) / "assets";
+        config.assetsDir = assetsDir_;
         config.dataDir = dataDir_;
         config.openPreferences = options.persistentPrefs;
         config.seeded = true;
@@ -147,10 +150,27 @@ public:
         runtime_.reset();
         host_.reset();
         resetGameStatics();
-        if (ownsData_) {
-            std::error_code ec;
+        std::error_code ec;
+        std::filesystem::remove_all(assetsDir_, ec);
+        if (ownsData_)
             std::filesystem::remove_all(dataDir_, ec);
-        }
+    }
+
+    // The start-up scenes as shipped, with stand-ins for the home and play scenes (which have
+    // tests of their own), so these tests see only the scene flow.
+    static std::filesystem::path makeAssets() {
+        const std::filesystem::path source = std::filesystem::path(DRESSUP_SOURCE_DIR) / "assets";
+        const std::filesystem::path dir = freshFolder("dressup-game-assets");
+        std::filesystem::create_directories(dir / "scenes");
+        for (const char* scene : {"Splash", "Loading", "SplashLoader", "HomeWork"})
+            std::filesystem::copy_file(source / "scenes" / (std::string(scene) + ".yaml"),
+                                       dir / "scenes" / (std::string(scene) + ".yaml"));
+        for (const char* scene : {"ScenaMain", "ScenaPlay"})
+            std::ofstream(dir / "scenes" / (std::string(scene) + ".yaml"))
+                << "objects:\n  - name: Adtools\n    components: [{type: Adtools_3}]\n"
+                << "  - name: Title\n    components: [{type: UIText, text: " << scene << "}]\n";
+        std::filesystem::copy_file(source / "settings.yaml", dir / "settings.yaml");
+        return dir;
     }
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -208,7 +228,7 @@ public:
     static constexpr double kFrame = 1.0 / 60.0;
 
 private:
-    std::filesystem::path dataDir_;
+    std::filesystem::path assetsDir_, dataDir_;
     bool ownsData_ = true;
     std::shared_ptr<TestHost> host_;
     std::unique_ptr<engine::Runtime> runtime_;
