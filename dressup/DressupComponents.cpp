@@ -5,6 +5,7 @@
 #include "dressup/Glavna.h"
 #include "dressup/MenjajTeksturu.h"
 #include "dressup/PromeniPozadinu.h"
+#include "dressup/SirinaEkrana.h"
 #include "dressup/Voice.h"
 #include "engine/ComponentRegistry.h"
 
@@ -17,6 +18,7 @@ void registerDressupComponents(engine::ComponentRegistry& registry) {
     registry.add<Voice>();
     registry.add<Efekti>();
     registry.add<Glavna>();
+    registry.add<SirinaEkrana>();
 }
 
 } // namespace game
