@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -109,7 +110,9 @@ void Button::click() {
     ++clickCount_;
     // Copies: an operation may change this button's bindings or destroy it.
     const std::vector<ButtonBinding> bindings = onClick;
-    const auto listeners = listeners_;
+    std::vector<int> listenerIds;
+    for (const auto& [id, f] : listeners_)
+        listenerIds.push_back(id);
     const std::string where = gameObject().path();
     Runtime& rt = runtime();
     for (std::size_t i = 0; i < bindings.size(); ++i) {
@@ -127,17 +130,30 @@ void Button::click() {
             rt.logError("Button " + where + ": " + b.operation + " failed: " + e.what());
         }
     }
-    for (const auto& l : listeners) {
+    for (int id : listenerIds) {
+        auto it = std::find_if(listeners_.begin(), listeners_.end(),
+                               [id](const auto& l) { return l.first == id; });
+        if (it == listeners_.end())
+            continue; // removed by an earlier one
+        const auto call = it->second;
         try {
-            l();
+            call();
         } catch (const std::exception& e) {
             rt.logError("Button " + where + ": click listener failed: " + e.what());
         }
     }
 }
 
-void Button::addListener(std::function<void()> listener) {
-    listeners_.push_back(std::move(listener));
+int Button::addListener(std::function<void()> listener) {
+    const int id = nextListener_++;
+    listeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Button::removeListener(int id) {
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                    [id](const auto& l) { return l.first == id; }),
+                     listeners_.end());
 }
 
 } // namespace engine

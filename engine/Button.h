@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -48,15 +49,18 @@ public:
 
     // Runs the bindings and listeners now (what a tap does), even when not interactable.
     void click();
-    // Code listeners, run after the bindings.
-    void addListener(std::function<void()> listener);
+    // Code listeners, run after the bindings. The number returned removes the listener again
+    // (a component that listens removes itself before it goes).
+    int addListener(std::function<void()> listener);
+    void removeListener(int id);
     void removeAllListeners() { listeners_.clear(); }
 
     // How many clicks this button has run.
     int clickCount() const { return clickCount_; }
 
 private:
-    std::vector<std::function<void()>> listeners_;
+    std::vector<std::pair<int, std::function<void()>>> listeners_;
+    int nextListener_ = 1;
     int clickCount_ = 0;
 };
 

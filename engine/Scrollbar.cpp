@@ -56,9 +56,18 @@ void Scrollbar::setValue(float value) {
     const auto rects = linked_;
     for (ScrollRect* r : rects)
         r->scrollbarChanged(*this, value_);
-    const auto listeners = listeners_;
-    for (const auto& l : listeners)
-        l(value_);
+    // By id: a listener removed by another one during this pass is not called.
+    std::vector<int> ids;
+    for (const auto& [id, f] : listeners_)
+        ids.push_back(id);
+    for (int id : ids) {
+        auto it = std::find_if(listeners_.begin(), listeners_.end(),
+                               [id](const auto& l) { return l.first == id; });
+        if (it == listeners_.end())
+            continue;
+        const auto call = it->second;
+        call(value_);
+    }
 }
 
 void Scrollbar::setSize(float size) {
@@ -66,8 +75,16 @@ void Scrollbar::setSize(float size) {
     placeHandle();
 }
 
-void Scrollbar::addListener(std::function<void(float)> listener) {
-    listeners_.push_back(std::move(listener));
+int Scrollbar::addListener(std::function<void(float)> listener) {
+    const int id = nextListener_++;
+    listeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Scrollbar::removeListener(int id) {
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                    [id](const auto& l) { return l.first == id; }),
+                     listeners_.end());
 }
 
 void Scrollbar::linkScrollRect(ScrollRect* rect) {

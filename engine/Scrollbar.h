@@ -11,6 +11,7 @@
 #include "engine/Math.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -41,8 +42,10 @@ public:
     void setSize(float size);
     bool isHorizontal() const;
 
-    // Called with the new value after every notified change.
-    void addListener(std::function<void(float)> listener);
+    // Called with the new value after every notified change. The number returned removes it
+    // again (a component that listens removes itself before it goes).
+    int addListener(std::function<void(float)> listener);
+    void removeListener(int id);
 
     // DragListener: dragging the bar moves the value with the pointer along the track.
     void onBeginDrag(const PointerEventData& event) override;
@@ -64,7 +67,8 @@ private:
     float size_ = 0.2f;
     float dragOffset_ = 0;
     std::vector<ScrollRect*> linked_;
-    std::vector<std::function<void(float)>> listeners_;
+    std::vector<std::pair<int, std::function<void(float)>>> listeners_;
+    int nextListener_ = 1;
 };
 
 } // namespace engine

@@ -195,3 +195,26 @@ TEST_F(Buttons, InvokeOperationPassesTheArgumentAsTheOperationTakesIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Buttons, CodeListenersRunAfterTheBindingsUntilRemoved) {
+    calls();
+    Button& front = component<Button>("Canvas/Front");
+    int heard = 0, second = 0;
+    int secondId = 0;
+    const int first = front.addListener([&] {
+        ++heard;
+        front.removeListener(secondId); // removed during the pass: not called in it
+    });
+    secondId = front.addListener([&] { ++second; });
+    tap(screen(1.5f, 0));
+    EXPECT_EQ(calls(), (Lines{"t:Add 3", "t:Say hello"}));
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(second, 0);
+    front.removeListener(first);
+    tap(screen(1.5f, 0));
+    EXPECT_EQ(heard, 1);
+}
+
+} // namespace
