@@ -161,7 +161,7 @@ ANIM_FOLDERS = ["Dinah", "Aria", "Philip", "Character4"]
 
 
 def body_layer(ch):
-    """Body with the base outfit (a plain vest and shorts), without the head."""
+    """Body with the base outfit (a plain bandeau top and shorts), without the head."""
     skin = ch["skin"]
     ol = outline_of(skin)
     shapes = []
