@@ -195,7 +195,8 @@ def cat_glyph(i):
     c = "#ffffff"
     o = "#7a4fb0"
     if i == 0:
-        return filled("M40,14 H60 L62,30 L80,86 H20 L38,30 Z", "#ff8fb1", o, 4)
+        return (filled("M40,12 H60 L62,34 L82,86 Q50,94 18,86 L38,34 Z", "#ff8fb1", o, 4) +
+                line("M38,36 Q50,40 62,36", "#ffffff", 5) + '<circle cx="50" cy="60" r="4" fill="#ffffff"/>')
     if i == 1:
         return filled("M34,18 L20,26 L12,44 L26,50 L28,40 V84 H72 V40 L74,50 L88,44 L80,26 L66,18 Q50,30 34,18 Z", "#8fd3ff", o, 4)
     if i == 2:
@@ -215,7 +216,9 @@ def cat_glyph(i):
     if i == 7:
         return (line("M34,40 Q50,10 66,40", o, 6) + filled("M20,40 H80 L74,86 H26 Z", "#ffc23d", o, 4))
     if i == 8:
-        return filled("M50,50 C24,20 12,74 50,56 C88,74 76,20 50,50 Z", "#ff8fb1", o, 4) + '<circle cx="50" cy="52" r="8" fill="#ffffff" stroke="%s" stroke-width="3"/>' % o
+        return (filled("M50,50 C12,10 0,92 50,58 C100,92 88,10 50,50 Z", "#ff8fb1", o, 4) +
+                filled("M46,58 L34,88 L46,82 Z M54,58 L66,88 L54,82 Z", "#ff8fb1", o, 3) +
+                '<circle cx="50" cy="53" r="10" fill="#ffffff" stroke="%s" stroke-width="3"/>' % o)
     if i == 9:
         return (filled("M22,60 Q14,20 50,14 Q86,20 78,60 Q80,86 68,90 L64,50 Q50,34 36,50 L32,90 Q20,86 22,60 Z", "#8a4a26", o, 4))
     if i == 10:
