@@ -38,6 +38,10 @@ SdlAudioBackend::~SdlAudioBackend() {
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // The last user of SDL also frees what SDL keeps besides its subsystems.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+        SDL_Quit();
+    }
 }
 
 void SdlAudioBackend::stopAll() {
@@ -53,7 +57,12 @@ Mix_Chunk* SdlAudioBackend::chunkFor(const std::filesystem::path& file, engine::
     if (failed_.count(key)) {
         return nullptr;
     }
-    MixChunkPtr chunk(Mix_LoadWAV_RW(SDL_RWFromFile(key.c_str(), "rb"), 1));
+    // The file is closed here, not by the loader: SDL_mixer leaks it when the bytes are no sound.
+    SDL_RWops* rw = SDL_RWFromFile(key.c_str(), "rb");
+    MixChunkPtr chunk(rw ? Mix_LoadWAV_RW(rw, 0) : nullptr);
+    if (rw) {
+        SDL_RWclose(rw);
+    }
     if (!chunk) {
         const std::string why = Mix_GetError();
         failed_[key] = why;

@@ -40,6 +40,10 @@ SdlWindow::~SdlWindow() {
     renderer_.reset();
     window_.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last user of SDL also frees what SDL keeps besides its subsystems.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+        SDL_Quit();
+    }
 }
 
 std::string SdlWindow::rendererName() const {
