@@ -50,6 +50,8 @@ def leg_shape(side="L", out_d=0.0, in_d=0.0, top=None, bottom=None):
         o = _cut(o, top, bottom)
         i = _cut(i, top, bottom)
     pts = o + i[::-1]
+    if top is None:
+        pts.append((252, 644))  # keeps the smooth outline from bulging out at the hip
     if side == "R":
         pts = mirror_pts(pts)
     return pts
@@ -123,7 +125,7 @@ def silhouette_paths():
     """The bare body's shapes (used for outlines and as the mask that puts hair behind it)."""
     shapes = [smooth(HEAD), poly([(281, 300), (319, 300), (319, 370), (281, 370)]), torso_path()]
     # hips to the top of the legs
-    shapes.append(smooth([(216, 640), (384, 640), (384, 690), (302, 712), (298, 712), (216, 690)]))
+    shapes.append(smooth([(219, 640), (381, 640), (380, 690), (302, 712), (298, 712), (220, 690)], tension=0.35))
     for s in "LR":
         shapes.append(smooth(arm_shape(s), tension=0.8))
         shapes.append(hand_path(s))
@@ -168,7 +170,7 @@ def body_layer(ch):
     for s in "LR":
         shapes.append(smooth(leg_shape(s), tension=0.8))
         shapes.append(foot_path(s))
-    shapes.append(smooth([(216, 640), (384, 640), (384, 690), (302, 712), (298, 712), (216, 690)]))
+    shapes.append(smooth([(219, 640), (381, 640), (380, 690), (302, 712), (298, 712), (220, 690)], tension=0.35))
     shapes.append(poly([(281, 296), (319, 296), (319, 370), (281, 370)]))
     shapes.append(torso_path())
     for s in "LR":
@@ -192,7 +194,8 @@ def body_layer(ch):
     suit = ch["suit"]
     vest = smooth(sym(offset_x([(262, 436), (240, 430), (232, 452), (238, 490), (246, 545),
                                 (236, 600), (222, 650)], 1)), tension=0.9)
-    shorts = smooth([(222, 620), (378, 620), (384, 700), (318, 712), (300, 700), (282, 712), (216, 700)])
+    shorts = smooth([(226, 620), (374, 620), (380, 698), (318, 710), (300, 700), (282, 710), (220, 698)],
+                    tension=0.45)
     out.append(merged([vest, shorts], suit, outline_of(suit), 2.5))
     out.append(volume([vest, shorts], 200, 400))
     out.append(line("M244,432 Q300,452 356,432", outline_of(suit), 3))

@@ -293,11 +293,12 @@ def trousers_piece(color, hem=1060, wide=0.0, pat=None, ink=None, trim=None, cuf
     wl = B.x_torso(top) - 5
     hip = B.x_torso(640) - 7
     for s in "LR":
-        o = [(B.x_leg_out(y) - 7 - wide * max(0, (y - 760) / 300), y) for y in (650, 730, 860, 950, hem) if y <= hem]
-        i = [(B.x_leg_in(y) + 3, y) for y in (716, 770, 862, 950, hem) if y <= hem]
+        o = [(B.x_leg_out(y) - 7 - (4 if y < 700 else 0) - wide * max(0, (y - 760) / 300), y)
+             for y in (650, 680, 730, 860, 950, hem) if y <= hem]
+        i = [(B.x_leg_in(y) + 5, y) for y in (716, 770, 862, 950, hem) if y <= hem]
         if o[-1][1] != hem:
             o.append((B.x_leg_out(hem) - 7 - wide * max(0, (hem - 760) / 300), hem))
-            i.append((B.x_leg_in(hem) + 3, hem))
+            i.append((B.x_leg_in(hem) + 5, hem))
         pts = [(wl, top), (hip, 620)] + o + list(reversed(i)) + [(302, 716), (302, top)]
         if s == "R":
             pts = mirror_pts(pts)
@@ -306,7 +307,7 @@ def trousers_piece(color, hem=1060, wide=0.0, pat=None, ink=None, trim=None, cuf
     out.append(line("M300,552 L300,700", shade(color, -0.25), 3))
     for s in (-1, 1):
         ox = B.x_leg_out(hem) - 7 - wide * max(0, (hem - 760) / 300)
-        ix = B.x_leg_in(hem) + 3
+        ix = B.x_leg_in(hem) + 5
         if s == 1:
             ox, ix = W - ox, W - ix
         out.append(line("M%s,%s L%s,%s" % (fmt(ox), fmt(hem - (14 if cuff else 6)), fmt(ix), fmt(hem - (14 if cuff else 6))),
@@ -422,9 +423,9 @@ def shoe_piece(kind, color, color2=None, boot_top=None):
         foot = B.foot_path(s, grow=5)
         if kind in ("boot", "rain", "ankle", "fluffy"):
             top = boot_top or {"boot": 880, "rain": 900, "ankle": 990, "fluffy": 960}[kind]
-            shaft = B.leg_shape(s, out_d=6, in_d=2, top=top, bottom=1070)
+            shaft = B.leg_shape(s, out_d=3, in_d=2, top=top, bottom=1070)
             out.append(merged([smooth(shaft, tension=0.7), foot], color, ol, 3))
-            x0, x1 = X(B.x_leg_out(top + 6) - 8), X(B.x_leg_in(top + 6) + 6)
+            x0, x1 = X(B.x_leg_out(top + 6) - 1), X(B.x_leg_in(top + 6) - 3)
             if kind == "fluffy":
                 for k in range(6):
                     fx = x0 + (x1 - x0) * k / 5
