@@ -116,7 +116,10 @@ void GlavnaBiranje::start() {
     introducedCharacter_ = 0;
     startRoutine(IntroduceDinah());
     if (strip)
-        strip->addArrivalListener([this](int page) { introduceOnPage(page); });
+        strip->addArrivalListener([this](int page) {
+            runtime().log().debug("Strip at page " + std::to_string(page));
+            introduceOnPage(page);
+        });
 }
 
 void GlavnaBiranje::lateUpdate() {
