@@ -345,6 +345,27 @@ TEST_F(DressupCli, RelativeScreenshotPathIsFromTheWorkingFolder) {
     EXPECT_FALSE(fs::exists(dir_ / "data" / "shots"));
 }
 
+TEST_F(DressupCli, WindowedScriptRunsOnADummyDisplay) {
+    // The windowed path (window, events, presenting) without a display: SDL's dummy driver.
+    const fs::path shot = dir_ / "window.png";
+    std::ofstream(dir_ / "script.txt")
+        << "frames 3\ntap 160 240\nscreenshot " << shot.string() << "\n";
+    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + quote(exe_.string()) +
+                            " --host none --assets " + quote(assets_.string()) +
+                            " --start-scene Board --data-dir " + quote((dir_ / "data").string()) +
+                            " --size 180x320 --script " + quote((dir_ / "script.txt").string()) +
+                            " >" + quote((dir_ / "err.txt").string()) + " 2>&1";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << slurp(dir_ / "err.txt");
+    ASSERT_TRUE(fs::exists(shot));
+    const std::string bytes = slurp(shot);
+    const engine::Image img = platform::ImageCodecs().decode(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "shot");
+    EXPECT_EQ(img.width, 180);
+    EXPECT_EQ(img.height, 320);
+    EXPECT_EQ(pixel(img, 90, 160), (Px{255, 0, 0, 255}));
+}
+
 TEST_F(DressupCli, PrefsPrintsEveryStoredKey) {
     const Outcome first = script("frames 1\n", {"--pref-int", "brUlaza=3", "--pref-text",
                                                 "jezik=local_de", "--pref-text", "quote=a \"b\""});
