@@ -1,0 +1,275 @@
+// The category and element browser on the real play scene: start-up, the opening scroll, the
+// five panel states, icons (and their logged failures), element touches that dress or set the
+// background, and the analytics labels.
+
+#include "dressup/ButtonManager.h"
+#include "dressup/MenjajTeksturu.h"
+#include "engine/AudioSource.h"
+#include "engine/Button.h"
+#include "engine/ScrollRect.h"
+#include "engine/Scrollbar.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/UIImage.h"
+#include "play_fixture.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+using game::ButtonManager;
+
+const std::string kRow = "Canvas/Panel/Scroll View/CategoryHolder/Button";
+const std::string kElements = "Canvas/Panel/ScrollViewElementi/Elementi";
+
+playtest::PlayOptions withSound(int character = 0) {
+    playtest::PlayOptions o;
+    o.prefs = {{"sound", 1}, {"zvuk", 1}};
+    o.character = character;
+    return o;
+}
+
+class Browser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_BUILT_CONTENT();
+        game.emplace(withSound());
+        game->load("ScenaPlay");
+        game->frame();
+    }
+    playtest::PlayGame& g() { return *game; }
+    ButtonManager& bm() { return g().component<ButtonManager>("ButtonManager"); }
+    void category(int i) { g().component<engine::Button>(kRow + std::to_string(i + 1)).click(); }
+    void backgrounds() { g().component<engine::Button>(kRow + "15").click(); }
+    void element(int a) {
+        g().component<engine::Button>(kElements + "/Button" + std::to_string(a)).click();
+    }
+    bool panelOpen() { return g().object(kElements).activeSelf(); }
+    // The marked category-row buttons.
+    std::vector<int> marks() {
+        std::vector<int> out;
+        for (int i = 0; i < 15; ++i)
+            if (g().component<engine::UIImage>(kRow + std::to_string(i + 1)).sprite ==
+                bm().imgActive)
+                out.push_back(i);
+        return out;
+    }
+    std::shared_ptr<engine::Sprite> icon(int a) {
+        const std::string n = std::to_string(a);
+        return g().component<engine::UIImage>(kElements + "/Button" + n + "/Image" + n).sprite;
+    }
+    std::shared_ptr<engine::Sprite> slot(int i) {
+        return g()
+            .component<game::MenjajTeksturu>("Scena1/Character1")
+            .deloviHolder.at(static_cast<std::size_t>(i))
+            ->sprite;
+    }
+    std::shared_ptr<engine::Sprite> background() {
+        return g().component<engine::SpriteRenderer>("MainScena/Background").sprite;
+    }
+
+    std::optional<playtest::PlayGame> game;
+};
+
+TEST_F(Browser, TheOpeningScrollRunsTheCategoryRowFromOneEndToTheOtherInAboutOneSecond) {
+    auto& bar = g().component<engine::Scrollbar>("Canvas/Panel/Scroll View/Scrollbar");
+    EXPECT_TRUE(bm().startingSlider);
+    EXPECT_GT(bar.value(), 0.95f);
+    g().seconds(0.6);
+    EXPECT_GT(bar.value(), 0.2f);
+    EXPECT_LT(bar.value(), 0.8f);
+    g().seconds(0.7);
+    EXPECT_FALSE(bm().startingSlider);
+    EXPECT_EQ(bar.value(), 0.0f);
+    EXPECT_NEAR(g().component<engine::ScrollRect>("Canvas/Panel/Scroll View")
+                    .horizontalNormalizedPosition(),
+                0.0f, 1e-4f);
+}
+
+TEST_F(Browser, TheDefaultBackgroundIsUpAndTheSidePanelHidden) {
+    EXPECT_EQ(background(), g().sprite("Pozadine/0/pozadina"));
+    EXPECT_EQ(ButtonManager::buttonsDole, 0);
+    EXPECT_FALSE(panelOpen());
+}
+
+// One step of the browser and the state it leaves.
+struct Step {
+    const char* what;
+    int category; // -1: the background button
+    bool panel;
+    std::vector<int> marks;
+    bool btnPoz;
+    int isDressUpButtons;
+    int closedCategory; // the row button whose touch closes (-1: none)
+};
+
+TEST_F(Browser, ThePanelWalksThroughItsFiveStates) {
+    const std::vector<Step> steps = {
+        {"open shirts", 1, true, {1}, true, 0, 1},
+        {"close shirts", 1, false, {}, true, 0, -1},
+        {"open shoes", 6, true, {6}, true, 0, 6},
+        {"open backgrounds", -1, true, {14}, false, 2, -1},
+        {"close backgrounds", -1, false, {14}, true, 2, -1},
+        {"open backgrounds again", -1, true, {14}, false, 2, -1},
+        {"open shoes from backgrounds", 6, true, {6}, true, 0, 6},
+        {"open dresses", 0, true, {0}, true, 0, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.category < 0)
+            backgrounds();
+        else
+            category(s.category);
+        EXPECT_EQ(panelOpen(), s.panel);
+        EXPECT_EQ(marks(), s.marks);
+        EXPECT_EQ(bm().btnPoz, s.btnPoz);
+        EXPECT_EQ(bm().isDressUpButtons, s.isDressUpButtons);
+        for (int i = 0; i < 14; ++i)
+            EXPECT_EQ(bm().dressUpBtnStatus.at(static_cast<std::size_t>(i)), i != s.closedCategory)
+                << "row button " << i;
+    }
+}
+
+TEST_F(Browser, ClosingACategoryStillRemembersItAndLoadsItsIcons) {
+    category(2);
+    category(2);
+    EXPECT_FALSE(panelOpen());
+    EXPECT_EQ(ButtonManager::komadOdece, 2);
+    EXPECT_EQ(icon(0), g().sprite("Ikone/Character0/Suknje/1"));
+    EXPECT_EQ(icon(11), g().sprite("Ikone/Character0/Suknje/12"));
+}
+
+TEST_F(Browser, ACategoryWithoutIconsLogsEachButtonAndKeepsThePreviousIcons) {
+    category(6); // shoes
+    for (int dashed : {8, 10, 12}) {
+        SCOPED_TRACE(dashed);
+        const int before = g().logCount("Greska prilikom postavljanja ikonica.");
+        category(dashed);
+        EXPECT_EQ(g().logCount("Greska prilikom postavljanja ikonica."), before + 12);
+        EXPECT_EQ(icon(4), g().sprite("Ikone/Character0/Cipele/5"));
+    }
+    category(8);
+    category(8);
+    element(0); // a hair ornament is still put on from its wardrobe folder
+    EXPECT_EQ(slot(8), g().sprite("Odeca/Character1/Ukrasi za kosu/1"));
+    EXPECT_EQ(g().labels().back(), "Scenaplay***elem81");
+}
+
+TEST_F(Browser, AnElementButtonDressesWithTheNextNumberAndReportsIt) {
+    category(0);
+    element(2);
+    EXPECT_EQ(slot(0), g().sprite("Odeca/Character1/Haljine/3"));
+    const auto labels = g().labels();
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_EQ(labels[labels.size() - 2], "Scenaplay***btnDressUp1");
+    EXPECT_EQ(labels.back(), "Scenaplay***elem03");
+    category(13);
+    element(11);
+    EXPECT_EQ(slot(13), g().sprite("Odeca/Character1/Ogrlice/12"));
+    EXPECT_EQ(g().labels().back(), "Scenaplay***elem1312");
+}
+
+TEST_F(Browser, EveryCategoryAndElementDressesTheCharacter) {
+    for (int c = 0; c < 14; ++c) {
+        category(c);
+        for (int a = 0; a < 12; ++a) {
+            element(a);
+            ASSERT_EQ(slot(c),
+                      g().sprite("Odeca/Character1/" +
+                                 game::MenjajTeksturu::folderPaths[static_cast<std::size_t>(c)] +
+                                 std::to_string(a + 1)))
+                << "category " << c << " element " << a + 1;
+        }
+    }
+    EXPECT_FALSE(g().logHas("Greska: Menjanje odece."));
+}
+
+TEST_F(Browser, WhileTheBackgroundsAreShownButtonASetsBackgroundA) {
+    backgrounds();
+    EXPECT_EQ(icon(3), g().sprite("Ikone/Pozadine/3"));
+    element(3);
+    EXPECT_EQ(background(), g().sprite("Pozadine/3/pozadina"));
+    EXPECT_EQ(g().component<engine::UIImage>(kElements + "/Button3").sprite,
+              g().component<game::MenjajTeksturu>("Scena1/Character1").activeSprite);
+    element(0);
+    EXPECT_EQ(background(), g().sprite("Pozadine/0/pozadina"));
+    EXPECT_EQ(g().labels().back(), "Scenaplay***btnPozadina");
+}
+
+TEST_F(Browser, TheSecondBackgroundTouchHidesThePanelButKeepsItsMark) {
+    backgrounds();
+    backgrounds();
+    EXPECT_FALSE(panelOpen());
+    EXPECT_EQ(marks(), std::vector<int>{14});
+    element(5); // a touch on the hidden panel's button would still choose a background
+    EXPECT_EQ(background(), g().sprite("Pozadine/5/pozadina"));
+}
+
+TEST_F(Browser, OnlyACategoryTouchScrollsTheElementPanelBack) {
+    category(0);
+    auto& bar = g().component<engine::Scrollbar>("Canvas/Panel/ScrollViewElementi/Scrollbar");
+    bar.setValue(0.7f);
+    backgrounds();
+    EXPECT_FLOAT_EQ(bar.value(), 0.7f);
+    category(3);
+    EXPECT_FLOAT_EQ(bar.value(), 0.0f);
+}
+
+TEST_F(Browser, EveryTouchClicksWhenSoundIsOn) {
+    auto& klik = g().component<engine::AudioSource>("Voice/klik");
+    category(0);
+    element(0);
+    backgrounds();
+    element(1);
+    EXPECT_EQ(klik.playCount(), 4);
+}
+
+TEST(BrowserStart, TheChosenCharacterStandsAtTheDressUpPositionAndTheOthersStayAway) {
+    REQUIRE_BUILT_CONTENT();
+    for (int chosen = 0; chosen < 4; ++chosen) {
+        SCOPED_TRACE(chosen);
+        playtest::PlayGame g(withSound(chosen));
+        g.load("ScenaPlay");
+        g.frame();
+        for (int k = 0; k < 4; ++k) {
+            engine::GameObject& root = g.object("Scena" + std::to_string(k + 1));
+            EXPECT_EQ(root.activeSelf(), k == chosen) << k;
+        }
+        engine::GameObject& root = g.object("Scena" + std::to_string(chosen + 1));
+        EXPECT_FLOAT_EQ(root.localPosition().y, -0.5f);
+        EXPECT_EQ(g.component<ButtonManager>("ButtonManager").vilaPlay, &root);
+    }
+}
+
+TEST(BrowserStart, ACharacterIndexFromOutsideTheFourShowsTheFirst) {
+    REQUIRE_BUILT_CONTENT();
+    playtest::PlayGame g(withSound(7));
+    g.load("ScenaPlay");
+    g.frame();
+    EXPECT_TRUE(g.object("Scena1").activeSelf());
+    EXPECT_EQ(ButtonManager::redBrojLika, 0);
+    g.component<engine::Button>(kRow + "1").click();
+    g.component<engine::Button>(kElements + "/Button0").click();
+    EXPECT_FALSE(g.logHas("Greska: Menjanje odece."));
+}
+
+TEST(BrowserStart, AMissingCategoryScrollbarEndsTheOpeningScrollWithItsMessage) {
+    REQUIRE_BUILT_CONTENT();
+    playtest::PlayOptions o = withSound();
+    o.scenes["Bare"] = R"(objects:
+  - name: Scena1
+    active: false
+  - name: GlavnaSkripta
+    components: [{type: Glavna, scena1: Scena1}]
+  - name: ButtonManager
+    components: [{type: ButtonManager}]
+)";
+    playtest::PlayGame g(o);
+    g.load("Bare");
+    g.frame();
+    EXPECT_TRUE(g.logHas("Slider not found."));
+    EXPECT_FALSE(g.component<ButtonManager>("ButtonManager").startingSlider);
+    EXPECT_TRUE(g.object("Scena1").activeSelf());
+}
+
+} // namespace
