@@ -232,9 +232,15 @@ const ScaledSprite* ScaledSpriteCache::find(const Key& key,
 const ScaledSprite& ScaledSpriteCache::insert(const Key& key, std::weak_ptr<const void> owner,
                                               ScaledSprite sprite) {
     ++misses_;
-    if (auto it = entries_.find(key); it != entries_.end()) {
-        bytes_ -= it->second.sprite.bytes();
-        entries_.erase(it);
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        const bool replaced = it->first.identity == key.identity &&
+                              (it->first.version < key.version || it->first == key);
+        if (replaced) {
+            bytes_ -= it->second.sprite.bytes();
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
     }
     Entry e;
     e.owner = std::move(owner);
@@ -256,16 +262,19 @@ const ScaledSprite& ScaledSpriteCache::get(const Key& key, const std::weak_ptr<c
                         key.flipX, key.flipY));
 }
 
-bool ScaledSpriteCache::sizeIsChanging(const void* identity, int width, int height) {
+bool ScaledSpriteCache::isChanging(const void* identity, int width, int height,
+                                   std::uint64_t version) {
     constexpr std::uint64_t kSettleFrames = 8;
     auto [it, fresh] = sizes_.try_emplace(identity);
     SizeHistory& h = it->second;
-    if (!fresh && (h.width != width || h.height != height) && frame_ - h.lastSeen <= 1) {
+    if (!fresh && (h.width != width || h.height != height || h.version != version) &&
+        frame_ - h.lastSeen <= 1) {
         h.lastChange = frame_;
         h.changed = true;
     }
     h.width = width;
     h.height = height;
+    h.version = version;
     h.lastSeen = frame_;
     return h.changed && frame_ - h.lastChange < kSettleFrames;
 }

@@ -64,14 +64,15 @@ public:
 
     // The entry for `key` when it is cached for this owner (and marks it used), else nullptr.
     const ScaledSprite* find(const Key& key, const std::weak_ptr<const void>& owner);
-    // Stores a scaled picture made by the caller (scale()); returns the stored one.
+    // Stores a scaled picture made by the caller (scale()); returns the stored one. Entries of
+    // older versions of the same source go (they can never be drawn again).
     const ScaledSprite& insert(const Key& key, std::weak_ptr<const void> owner,
                                ScaledSprite sprite);
 
-    // Notes the size a source is drawn at in this frame. True while its size keeps changing
-    // (it changed within the last few frames): a picture being pinched or animated in size is
-    // better sampled directly than scaled again in every frame.
-    bool sizeIsChanging(const void* identity, int width, int height);
+    // Notes the size and version a source is drawn at in this frame. True while either keeps
+    // changing (it changed within the last few frames): a picture being pinched, or a camera
+    // feed with a new frame each time, is better sampled directly than scaled every frame.
+    bool isChanging(const void* identity, int width, int height, std::uint64_t version);
 
     // Drops entries whose source is gone, entries not used for `keepFrames` frames, and the
     // least recently used ones beyond the budget.
@@ -100,6 +101,7 @@ private:
 
     struct SizeHistory {
         int width = 0, height = 0;
+        std::uint64_t version = 0;
         std::uint64_t lastSeen = 0, lastChange = 0;
         bool changed = false;
     };

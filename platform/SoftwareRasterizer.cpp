@@ -152,9 +152,9 @@ bool SoftwareRasterizer::prepare(const ScreenQuad& q, int frameW, int frameH, Pr
         out.clipY0 = cy0;
         out.clipX1 = cx1;
         out.clipY1 = cy1;
-        if (cache_.sizeIsChanging(identity, w, h) && (w != srcW || h != srcH)) {
-            // Being resized from frame to frame: sample the source directly rather than
-            // scale it again in every frame.
+        if (cache_.isChanging(identity, w, h, version) && (w != srcW || h != srcH)) {
+            // Resized or repainted from frame to frame: sample the source directly rather
+            // than scale it again in every frame.
             out.width = w;
             out.height = h;
             out.flipX = flipX;

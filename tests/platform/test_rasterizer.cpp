@@ -197,6 +197,22 @@ TEST(Rasterizer, DrawingAgainDoesNotScaleAgain) {
     EXPECT_EQ(r.cache().hits(), 4u);
 }
 
+TEST(Rasterizer, PictureRepaintedEveryFrameKeepsTheCacheSmall) {
+    // A camera feed: a new frame in the texture every time it is drawn, scaled to the screen.
+    SoftwareRasterizer r(1);
+    auto f = frameOf(64, 48);
+    auto tex = std::make_shared<engine::Texture>(solid(32, 24, {0, 0, 0, 255}));
+    for (int i = 0; i < 50; ++i) {
+        tex->setPixel(0, 0, {static_cast<float>(i) / 50, 0, 0, 1});
+        tex->apply();
+        r.draw({quadOf(tex, 0, 0, 64, 48)}, f);
+        r.endFrame();
+        EXPECT_LE(r.cache().size(), 2u) << "frame " << i;
+    }
+    const std::uint8_t* bottomLeft = f.at(0, 47);
+    EXPECT_NEAR(bottomLeft[0], 49 * 255 / 50, 2) << "the latest frame is shown";
+}
+
 TEST(Rasterizer, ResizingEveryFrameLooksLikeTheCachedPicture) {
     // A soft disc drawn at a new size each frame is sampled directly; its last frame must look
     // like the same size drawn from the cache.
