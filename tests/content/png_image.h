@@ -68,7 +68,9 @@ inline std::optional<PngHeader> readPngHeader(const std::filesystem::path& path)
 
 class Inflater {
 public:
-    Inflater(const std::uint8_t* data, std::size_t size) : in_(data), size_(size) {}
+    Inflater(const std::uint8_t* data, std::size_t size, std::size_t expected = 0) : in_(data), size_(size) {
+        out_.reserve(expected);
+    }
 
     std::vector<std::uint8_t> run() {
         // zlib header
@@ -101,7 +103,10 @@ private:
     struct Huffman {
         std::array<std::uint16_t, 16> count{};
         std::vector<std::uint16_t> symbol;
+        // Codes of up to kFastBits bits, by their next kFastBits input bits: (length << 9) | symbol.
+        std::array<std::uint16_t, 1u << 9> fast{};
     };
+    static constexpr int kFastBits = 9;
 
     void need(std::size_t n) const {
         if (pos_ + n > size_) {
@@ -109,19 +114,47 @@ private:
         }
     }
 
-    int bits(int n) {
-        std::uint32_t v = bitBuf_;
+    // The next n bits without taking them; past the end of the data they read as zero (a code
+    // that needs them is rejected when it is taken).
+    std::uint32_t peek(int n) {
         while (bitCnt_ < n) {
-            need(1);
-            v |= std::uint32_t(in_[pos_++]) << bitCnt_;
+            std::uint32_t byte = 0;
+            if (pos_ < size_) {
+                byte = in_[pos_];
+            } else {
+                ++padding_;
+            }
+            ++pos_;
+            bitBuf_ |= byte << bitCnt_;
             bitCnt_ += 8;
         }
-        bitBuf_ = v >> n;
+        return bitBuf_ & ((1u << n) - 1);
+    }
+
+    void consume(int n) {
+        if (bitCnt_ - n < 8 * padding_) {
+            throw std::runtime_error("deflate data ends early");
+        }
+        bitBuf_ >>= n;
         bitCnt_ -= n;
-        return int(v & ((1u << n) - 1));
+    }
+
+    int bits(int n) {
+        if (n == 0) {
+            return 0;
+        }
+        const int v = int(peek(n));
+        consume(n);
+        return v;
     }
 
     void stored() {
+        // Skip to the byte boundary and hand whole bytes already read back to the input.
+        consume(bitCnt_ % 8);
+        if (padding_ > 0) {
+            throw std::runtime_error("deflate data ends early");
+        }
+        pos_ -= std::size_t(bitCnt_ / 8);
         bitBuf_ = 0;
         bitCnt_ = 0;
         need(4);
@@ -139,22 +172,46 @@ private:
     static void build(Huffman& h, const std::uint8_t* lengths, int n) {
         h.count.fill(0);
         h.symbol.assign(std::size_t(n), 0);
+        h.fast.fill(0);
         for (int i = 0; i < n; ++i) {
             h.count[lengths[i]]++;
         }
         h.count[0] = 0;
         std::array<std::uint16_t, 16> offs{};
+        std::array<std::uint32_t, 16> next{};
+        std::uint32_t code = 0;
+        for (int len = 1; len < 16; ++len) {
+            code = (code + h.count[std::size_t(len - 1)]) << 1;
+            next[std::size_t(len)] = code;
+        }
         for (int len = 1; len < 15; ++len) {
             offs[std::size_t(len + 1)] = std::uint16_t(offs[std::size_t(len)] + h.count[std::size_t(len)]);
         }
         for (int i = 0; i < n; ++i) {
-            if (lengths[i] != 0) {
-                h.symbol[offs[lengths[i]]++] = std::uint16_t(i);
+            const int len = lengths[i];
+            if (len == 0) {
+                continue;
+            }
+            h.symbol[offs[std::size_t(len)]++] = std::uint16_t(i);
+            const std::uint32_t c = next[std::size_t(len)]++;
+            if (len <= kFastBits) {
+                std::uint32_t rev = 0;
+                for (int b = 0; b < len; ++b) {
+                    rev |= ((c >> b) & 1u) << (len - 1 - b);
+                }
+                for (std::uint32_t k = rev; k < h.fast.size(); k += 1u << len) {
+                    h.fast[k] = std::uint16_t((len << 9) | i);
+                }
             }
         }
     }
 
     int decode(const Huffman& h) {
+        const std::uint16_t entry = h.fast[peek(kFastBits)];
+        if (entry != 0) {
+            consume(entry >> 9);
+            return entry & 0x1ff;
+        }
         int code = 0;
         int first = 0;
         int index = 0;
@@ -245,9 +302,19 @@ private:
                 if (ds >= 30) throw std::runtime_error("bad distance");
                 const std::size_t dist = dbase[std::size_t(ds)] + std::size_t(bits(dext[std::size_t(ds)]));
                 if (dist > out_.size()) throw std::runtime_error("distance too far");
-                const std::size_t from = out_.size() - dist;
-                for (std::size_t k = 0; k < len; ++k) {
-                    out_.push_back(out_[from + k]);
+                // An overlapping copy repeats the last `dist` bytes: copy from the start of the
+                // repeat in pieces that double, each reading only bytes already written.
+                std::size_t at = out_.size();
+                out_.resize(at + len);
+                std::uint8_t* o = out_.data();
+                const std::size_t src = at - dist;
+                std::size_t avail = dist;
+                for (std::size_t left = len; left > 0;) {
+                    const std::size_t piece = left < avail ? left : avail;
+                    std::memcpy(o + at, o + src, piece);
+                    at += piece;
+                    left -= piece;
+                    avail += piece;
                 }
             }
         }
@@ -258,6 +325,7 @@ private:
     std::size_t pos_ = 0;
     std::uint32_t bitBuf_ = 0;
     int bitCnt_ = 0;
+    int padding_ = 0;  // zero bytes peeked past the end of the data
     std::vector<std::uint8_t> out_;
     Huffman lit_, dist_;
 };
@@ -311,39 +379,53 @@ inline PngImage decodePng(const std::filesystem::path& path) {
     if (h.bitDepth != 8 || h.interlace != 0) {
         throw std::runtime_error("unsupported PNG layout: " + path.string());
     }
-    const std::vector<std::uint8_t> raw = Inflater(idat.data(), idat.size()).run();
     const std::size_t stride = std::size_t(h.width) * std::size_t(channels);
+    const std::vector<std::uint8_t> raw = Inflater(idat.data(), idat.size(), (stride + 1) * h.height).run();
     if (raw.size() < (stride + 1) * h.height) {
         throw std::runtime_error("PNG pixel data too short: " + path.string());
     }
     std::vector<std::uint8_t> cur(stride), prev(stride, 0);
     img.rgba.resize(std::size_t(h.width) * h.height * 4);
+    const std::size_t bpp = std::size_t(channels);
     for (std::uint32_t y = 0; y < h.height; ++y) {
         const std::uint8_t* row = raw.data() + y * (stride + 1);
-        const int filter = row[0];
-        for (std::size_t i = 0; i < stride; ++i) {
-            const int a = i >= std::size_t(channels) ? cur[i - std::size_t(channels)] : 0;
-            const int b = prev[i];
-            const int c = i >= std::size_t(channels) ? prev[i - std::size_t(channels)] : 0;
-            int v = row[1 + i];
-            switch (filter) {
-                case 0: break;
-                case 1: v += a; break;
-                case 2: v += b; break;
-                case 3: v += (a + b) / 2; break;
-                case 4: v += paeth(a, b, c); break;
-                default: throw std::runtime_error("bad PNG filter: " + path.string());
-            }
-            cur[i] = std::uint8_t(v & 0xff);
+        const std::uint8_t* in = row + 1;
+        std::uint8_t* c = cur.data();
+        const std::uint8_t* up = prev.data();
+        switch (row[0]) {
+            case 0:
+                std::memcpy(c, in, stride);
+                break;
+            case 1:
+                for (std::size_t i = 0; i < stride; ++i) c[i] = std::uint8_t(in[i] + (i >= bpp ? c[i - bpp] : 0));
+                break;
+            case 2:
+                for (std::size_t i = 0; i < stride; ++i) c[i] = std::uint8_t(in[i] + up[i]);
+                break;
+            case 3:
+                for (std::size_t i = 0; i < stride; ++i) c[i] = std::uint8_t(in[i] + ((i >= bpp ? c[i - bpp] : 0) + up[i]) / 2);
+                break;
+            case 4:
+                for (std::size_t i = 0; i < stride; ++i) {
+                    const int a = i >= bpp ? c[i - bpp] : 0;
+                    const int cc = i >= bpp ? up[i - bpp] : 0;
+                    c[i] = std::uint8_t(in[i] + paeth(a, up[i], cc));
+                }
+                break;
+            default:
+                throw std::runtime_error("bad PNG filter: " + path.string());
         }
-        for (std::uint32_t x = 0; x < h.width; ++x) {
-            std::uint8_t* o = img.rgba.data() + (std::size_t(y) * h.width + x) * 4;
-            const std::uint8_t* s = cur.data() + std::size_t(x) * std::size_t(channels);
-            switch (channels) {
-                case 1: o[0] = o[1] = o[2] = s[0]; o[3] = 255; break;
-                case 2: o[0] = o[1] = o[2] = s[0]; o[3] = s[1]; break;
-                case 3: o[0] = s[0]; o[1] = s[1]; o[2] = s[2]; o[3] = 255; break;
-                default: std::memcpy(o, s, 4); break;
+        std::uint8_t* o = img.rgba.data() + std::size_t(y) * h.width * 4;
+        if (channels == 4) {
+            std::memcpy(o, c, stride);
+        } else {
+            for (std::uint32_t x = 0; x < h.width; ++x, o += 4) {
+                const std::uint8_t* px = c + std::size_t(x) * bpp;
+                switch (channels) {
+                    case 1: o[0] = o[1] = o[2] = px[0]; o[3] = 255; break;
+                    case 2: o[0] = o[1] = o[2] = px[0]; o[3] = px[1]; break;
+                    default: o[0] = px[0]; o[1] = px[1]; o[2] = px[2]; o[3] = 255; break;
+                }
             }
         }
         std::swap(cur, prev);
