@@ -1,0 +1,330 @@
+// The real play scene file: the objects the play scene's behaviour names by path, the bindings
+// of its interface buttons, the scene root's banner requests and switches, its labels, and a
+// layout whose buttons, rows and character stay on screen, clear of the banner and of each other
+// at every portrait aspect from 0.46 to 0.75.
+
+#include "dressup/ButtonManager.h"
+#include "dressup/Glavna.h"
+#include "dressup/MenjajTeksturu.h"
+#include "engine/Animator.h"
+#include "engine/AudioSource.h"
+#include "engine/BoxCollider.h"
+#include "engine/Button.h"
+#include "engine/Camera.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/TextMesh.h"
+#include "engine/UIRect.h"
+#include "play_fixture.h"
+#include "ui/ZalepiGore.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+using game::ButtonManager;
+
+playtest::PlayGame& started(std::optional<playtest::PlayGame>& g, playtest::PlayOptions o = {}) {
+    g.emplace(std::move(o));
+    g->load("ScenaPlay");
+    g->frame();
+    return *g;
+}
+
+TEST(PlayScene, HoldsEveryObjectItsBehaviourNamesByPath) {
+    REQUIRE_BUILT_CONTENT();
+    std::optional<playtest::PlayGame> g;
+    started(g);
+    std::vector<std::string> paths = {"MainScena/Background",
+                                      "MainScena/Buttons/DugmiciDesno/btnMusic",
+                                      "MainScena/Buttons/DugmiciDesno/btnSound",
+                                      "MainScena/Buttons/DugmiciDesno/btnAbout",
+                                      "MainScena/Buttons/btnDesno/ostliHolder",
+                                      "MainScena/Buttons/btnDesno/btnMoreGames/holder",
+                                      "Canvas/Panel/Scroll View/Scrollbar",
+                                      "GlavnaSkripta",
+                                      "ButtonManager",
+                                      "ZadnjiEkran/Dialog",
+                                      "ZadnjiEkran/Zatamni",
+                                      "MenuChoose/Zatamni",
+                                      "MenuSlikanje/Slikanje",
+                                      "MenuSlikanje/UcitajSliku",
+                                      "MenuSlikanje/SlikaKamera",
+                                      "MoreGames/MG_Container",
+                                      "MoreGames/1",
+                                      "AboutDialog/Zatamni",
+                                      "Adtools",
+                                      "Komunikacija"};
+    for (int i = 1; i <= 15; ++i)
+        paths.push_back("Canvas/Panel/Scroll View/CategoryHolder/Button" + std::to_string(i) +
+                        "/Face");
+    for (int a = 0; a < 12; ++a)
+        paths.push_back("Canvas/Panel/ScrollViewElementi/Elementi/Button" + std::to_string(a) +
+                        "/Image" + std::to_string(a));
+    for (const auto& p : paths)
+        EXPECT_NE(g->rt().find(p), nullptr) << p;
+    // Every dispatched button exists somewhere in the scene, with its collider and its face.
+    for (const char* name :
+         {"btnMenu",           "btnHome",      "btnPozadina",  "btnSave",      "btnKamera",
+          "btnRate",           "btnShareGame", "btnSettings",  "btnShuffle",   "btnMoreGames",
+          "btnAbout",          "btnFinish",    "btnPoz1",      "btnPoz2",      "btnPoz3",
+          "btnPoz4",           "btnPoz5",      "btnPoz6",      "btnMusicON",   "btnMusicOFF",
+          "btnSoundON",        "btnSoundOFF",  "btnTakePhoto", "btnLoadPhoto", "btnCloseMenuChoose",
+          "btnCloseMoreGames", "btnCloseAbout"}) {
+        engine::GameObject* found = nullptr;
+        for (std::size_t r = 0; r < g->rt().scenes().activeScene()->rootCount() && !found; ++r)
+            found = g->rt().scenes().activeScene()->root(r)->findInChildren(name);
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_NE(found->getComponent<engine::BoxCollider>(), nullptr) << name;
+        EXPECT_NE(found->getComponentInChildren<engine::SpriteRenderer>(true), nullptr) << name;
+    }
+    // Dialogs, chooser, shoots and the final screen wait inactive.
+    for (const char* p : {"ZadnjiEkran", "MenuChoose", "MenuSlikanje", "MoreGames", "AboutDialog",
+                          "MainScena/Zatamni"})
+        EXPECT_FALSE(g->object(p).activeSelf()) << p;
+}
+
+TEST(PlayScene, EveryCharacterHasFourteenSlotsADefaultHairAndAWardrobe) {
+    REQUIRE_BUILT_CONTENT();
+    std::optional<playtest::PlayGame> g;
+    started(g);
+    auto& bm = g->component<ButtonManager>("ButtonManager");
+    ASSERT_EQ(bm.dressUpTeksture.size(), 4u);
+    for (int k = 1; k <= 4; ++k) {
+        const std::string root = "Scena" + std::to_string(k) + "/Character" + std::to_string(k);
+        auto& w = g->component<game::MenjajTeksturu>(root);
+        EXPECT_EQ(bm.dressUpTeksture[static_cast<std::size_t>(k - 1)], &w);
+        ASSERT_EQ(w.deloviHolder.size(), 14u) << root;
+        EXPECT_EQ(w.dressUpElementi.size(), 12u) << root;
+        std::set<int> orders;
+        for (auto* slot : w.deloviHolder) {
+            ASSERT_NE(slot, nullptr);
+            EXPECT_EQ(slot->sprite, w.prazna);
+            orders.insert(slot->sortingOrder);
+        }
+        EXPECT_EQ(orders.size(), 14u) << "each slot has its own place in the drawing order";
+        EXPECT_NE(
+            g->object(root + "/glava_pivot/glava/kosa_def").getComponent<engine::SpriteRenderer>(),
+            nullptr);
+        EXPECT_NE(g->object(root).getComponent<engine::AudioSource>(), nullptr);
+    }
+}
+
+TEST(PlayScene, TheRowsButtonsAreBoundToTheBrowser) {
+    REQUIRE_BUILT_CONTENT();
+    std::optional<playtest::PlayGame> g;
+    started(g);
+    auto binding = [&](const std::string& path) {
+        const auto& b = g->component<engine::Button>(path).onClick;
+        EXPECT_EQ(b.size(), 1u) << path;
+        return b.empty() ? engine::ButtonBinding{} : b.front();
+    };
+    for (int i = 0; i < 14; ++i) {
+        const auto b =
+            binding("Canvas/Panel/Scroll View/CategoryHolder/Button" + std::to_string(i + 1));
+        EXPECT_EQ(b.operation, "onBtnCategoryClick");
+        EXPECT_EQ(b.argument, std::to_string(i));
+    }
+    EXPECT_EQ(binding("Canvas/Panel/Scroll View/CategoryHolder/Button15").operation,
+              "ClickChangeBackground");
+    for (int a = 0; a < 12; ++a) {
+        const auto b =
+            binding("Canvas/Panel/ScrollViewElementi/Elementi/Button" + std::to_string(a));
+        EXPECT_EQ(b.operation, "onBtnElemClick");
+        EXPECT_EQ(b.argument, std::to_string(a));
+        EXPECT_EQ(b.target, &g->object("ButtonManager"));
+    }
+}
+
+TEST(PlayScene, TheRootAsksForTheBannerBeforeTheFirstFrameAndOneSecondLater) {
+    REQUIRE_BUILT_CONTENT();
+    std::optional<playtest::PlayGame> g;
+    started(g);
+    EXPECT_EQ(g->host().count("ShowBanner"), 1);
+    g->seconds(0.9);
+    EXPECT_EQ(g->host().count("ShowBanner"), 1);
+    g->seconds(0.2);
+    EXPECT_EQ(g->host().count("ShowBanner"), 2);
+    g->seconds(3);
+    EXPECT_EQ(g->host().count("ShowBanner"), 2);
+}
+
+struct Switches {
+    std::optional<int> zvuk, sound;
+    bool musicOn, soundOn;
+};
+
+TEST(PlayScene, TheSwitchesShowThePreferencesOnlyOneCountingAsOn) {
+    REQUIRE_BUILT_CONTENT();
+    const std::string faces = "MainScena/Buttons/DugmiciDesno/";
+    for (const Switches& s : {Switches{1, 1, true, true}, Switches{{}, {}, false, false},
+                              Switches{2, 0, false, false}, Switches{0, 1, false, true}}) {
+        SCOPED_TRACE(testing::Message() << s.zvuk.value_or(-1) << " " << s.sound.value_or(-1));
+        playtest::PlayOptions o;
+        if (s.zvuk)
+            o.prefs.push_back({"zvuk", *s.zvuk});
+        if (s.sound)
+            o.prefs.push_back({"sound", *s.sound});
+        std::optional<playtest::PlayGame> g;
+        started(g, o);
+        EXPECT_EQ(g->object(faces + "btnMusic/btnMusicON").activeSelf(), s.musicOn);
+        EXPECT_EQ(g->object(faces + "btnMusic/btnMusicOFF").activeSelf(), !s.musicOn);
+        EXPECT_EQ(g->object("BackMusic").activeSelf(), s.musicOn);
+        EXPECT_EQ(g->object(faces + "btnSound/btnSoundON").activeSelf(), s.soundOn);
+        EXPECT_EQ(g->object(faces + "btnSound/btnSoundOFF").activeSelf(), !s.soundOn);
+        EXPECT_EQ(g->component<engine::AudioSource>("MainScena/Background/poz1").enabled(),
+                  s.zvuk == 1);
+    }
+}
+
+TEST(PlayScene, TheRootsMusicToggleCountsAnyStoredValueButZeroAsOn) {
+    REQUIRE_BUILT_CONTENT();
+    playtest::PlayOptions o;
+    o.prefs = {{"zvuk", 2}};
+    std::optional<playtest::PlayGame> g;
+    started(g, o);
+    g->component<game::Glavna>("GlavnaSkripta").MusicControl();
+    EXPECT_EQ(g->prefs().getInt("zvuk"), 0);
+    g->component<game::Glavna>("GlavnaSkripta").MusicControl();
+    EXPECT_EQ(g->prefs().getInt("zvuk"), 1);
+    EXPECT_TRUE(g->object("BackMusic").activeSelf());
+}
+
+TEST(PlayScene, LabelsComeInThePlayersLanguage) {
+    REQUIRE_BUILT_CONTENT();
+    std::optional<playtest::PlayGame> g;
+    started(g);
+    EXPECT_EQ(g->component<engine::TextMesh>("MenuChoose/Naslov").text, "Take a photo");
+    EXPECT_EQ(g->component<engine::TextMesh>("MenuSlikanje/Savet").text, "Drag and pinch to pose");
+    playtest::PlayOptions ar;
+    ar.prefs = {{"jezik", std::string("local_ar")}};
+    started(g, ar);
+    // A label that keeps its scene text is reversed too.
+    EXPECT_EQ(g->component<engine::TextMesh>("AboutDialog/Verzija").text, "0.1");
+}
+
+// ---- Layout ---------------------------------------------------------------------------------
+
+struct Box {
+    std::string what;
+    float x0, y0, x1, y1; // screen pixels, origin at the bottom left
+    bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+class Layout : public ::testing::TestWithParam<std::pair<int, int>> {
+protected:
+    void SetUp() override {
+        REQUIRE_BUILT_CONTENT();
+        playtest::PlayOptions o;
+        o.width = GetParam().first;
+        o.height = GetParam().second;
+        started(game, o);
+        game->seconds(1.5);
+        camera = engine::Camera::main(game->rt());
+        ASSERT_NE(camera, nullptr);
+    }
+    Box screen(const std::string& what, engine::Vec3 a, engine::Vec3 b) {
+        const auto p = camera->worldToScreenPoint(a), q = camera->worldToScreenPoint(b);
+        return {what, std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x),
+                std::max(p.y, q.y)};
+    }
+    Box collider(const std::string& path) {
+        engine::GameObject& o = game->object(path);
+        auto* c = o.getComponent<engine::BoxCollider>();
+        EXPECT_NE(c, nullptr) << path;
+        const engine::Vec3 s = o.lossyScale(), w = c->worldCenter();
+        const float hx = c->size.x * std::abs(s.x) / 2, hy = c->size.y * std::abs(s.y) / 2;
+        return screen(path, {w.x - hx, w.y - hy, 0}, {w.x + hx, w.y + hy, 0});
+    }
+    Box rect(const std::string& path) {
+        const auto corners = game->component<engine::UIRect>(path).worldCorners();
+        return screen(path, corners[0], corners[2]);
+    }
+    void expectOnScreen(const Box& b, float top) {
+        const float w = static_cast<float>(GetParam().first);
+        EXPECT_GE(b.x0, -1.0f) << b.what;
+        EXPECT_LE(b.x1, w + 1.0f) << b.what;
+        EXPECT_GE(b.y0, -1.0f) << b.what;
+        EXPECT_LE(b.y1, top + 1.0f) << b.what;
+    }
+    void expectApart(const std::vector<Box>& boxes) {
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(boxes[i].overlaps(boxes[j]))
+                    << boxes[i].what << " / " << boxes[j].what;
+    }
+    float belowBanner() const {
+        const auto a = game::ZalepiGore::allowanceFor(GetParam().second, 320);
+        return static_cast<float>(GetParam().second) - a.bannerHeight;
+    }
+
+    std::optional<playtest::PlayGame> game;
+    engine::Camera* camera = nullptr;
+};
+
+const std::string kLeft = "MainScena/Buttons/DugmiciDesno/";
+const std::string kRight = "MainScena/Buttons/btnDesno/";
+
+TEST_P(Layout, ButtonsRowsAndTheCharacterStayOnScreenAndApart) {
+    std::vector<Box> boxes;
+    for (const char* b : {"btnHome", "btnSettings", "btnKamera", "btnSave"})
+        boxes.push_back(collider(kLeft + b));
+    for (const char* b : {"btnMenu", "btnShuffle", "btnMoreGames", "btnFinish"})
+        boxes.push_back(collider(kRight + b));
+    boxes.push_back(collider("Scena1/Character1"));
+    boxes.push_back(rect("Canvas/Panel/ScrollViewElementi"));
+    boxes.push_back(rect("Canvas/Panel/Scroll View"));
+    for (const Box& b : boxes)
+        expectOnScreen(b, belowBanner());
+    expectApart(boxes);
+    // The side panel waits wholly off screen.
+    for (const char* b : {"btnPozadina", "btnPoz6", "btnShareGame"})
+        EXPECT_GT(collider(kRight + "ostliHolder/" + b).x0, static_cast<float>(GetParam().first))
+            << b;
+}
+
+TEST_P(Layout, TheSlidingButtonsAndTheSidePanelFitWhenOpen) {
+    for (const char* b : {"btnMusic", "btnSound", "btnAbout"})
+        game->component<engine::Animator>(kLeft + b).setTrigger("trigger");
+    game->component<engine::Animator>(kRight + "ostliHolder").setTrigger("show");
+    game->seconds(0.5);
+    std::vector<Box> boxes;
+    for (const char* b : {"btnHome", "btnSettings", "btnKamera", "btnSave", "btnMusic/btnMusicON",
+                          "btnSound/btnSoundON", "btnAbout"})
+        boxes.push_back(collider(kLeft + b));
+    for (const char* b : {"btnMenu", "btnShuffle", "btnMoreGames", "btnFinish"})
+        boxes.push_back(collider(kRight + b));
+    for (const char* b : {"btnPozadina", "btnPoz1", "btnPoz2", "btnPoz3", "btnPoz4", "btnPoz5",
+                          "btnPoz6", "btnRate", "btnShareGame"})
+        boxes.push_back(collider(kRight + "ostliHolder/" + b));
+    boxes.push_back(rect("Canvas/Panel/ScrollViewElementi"));
+    for (const Box& b : boxes)
+        expectOnScreen(b, belowBanner());
+    expectApart(boxes);
+}
+
+TEST_P(Layout, TheDialogsFitTheScreen) {
+    for (const char* d : {"MenuChoose", "AboutDialog", "MoreGames", "ZadnjiEkran"})
+        game->object(d).setActive(true);
+    game->frame();
+    for (const char* b : {"MenuChoose/btnTakePhoto", "MenuChoose/btnLoadPhoto",
+                          "MenuChoose/btnCloseMenuChoose", "AboutDialog/btnCloseAbout",
+                          "MoreGames/btnCloseMoreGames", "ZadnjiEkran/Dialog/BtnHolder/btnHomeZE",
+                          "ZadnjiEkran/Dialog/BtnHolder/btnSaveToGallery"})
+        expectOnScreen(collider(b), static_cast<float>(GetParam().second));
+    std::vector<Box> finalButtons;
+    for (const char* b : {"btnSaveToGallery", "btnWallpaper", "btnShareZE", "btnRateZE",
+                          "MoreGamesZE", "btnShareFBZE", "btnRestartZE", "btnHomeZE"})
+        finalButtons.push_back(collider(std::string("ZadnjiEkran/Dialog/BtnHolder/") + b));
+    expectApart(finalButtons);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Layout,
+                         ::testing::Values(std::pair{720, 1280}, std::pair{1080, 2340},
+                                           std::pair{1080, 1920}, std::pair{768, 1024}),
+                         [](const auto& p) {
+                             return std::to_string(p.param.first) + "x" +
+                                    std::to_string(p.param.second);
+                         });
+
+} // namespace
