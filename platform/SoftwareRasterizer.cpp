@@ -161,6 +161,18 @@ bool SoftwareRasterizer::prepare(const ScreenQuad& q, int frameW, int frameH, Pr
             out.flipY = flipY;
             out.key = native;
             out.stretched = true;
+            // Source column of each screen column: pixel centres onto pixel centres, 16.16.
+            const auto fx = static_cast<std::int64_t>(65536.0 * srcW / w);
+            out.columns.resize(static_cast<std::size_t>(w));
+            out.columnWeights.resize(static_cast<std::size_t>(w));
+            for (int col = 0; col < w; ++col) {
+                const int c = flipX ? w - 1 - col : col;
+                std::int64_t u = (2 * c + 1) * fx / 2 - 32768;
+                u = std::clamp<std::int64_t>(u, 0, static_cast<std::int64_t>(srcW - 1) << 16);
+                out.columns[static_cast<std::size_t>(col)] = static_cast<std::int32_t>(u >> 16);
+                out.columnWeights[static_cast<std::size_t>(col)] =
+                    static_cast<std::uint8_t>((u >> 8) & 255);
+            }
             return true;
         }
         out.key = {identity, version, srcX, srcY, srcW, srcH, w, h, flipX, flipY};
@@ -298,7 +310,6 @@ void SoftwareRasterizer::drawStretched(const Prepared& p, engine::Image& frame, 
     const int y1 = std::min(p.clipY1, yEnd);
     // Source position of a screen column or row centre, 16.16 fixed point; the same mapping as
     // the cached scaling (pixel centres onto pixel centres).
-    const auto fx = static_cast<std::int64_t>(65536.0 * sw / p.width);
     const auto fy = static_cast<std::int64_t>(65536.0 * sh / p.height);
     for (int y = y0; y < y1; ++y) {
         int row = y - p.y;
@@ -335,14 +346,9 @@ void SoftwareRasterizer::drawStretched(const Prepared& p, engine::Image& frame, 
         const int xe = std::min(p.clipX1, p.x + ce);
         std::uint8_t* d = frame.row(y) + static_cast<std::size_t>(std::max(xb, 0)) * 4;
         for (int x = xb; x < xe; ++x, d += 4) {
-            int col = x - p.x;
-            if (p.flipX) {
-                col = p.width - 1 - col;
-            }
-            std::int64_t u = (2 * col + 1) * fx / 2 - 32768;
-            u = std::clamp<std::int64_t>(u, 0, static_cast<std::int64_t>(sw - 1) << 16);
-            const int u0 = static_cast<int>(u >> 16), u1 = std::min(u0 + 1, sw - 1);
-            const auto tu = static_cast<std::uint32_t>((u >> 8) & 255);
+            const auto col = static_cast<std::size_t>(x - p.x);
+            const int u0 = p.columns[col], u1 = std::min(u0 + 1, sw - 1);
+            const std::uint32_t tu = p.columnWeights[col];
             const std::uint8_t* a = r0 + u0 * 4;
             const std::uint8_t* b = r0 + u1 * 4;
             const std::uint8_t* c = r1 + u0 * 4;

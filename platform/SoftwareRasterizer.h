@@ -51,6 +51,10 @@ private:
         const ScreenQuad* quad = nullptr;
         int width = 0, height = 0; // stretched: size on screen
         bool flipX = false, flipY = false;
+        // Stretched: for each screen column of the quad, the source column and the weight of
+        // the next one (0..255).
+        std::vector<std::int32_t> columns;
+        std::vector<std::uint8_t> columnWeights;
     };
 
     bool prepare(const ScreenQuad& q, int frameW, int frameH, Prepared& out);
