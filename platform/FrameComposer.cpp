@@ -1,6 +1,7 @@
 #include "platform/FrameComposer.h"
 
 #include "engine/Camera.h"
+#include "engine/GameObject.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
@@ -84,6 +85,9 @@ void FrameComposer::compose(const std::vector<engine::Drawable>& drawables,
     view.height = height;
     const float size = camera.orthographicSize;
     view.pixelsPerUnit = size > 0 ? static_cast<float>(height) / (2 * size) : 1.0f;
+    const float cameraZ = camera.gameObject().position().z;
+    view.nearZ = cameraZ + camera.nearClipPlane;
+    view.farZ = cameraZ + camera.farClipPlane;
     for (const engine::Drawable& d : drawables) {
         if (std::holds_alternative<const engine::TextMesh*>(d.source) ||
             std::holds_alternative<const engine::UIText*>(d.source)) {
@@ -98,6 +102,10 @@ void FrameComposer::addQuads(const engine::Drawable& d, const View& view,
                              std::vector<ScreenQuad>& out) {
     const bool particles = std::holds_alternative<const engine::ParticleSystem*>(d.source);
     for (const engine::DrawQuad& q : d.quads) {
+        const float z = (q.corners[0].z + q.corners[1].z + q.corners[2].z + q.corners[3].z) / 4;
+        if (!view.sees(z)) {
+            continue;
+        }
         ScreenQuad s;
         int texW = 0, texH = 0;
         if (d.texture) {
@@ -184,7 +192,7 @@ void FrameComposer::addText(const engine::Drawable& d, const View& view,
     } else {
         return;
     }
-    if (style.lineHeight < 1 || sx <= 0 || sy <= 0) {
+    if (style.lineHeight < 1 || sx <= 0 || sy <= 0 || !view.sees(d.position.z)) {
         return;
     }
     const auto image = text_->render(content, style);

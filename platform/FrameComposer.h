@@ -2,8 +2,10 @@
 
 // Turns what the engine says a frame shows (collectDrawables: sprites, textured quads, 3D texts,
 // interface images and texts, particles, in drawing order) into screen quads through the main
-// camera. Texts are laid out by the TextRasterizer at their size on screen; particles without a
-// sprite are soft sparkles; pictureless quads and images are plain colour.
+// camera; what lies nearer than the camera's near plane or beyond its far plane is not drawn (the
+// game hides a panel by moving it behind the camera). Texts are laid out by the TextRasterizer at
+// their size on screen; particles without a sprite are soft sparkles; pictureless quads and images
+// are plain colour.
 
 #include "engine/Drawables.h"
 #include "engine/Image.h"
@@ -47,7 +49,9 @@ private:
         const engine::Camera* camera = nullptr;
         int width = 0, height = 0;
         float pixelsPerUnit = 1;
+        float nearZ = 0, farZ = 0; // world depths the camera sees, nearest and farthest
         engine::Vec2 toScreen(engine::Vec3 world) const;
+        bool sees(float z) const { return z >= nearZ && z <= farZ; }
     };
 
     void addQuads(const engine::Drawable& d, const View& view, std::vector<ScreenQuad>& out);

@@ -75,6 +75,21 @@ TEST_F(DrawOrder, LeftOutAreInactiveDisabledAndTransparent) {
     EXPECT_EQ(at(48, 64), kRed);
 }
 
+TEST_F(DrawOrder, OnlyWhatLiesBetweenTheCameraPlanesIsDrawn) {
+    // The camera stands at z = -10, near plane 0.3, far plane 1000.
+    sprite("Behind", kBlue, 20, 20, -30, 0, -20); // moved behind the camera: hidden
+    sprite("TooNear", kBlue, 20, 20, 0, 0, -9.8f);
+    sprite("TooFar", kBlue, 20, 20, 30, 0, 991);
+    sprite("Near", kRed, 20, 20, 0, 40, -9.6f);
+    sprite("Far", kRed, 20, 20, 0, -40, 989);
+    draw();
+    EXPECT_EQ(at(48 - 30, 64), (Px{0, 0, 0, 255}));
+    EXPECT_EQ(at(48, 64), (Px{0, 0, 0, 255}));
+    EXPECT_EQ(at(48 + 30, 64), (Px{0, 0, 0, 255}));
+    EXPECT_EQ(at(48, 64 - 40), kRed);
+    EXPECT_EQ(at(48, 64 + 40), kRed);
+}
+
 TEST_F(DrawOrder, ChildOfInactiveParentIsNotDrawn) {
     auto& parent = scene().createObject("Parent");
     sprite("Child", kBlue, 20, 20, 0, 0, 0, &parent);
