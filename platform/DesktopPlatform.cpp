@@ -26,7 +26,7 @@ public:
     void draw(engine::Runtime& runtime) override {
         inner_->draw(runtime);
         if (*listener_) {
-            (*listener_)(inner_->frame());
+            (*listener_)(inner_->shownFrame());
         }
     }
     void captureScreen(const std::string& path) override { inner_->captureScreen(path); }

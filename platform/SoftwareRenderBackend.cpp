@@ -25,9 +25,12 @@ void SoftwareRenderBackend::draw(engine::Runtime& runtime) {
     const engine::Screen& screen = runtime.screen();
     composer_.compose(runtime, composed_);
     drawComposed(composed_, screen.width, screen.height);
+    adsShown_ = false;
     if (options_.ads) {
-        if (auto ads = options_.ads()) {
+        if (auto ads = options_.ads(); ads && (ads->bannerShown || ads->interstitialShown)) {
+            shown_ = frame_;
             drawAds(*ads, screen.width, screen.height, screen.dpi, runtime.time().timeAsDouble());
+            adsShown_ = true;
         }
     }
     raster_.endFrame();
@@ -93,7 +96,7 @@ void SoftwareRenderBackend::drawAds(const AdView& ads, int width, int height, fl
         label("closes in " + std::to_string(static_cast<int>(std::ceil(left))) + " s", w / 2,
               h * 0.56f, line, {200, 200, 200, 255});
     }
-    raster_.draw(quads, frame_);
+    raster_.draw(quads, shown_);
 }
 
 CaptureWriter& SoftwareRenderBackend::writerFor(const std::filesystem::path& folder) {

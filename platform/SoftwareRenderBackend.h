@@ -4,7 +4,9 @@
 // into a picture in memory (SoftwareRasterizer). Headless runs stop there; the window shows the
 // same picture (SdlWindow::present), so scripts, tests and captures see what a player sees.
 // Captures hand a copy of the drawn frame to a CaptureWriter (PNG written off the main thread,
-// appearing atomically). Ad placeholders of the desktop host are drawn over the scene.
+// appearing atomically). Ad placeholders of the desktop host are drawn over the scene in the
+// picture shown, not in the one captured: on the phone the ads are the host's own views, which
+// the game's screen captures never contain.
 
 #include "engine/Backends.h"
 #include "engine/Image.h"
@@ -41,8 +43,10 @@ public:
     // complete some frames later.
     void captureScreen(const std::string& path) override;
 
-    // The frame last drawn (rows from the top, RGBA, opaque).
+    // The frame last drawn (rows from the top, RGBA, opaque): what captures write.
     const engine::Image& frame() const { return frame_; }
+    // What the screen shows: the frame with the ad placeholders over it.
+    const engine::Image& shownFrame() const { return adsShown_ ? shown_ : frame_; }
     std::uint64_t framesDrawn() const { return framesDrawn_; }
     // Waits for every capture queued so far.
     void finishCaptures();
@@ -62,6 +66,8 @@ private:
     SoftwareRasterizer raster_;
     FrameComposer::Frame composed_;
     engine::Image frame_;
+    engine::Image shown_;
+    bool adsShown_ = false;
     std::uint64_t framesDrawn_ = 0;
     std::map<std::filesystem::path, std::unique_ptr<CaptureWriter>> writers_;
 };

@@ -35,6 +35,7 @@ protected:
         platform::SoftwareRenderBackend::Options options;
         options.threads = 1;
         options.dataFolder = runtime_->paths().persistentDataPath();
+        options.ads = [this] { return ads_; };
         renderer_ = std::make_shared<platform::SoftwareRenderBackend>(options);
         engine::PlatformServices services;
         services.renderer = renderer_;
@@ -66,6 +67,7 @@ protected:
     bool logged(const std::string& text) { return runtime_->log().contains(text); }
 
     fs::path dir_;
+    std::optional<platform::AdView> ads_;
     std::unique_ptr<engine::Runtime> runtime_;
     std::shared_ptr<platform::SoftwareRenderBackend> renderer_;
 };
@@ -116,6 +118,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Refused{"../escaped.png", "outside the data folder"},
                       Refused{"a/../../escaped.png", "outside the data folder"},
                       Refused{"ABS/missing/x.png", "does not exist"}, Refused{"", "empty path"}));
+
+TEST_F(RenderCapture, AdPlaceholdersAreShownButNotCaptured) {
+    ads_ = platform::AdView{};
+    ads_->bannerShown = true;
+    captureOneFrame("shot.png");
+    const Px sky{0, 128, 255, 255};
+    EXPECT_NE(pixel(renderer_->shownFrame(), 20, 1), sky) << "the banner is on screen";
+    EXPECT_EQ(pixel(renderer_->frame(), 20, 1), sky);
+    EXPECT_EQ(pixel(read(dir_ / "data" / "shot.png"), 20, 1), sky) << "and not in the capture";
+    EXPECT_EQ(pixel(renderer_->shownFrame(), 20, 50), sky) << "below the banner";
+    ads_->bannerShown = false;
+    ads_->interstitialShown = true;
+    runtime_->frame(1.0 / 60);
+    EXPECT_NE(pixel(renderer_->shownFrame(), 20, 50), sky) << "a full-screen card";
+    ads_.reset();
+    runtime_->frame(1.0 / 60);
+    EXPECT_EQ(pixel(renderer_->shownFrame(), 20, 1), sky);
+}
 
 TEST_F(RenderCapture, CaptureBeforeAnyFrameIsRefused) {
     EXPECT_THROW(renderer_->captureScreen("x.png"), engine::ServiceError);
