@@ -14,11 +14,14 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/TextMesh.h"
 #include "engine/UIRect.h"
+#include "platform/DesktopHost.h"
 #include "play_fixture.h"
 #include "ui/ZalepiGore.h"
 
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -328,3 +331,64 @@ INSTANTIATE_TEST_SUITE_P(Screens, Layout,
                          });
 
 } // namespace
+
+// ---- The headless script --------------------------------------------------------------------
+
+std::filesystem::path executable() {
+    for (auto p : {std::filesystem::path(DRESSUP_BINARY_DIR) / "dressup",
+                   std::filesystem::path(DRESSUP_BINARY_DIR) / "app" / "dressup"})
+        if (std::filesystem::is_regular_file(p))
+            return p;
+    return {};
+}
+
+std::vector<std::string> labelsIn(const std::filesystem::path& calls) {
+    std::vector<std::string> out;
+    std::ifstream in(calls);
+    const std::string marker = R"("method":"callFlurry","args":[")";
+    for (std::string line; std::getline(in, line);)
+        if (auto at = line.find(marker); at != std::string::npos) {
+            const auto from = at + marker.size();
+            out.push_back(line.substr(from, line.find('"', from) - from));
+        }
+    return out;
+}
+
+TEST(PlayScript, TheRowsTapsDressTheCharacterAndChangeTheBackground) {
+    REQUIRE_BUILT_CONTENT();
+    const auto exe = executable();
+    if (exe.empty())
+        GTEST_SKIP() << "dressup has not been built";
+    const auto dir = gametest::freshFolder("dressup-play-script");
+    const std::vector<std::string> argv{
+        exe.string(),
+        "--headless",
+        "--assets",
+        std::filesystem::path(DRESSUP_ASSET_DIR).string(),
+        "--data-dir",
+        (dir / "data").string(),
+        "--host",
+        "record:" + (dir / "calls.jsonl").string(),
+        "--seed",
+        "1",
+        "--start-scene",
+        "ScenaPlay",
+        "--pref-int",
+        "sound=1",
+        "--pref-int",
+        "zvuk=1",
+        "--script",
+        (std::filesystem::path(DRESSUP_SOURCE_DIR) / "tests/scripts/play_dress.txt").string()};
+    std::string output;
+    EXPECT_EQ(platform::runProgram(argv, &output), 0) << output;
+    const auto labels = labelsIn(dir / "calls.jsonl");
+    std::vector<std::string> elements;
+    std::copy_if(labels.begin(), labels.end(), std::back_inserter(elements),
+                 [](const std::string& l) { return l.rfind("Scenaplay***elem", 0) == 0; });
+    EXPECT_EQ(elements, (std::vector<std::string>{
+                            "Scenaplay***elem03", "Scenaplay***elem95", "Scenaplay***elem64",
+                            "Scenaplay***elem16", "Scenaplay***elem21", "Scenaplay***elem32",
+                            "Scenaplay***elem32", "Scenaplay***elem111", "Scenaplay***elem132"}));
+    EXPECT_TRUE(std::filesystem::exists("play-dress/9-panel-hidden.png"));
+    std::filesystem::remove_all(dir);
+}
