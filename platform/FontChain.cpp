@@ -118,6 +118,11 @@ std::optional<std::size_t> FontChain::faceFor(char32_t c) {
     return face < 0 ? std::nullopt : std::optional<std::size_t>(face);
 }
 
+bool FontChain::provides(std::size_t face, char32_t codePoint) const {
+    return face < probes_.size() &&
+           TTF_GlyphIsProvided32(probes_[face].get(), static_cast<Uint32>(codePoint)) != 0;
+}
+
 TTF_Font* FontChain::font(std::size_t face, int pixelSize) {
     if (face >= faces_.size()) {
         return nullptr;

@@ -44,6 +44,8 @@ public:
 
     // The face of the chain that draws this character: the first that has its glyph.
     std::optional<std::size_t> faceFor(char32_t codePoint);
+    // Whether one face has the glyph.
+    bool provides(std::size_t face, char32_t codePoint) const;
     // Whether some face has the glyph (characters that need none count as covered).
     bool covers(char32_t codePoint) { return needsNoGlyph(codePoint) || faceFor(codePoint); }
     // Line breaks, tabs, other controls and invisible format characters (direction marks,

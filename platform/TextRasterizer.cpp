@@ -69,8 +69,7 @@ std::vector<TextRasterizer::Run> TextRasterizer::runsOf(std::u32string_view line
         }
         // Neutral characters stay in the current run when its face has them, so a run of
         // Arabic words is shaped as one.
-        if (!runs.empty() && isNeutral(c) && fonts_->font(runs.back().face, 16) &&
-            TTF_GlyphIsProvided32(fonts_->font(runs.back().face, 16), static_cast<Uint32>(c))) {
+        if (!runs.empty() && isNeutral(c) && fonts_->provides(runs.back().face, c)) {
             runs.back().text.push_back(c);
             continue;
         }
