@@ -217,6 +217,7 @@ std::string AppOptions::helpText(const std::filesystem::path& defaultAssets) {
          "                           synthetic, or system\n"
          "  --script FILE            run an input script, then exit (headless, or in a window\n"
          "                           at the fixed step of --fps)\n"
+         "  --render-threads N       drawing threads (default 0: one per core, at most 8)\n"
          "  --help                   this text\n"
          "\n"
          "Scripts: one command per line, '#' starts a comment; coordinates are pixels from the\n"
