@@ -1,0 +1,111 @@
+// The play scene at 1080x1920 in the software renderer, with the built content: one element
+// touch from the tap to the dressed frame (wardrobe change, release of unused art, drawing),
+// the wardrobe change on its own, and a full frame of the scene standing still.
+
+#include "core/GameStartup.h"
+#include "dressup/ButtonManager.h"
+#include "dressup/MenjajTeksturu.h"
+#include "engine/Button.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/Runtime.h"
+#include "platform/ImageCodecs.h"
+#include "platform/SoftwareRenderBackend.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+struct PlayScene {
+    std::unique_ptr<engine::Runtime> rt;
+    bool ok = false;
+
+    PlayScene() {
+        const std::filesystem::path assets = DRESSUP_ASSET_DIR;
+        if (!std::filesystem::exists(assets / "Resources" / "Odeca"))
+            return;
+        engine::RuntimeConfig config;
+        config.assetsDir = assets;
+        config.dataDir = std::filesystem::temp_directory_path() / "dressup-bench-play";
+        config.openPreferences = false;
+        config.headless = true;
+        config.seeded = true;
+        config.screen = {1080, 1920, 420};
+        engine::PlatformServices platform;
+        platform.images = std::make_shared<platform::ImageCodecs>();
+        platform::SoftwareRenderBackend::Options options;
+        options.dataFolder = config.dataDir;
+        platform.renderer = std::make_shared<platform::SoftwareRenderBackend>(options);
+        rt = std::make_unique<engine::Runtime>(config, platform);
+        rt->log().setEcho(false);
+        engine::registerEngineComponents(rt->components());
+        game::prepareGame(*rt);
+        rt->prefs().setInt("sound", 1);
+        rt->prefs().setInt("zvuk", 1);
+        game::ButtonManager::redBrojLika = 0;
+        rt->scenes().loadSceneNow("ScenaPlay");
+        for (int i = 0; i < 120; ++i) // past the opening scroll
+            rt->frame(kFrame);
+        ok = true;
+    }
+    engine::Button& button(const std::string& path) {
+        return *rt->find(path)->getComponent<engine::Button>();
+    }
+};
+
+const std::string kRow = "Canvas/Panel/Scroll View/CategoryHolder/Button";
+const std::string kElements = "Canvas/Panel/ScrollViewElementi/Elementi/Button";
+
+void BM_PlaySceneFrame(benchmark::State& state) {
+    PlayScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("the game's content has not been built");
+        return;
+    }
+    for (auto _ : state)
+        scene.rt->frame(kFrame);
+}
+BENCHMARK(BM_PlaySceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A touch on an element button, alternating between two dresses, and the frame that shows it.
+void BM_ElementTouchToDressedFrame(benchmark::State& state) {
+    PlayScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("the game's content has not been built");
+        return;
+    }
+    scene.button(kRow + "1").click();
+    scene.rt->frame(kFrame);
+    int a = 0;
+    for (auto _ : state) {
+        a = (a + 1) % 12;
+        scene.button(kElements + std::to_string(a)).click();
+        scene.rt->frame(kFrame);
+    }
+}
+BENCHMARK(BM_ElementTouchToDressedFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The wardrobe change alone: emptying, loading the folder, the slot, the marks and the release.
+void BM_PlayWardrobeChange(benchmark::State& state) {
+    PlayScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("the game's content has not been built");
+        return;
+    }
+    auto* wardrobe = scene.rt->find("Scena1/Character1")->getComponent<game::MenjajTeksturu>();
+    int n = 0;
+    for (auto _ : state) {
+        n = n % 12 + 1;
+        wardrobe->PromeniOdecu(0, static_cast<int>(state.range(0)), n, false);
+    }
+}
+BENCHMARK(BM_PlayWardrobeChange)->Arg(0)->Arg(9)->Unit(benchmark::kMicrosecond);
+
+} // namespace
