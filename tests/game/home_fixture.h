@@ -5,8 +5,13 @@
 // source tree's scenes or files a test writes, and whose "Resources" are either the built
 // content or files a test writes.
 
+#include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/Physics.h"
 #include "engine/Preferences.h"
+#include "engine/Services.h"
 #include "game_fixture.h"
+#include "platform/ImageCodecs.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +22,16 @@
 #include <vector>
 
 namespace hometest {
+
+// A link opener that keeps what it was asked to open.
+class RecordingLinks : public engine::LinkOpener {
+public:
+    std::vector<std::string> opened;
+    bool open(const std::string& url) override {
+        opened.push_back(url);
+        return true;
+    }
+};
 
 inline std::filesystem::path builtResources() {
     return std::filesystem::path(DRESSUP_ASSET_DIR) / "Resources";
@@ -38,6 +53,11 @@ struct HomeOptions {
     std::map<std::string, std::string> resources;
     // Preferences stored before anything runs.
     std::vector<std::pair<std::string, std::variant<int, std::string>>> prefs;
+    bool withLinks = true;
+    // Pictures decode (the real codecs) unless a test does without them.
+    bool withImages = true;
+    // Frame length in seconds (1/64 keeps simulated time exact in binary).
+    double frameSeconds = 1.0 / 60.0;
 };
 
 class HomeGame {
@@ -79,6 +99,13 @@ public:
             host_ = std::make_shared<gametest::TestHost>(h);
             platform.host = host_;
         }
+        if (options.withImages)
+            platform.images = std::make_shared<platform::ImageCodecs>();
+        step_ = options.frameSeconds;
+        if (options.withLinks) {
+            links_ = std::make_shared<RecordingLinks>();
+            platform.links = links_;
+        }
         runtime_ = std::make_unique<engine::Runtime>(config, platform);
         runtime_->log().setEcho(false);
         engine::registerEngineComponents(runtime_->components());
@@ -102,15 +129,17 @@ public:
 
     engine::Runtime& rt() { return *runtime_; }
     gametest::TestHost& host() { return *host_; }
+    RecordingLinks& links() { return *links_; }
     engine::Preferences& prefs() { return runtime_->prefs(); }
 
     void load(const std::string& scene) { runtime_->scenes().loadSceneNow(scene); }
-    void frame() { runtime_->frame(kFrame); }
+    void frame() { runtime_->frame(step_); }
     void frames(int n) {
         for (int i = 0; i < n; ++i)
             frame();
     }
-    void seconds(double s) { frames(static_cast<int>(s / kFrame + 0.5)); }
+    void seconds(double s) { frames(static_cast<int>(s / step_ + 0.5)); }
+    double step() const { return step_; }
     std::string scene() const { return runtime_->scenes().activeSceneName(); }
     engine::GameObject& object(const std::string& path) {
         engine::GameObject* o = runtime_->find(path);
@@ -125,13 +154,79 @@ public:
         return *c;
     }
     bool logHas(const std::string& text) const { return runtime_->log().contains(text); }
+    // Labels sent to the analytics host method, in order.
+    std::vector<std::string> labels() const {
+        std::vector<std::string> out;
+        for (const auto& args : host_->argsOf("callFlurry"))
+            out.push_back(args.empty() ? "" : args[0]);
+        return out;
+    }
+    int hostCalls(const std::string& method) const { return host_->count(method); }
+
+    // The pointer in screen pixels from the bottom-left corner.
+    void press(engine::Vec2 p) {
+        runtime_->input().press(0, p);
+        frame();
+    }
+    void moveTo(engine::Vec2 p) {
+        runtime_->input().move(0, p);
+        frame();
+    }
+    void releaseAt(engine::Vec2 p) {
+        runtime_->input().release(0, p);
+        frame();
+    }
+    void tap(engine::Vec2 p) {
+        press(p);
+        releaseAt(p);
+    }
+    // A drag in `steps` frames.
+    void drag(engine::Vec2 from, engine::Vec2 to, int steps) {
+        press(from);
+        for (int i = 1; i <= steps; ++i)
+            moveTo(engine::Vec2::lerp(from, to, static_cast<float>(i) / steps));
+        releaseAt(to);
+    }
+    void back() {
+        runtime_->input().pressBack();
+        frame();
+        runtime_->input().releaseBack();
+        frame();
+    }
+
+    // The screen point over an object (its collider or rectangle), or of a world point.
+    engine::Vec2 screenPointOf(const std::string& path) {
+        auto p = engine::Physics::screenPointOf(*runtime_, object(path));
+        if (!p)
+            throw std::runtime_error("no screen point for " + path);
+        return *p;
+    }
+    engine::Vec2 screenPointOfWorld(engine::Vec3 world) {
+        return engine::Camera::main(*runtime_)->worldToScreenPoint(world).xy();
+    }
 
     static constexpr double kFrame = 1.0 / 60.0;
 
 private:
     std::filesystem::path dir_;
+    double step_ = kFrame;
     std::shared_ptr<gametest::TestHost> host_;
+    std::shared_ptr<RecordingLinks> links_;
     std::unique_ptr<engine::Runtime> runtime_;
 };
+
+// The real home scene with the built content; tests skip while the content is not built.
+#define HOME_SCENE_OR_SKIP()                                                                       \
+    do {                                                                                           \
+        if (!hometest::haveBuiltResources())                                                       \
+            GTEST_SKIP() << "the content has not been built (target content_assets)";              \
+    } while (false)
+
+inline HomeOptions
+homeOptions(std::vector<std::pair<std::string, std::variant<int, std::string>>> prefs = {}) {
+    HomeOptions o;
+    o.prefs = std::move(prefs);
+    return o;
+}
 
 } // namespace hometest
