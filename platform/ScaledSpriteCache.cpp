@@ -107,7 +107,8 @@ void ScaledSprite::findRuns() {
 }
 
 ScaledSprite ScaledSpriteCache::scale(const engine::Image& source, int srcX, int srcY, int srcW,
-                                      int srcH, int width, int height, bool flipX, bool flipY) {
+                                      int srcH, int width, int height, bool flipX, bool flipY,
+                                      const ParallelFor& parallel) {
     ScaledSprite out;
     out.width = std::max(width, 0);
     out.height = std::max(height, 0);
@@ -124,70 +125,81 @@ ScaledSprite ScaledSpriteCache::scale(const engine::Image& source, int srcX, int
         out.findRuns();
         return out;
     }
-
-    // Premultiplied source rectangle in floats.
-    std::vector<float> src(static_cast<std::size_t>(sw) * sh * 4);
-    for (int y = 0; y < sh; ++y) {
-        const std::uint8_t* p = source.at(x0, y0 + y);
-        float* q = src.data() + static_cast<std::size_t>(y) * sw * 4;
-        for (int x = 0; x < sw; ++x) {
-            const float a = p[3] / 255.0f;
-            q[0] = p[0] * a;
-            q[1] = p[1] * a;
-            q[2] = p[2] * a;
-            q[3] = p[3];
-            p += 4;
-            q += 4;
+    constexpr int kChunkRows = 32;
+    auto forRows = [&](int rows, const std::function<void(int, int)>& work) {
+        const int chunks = (rows + kChunkRows - 1) / kChunkRows;
+        auto chunk = [&](int c) { work(c * kChunkRows, std::min(rows, (c + 1) * kChunkRows)); };
+        if (parallel && chunks > 1) {
+            parallel(chunks, chunk);
+        } else {
+            for (int c = 0; c < chunks; ++c) {
+                chunk(c);
+            }
         }
-    }
+    };
 
-    // Horizontal pass: sw x sh -> width x sh.
+    // Horizontal pass over the premultiplied source rows: sw x sh -> width x sh, in floats.
     const Taps tx = makeTaps(sw, out.width);
     std::vector<float> mid(static_cast<std::size_t>(out.width) * sh * 4);
-    for (int y = 0; y < sh; ++y) {
-        const float* row = src.data() + static_cast<std::size_t>(y) * sw * 4;
-        float* m = mid.data() + static_cast<std::size_t>(y) * out.width * 4;
-        for (int d = 0; d < out.width; ++d) {
-            const auto di = static_cast<std::size_t>(d);
-            float acc[4] = {0, 0, 0, 0};
-            const float* w = tx.weights.data() + tx.weightBase[di];
-            const float* s = row + static_cast<std::size_t>(tx.first[di]) * 4;
-            for (int k = 0; k < tx.count[di]; ++k) {
+    forRows(sh, [&](int rowBegin, int rowEnd) {
+        std::vector<float> row(static_cast<std::size_t>(sw) * 4);
+        for (int y = rowBegin; y < rowEnd; ++y) {
+            const std::uint8_t* p = source.at(x0, y0 + y);
+            for (int x = 0; x < sw; ++x, p += 4) {
+                const float a = p[3] / 255.0f;
+                float* q = row.data() + static_cast<std::size_t>(x) * 4;
+                q[0] = p[0] * a;
+                q[1] = p[1] * a;
+                q[2] = p[2] * a;
+                q[3] = p[3];
+            }
+            float* m = mid.data() + static_cast<std::size_t>(y) * out.width * 4;
+            for (int d = 0; d < out.width; ++d) {
+                const auto di = static_cast<std::size_t>(d);
+                float acc[4] = {0, 0, 0, 0};
+                const float* w = tx.weights.data() + tx.weightBase[di];
+                const float* s = row.data() + static_cast<std::size_t>(tx.first[di]) * 4;
+                for (int k = 0; k < tx.count[di]; ++k) {
+                    for (int c = 0; c < 4; ++c) {
+                        acc[c] += s[k * 4 + c] * w[k];
+                    }
+                }
+                const int dx = flipX ? out.width - 1 - d : d;
                 for (int c = 0; c < 4; ++c) {
-                    acc[c] += s[k * 4 + c] * w[k];
+                    m[dx * 4 + c] = acc[c];
                 }
             }
-            const int dx = flipX ? out.width - 1 - d : d;
-            for (int c = 0; c < 4; ++c) {
-                m[dx * 4 + c] = acc[c];
-            }
         }
-    }
+    });
 
     // Vertical pass: width x sh -> width x height.
     const Taps ty = makeTaps(sh, out.height);
-    for (int d = 0; d < out.height; ++d) {
-        const auto di = static_cast<std::size_t>(d);
-        const int dy = flipY ? out.height - 1 - d : d;
-        std::uint8_t* q = out.premultiplied.data() + static_cast<std::size_t>(dy) * out.width * 4;
-        const float* w = ty.weights.data() + ty.weightBase[di];
-        for (int x = 0; x < out.width; ++x) {
-            float acc[4] = {0, 0, 0, 0};
-            for (int k = 0; k < ty.count[di]; ++k) {
-                const float* s =
-                    mid.data() + (static_cast<std::size_t>(ty.first[di] + k) * out.width + x) * 4;
-                for (int c = 0; c < 4; ++c) {
-                    acc[c] += s[c] * w[k];
+    forRows(out.height, [&](int rowBegin, int rowEnd) {
+        for (int d = rowBegin; d < rowEnd; ++d) {
+            const auto di = static_cast<std::size_t>(d);
+            const int dy = flipY ? out.height - 1 - d : d;
+            std::uint8_t* q =
+                out.premultiplied.data() + static_cast<std::size_t>(dy) * out.width * 4;
+            const float* w = ty.weights.data() + ty.weightBase[di];
+            for (int x = 0; x < out.width; ++x) {
+                float acc[4] = {0, 0, 0, 0};
+                for (int k = 0; k < ty.count[di]; ++k) {
+                    const float* s =
+                        mid.data() +
+                        (static_cast<std::size_t>(ty.first[di] + k) * out.width + x) * 4;
+                    for (int c = 0; c < 4; ++c) {
+                        acc[c] += s[c] * w[k];
+                    }
                 }
+                const std::uint8_t a = toByte(acc[3]);
+                // Colour channels never exceed alpha in premultiplied form.
+                q[x * 4 + 0] = std::min(toByte(acc[0]), a);
+                q[x * 4 + 1] = std::min(toByte(acc[1]), a);
+                q[x * 4 + 2] = std::min(toByte(acc[2]), a);
+                q[x * 4 + 3] = a;
             }
-            const std::uint8_t a = toByte(acc[3]);
-            // Colour channels never exceed alpha in premultiplied form.
-            q[x * 4 + 0] = std::min(toByte(acc[0]), a);
-            q[x * 4 + 1] = std::min(toByte(acc[1]), a);
-            q[x * 4 + 2] = std::min(toByte(acc[2]), a);
-            q[x * 4 + 3] = a;
         }
-    }
+    });
     out.findRuns();
     return out;
 }

@@ -86,8 +86,11 @@ public:
 
     // The scaling itself: the source rectangle of `source` (straight alpha) to width x height,
     // premultiplied. Area averaging where it shrinks, bilinear where it grows.
+    // `parallel`, when given, runs work(i) for every i in [0, count), possibly side by side.
+    using ParallelFor = std::function<void(int count, const std::function<void(int)>& work)>;
     static ScaledSprite scale(const engine::Image& source, int srcX, int srcY, int srcW, int srcH,
-                              int width, int height, bool flipX, bool flipY);
+                              int width, int height, bool flipX, bool flipY,
+                              const ParallelFor& parallel = {});
 
 private:
     struct KeyHash {

@@ -251,12 +251,23 @@ void SoftwareRasterizer::resolvePictures() {
     if (missing.empty()) {
         return;
     }
-    workers_.run(static_cast<int>(missing.size()), [&](int i) {
-        Missing& m = missing[static_cast<std::size_t>(i)];
+    auto scaleOne = [](Missing& m, const ScaledSpriteCache::ParallelFor& parallel) {
         m.result =
             ScaledSpriteCache::scale(*m.source, m.key.srcX, m.key.srcY, m.key.srcW, m.key.srcH,
-                                     m.key.width, m.key.height, m.key.flipX, m.key.flipY);
-    });
+                                     m.key.width, m.key.height, m.key.flipX, m.key.flipY, parallel);
+    };
+    if (missing.size() < workers_.threads()) {
+        // Few pictures (a scene's background, a new piece of clothing): each one's rows are
+        // shared out among the threads.
+        const ScaledSpriteCache::ParallelFor parallel =
+            [this](int count, const std::function<void(int)>& work) { workers_.run(count, work); };
+        for (Missing& m : missing) {
+            scaleOne(m, parallel);
+        }
+    } else {
+        workers_.run(static_cast<int>(missing.size()),
+                     [&](int i) { scaleOne(missing[static_cast<std::size_t>(i)], {}); });
+    }
     std::vector<const ScaledSprite*> made;
     made.reserve(missing.size());
     for (Missing& m : missing) {
