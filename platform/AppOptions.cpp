@@ -61,6 +61,9 @@ AppOptions::parse(const std::vector<std::string>& args) {
             o.command = Command::Help;
             return o;
         }
+        if (o.command == Command::Prefs && name != "--data-dir") {
+            return fail("'dressup prefs' takes only --data-dir DIR");
+        }
         if (name == "--headless") {
             if (!flagOnly()) {
                 return fail("--headless takes no value");
@@ -83,9 +86,6 @@ AppOptions::parse(const std::vector<std::string>& args) {
         const auto v = value();
         if (!v) {
             return fail(name + " needs a value");
-        }
-        if (o.command == Command::Prefs && name != "--data-dir") {
-            return fail("'dressup prefs' takes only --data-dir DIR");
         }
         if (name == "--size") {
             if (!parseSize(*v, o.width, o.height)) {
