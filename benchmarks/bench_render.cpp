@@ -196,6 +196,29 @@ void BM_Frame_SoftwarePathCharacterResizing(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame_SoftwarePathCharacterResizing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A twist on the character: its fourteen layers turn a little further in every frame.
+void BM_Frame_SoftwarePathCharacterTurning(benchmark::State& state) {
+    const Frame f = makeFrame();
+    auto list = quads(f);
+    platform::SoftwareRasterizer raster(0);
+    engine::Image frame;
+    int step = 0;
+    for (auto _ : state) {
+        const float a = 0.01f * static_cast<float>(step++ % 50);
+        const float c = std::cos(a), s = std::sin(a);
+        for (std::size_t i = 1; i <= 14; ++i) {
+            list[i].origin = {90 + 450 - (450 * c - 900 * s), 40 + 900 - (450 * s + 900 * c)};
+            list[i].right = {900 * c, 900 * s};
+            list[i].down = {-1800 * s, 1800 * c};
+        }
+        platform::SoftwareRasterizer::clear(frame, kWidth, kHeight, {0, 0, 0, 255});
+        raster.draw(list, frame);
+        raster.endFrame();
+        benchmark::DoNotOptimize(frame.rgba.data());
+    }
+}
+BENCHMARK(BM_Frame_SoftwarePathCharacterTurning)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };

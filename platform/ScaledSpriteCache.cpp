@@ -104,6 +104,27 @@ void ScaledSprite::findRuns() {
         }
     }
     rowFirstRun[static_cast<std::size_t>(height)] = static_cast<std::uint32_t>(runs.size());
+
+    // A sample at (x, y) reads (x..x+1, y..y+1): a visible pixel p marks the blocks of p - 1 and
+    // p on each axis.
+    blocksWide = (width >> kBlockShift) + 1;
+    const int blocksHigh = (height >> kBlockShift) + 1;
+    blocks.assign(static_cast<std::size_t>(blocksWide) * blocksHigh, 0);
+    auto mark = [&](int bx, int by) {
+        blocks[static_cast<std::size_t>(by) * blocksWide + static_cast<std::size_t>(bx)] = 1;
+    };
+    for (int y = 0; y < height; ++y) {
+        const int by0 = std::max(y - 1, 0) >> kBlockShift, by1 = y >> kBlockShift;
+        for (std::uint32_t r = rowFirstRun[static_cast<std::size_t>(y)];
+             r < rowFirstRun[static_cast<std::size_t>(y) + 1]; ++r) {
+            const int bx0 = std::max(runs[r].begin - 1, 0) >> kBlockShift;
+            const int bx1 = (runs[r].end - 1) >> kBlockShift;
+            for (int bx = bx0; bx <= bx1; ++bx) {
+                mark(bx, by0);
+                mark(bx, by1);
+            }
+        }
+    }
 }
 
 ScaledSprite ScaledSpriteCache::scale(const engine::Image& source, int srcX, int srcY, int srcW,

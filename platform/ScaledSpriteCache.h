@@ -32,14 +32,24 @@ struct ScaledSprite {
     std::vector<std::uint8_t> premultiplied; // RGBA, rows from the top
     std::vector<Run> runs;                   // every row's runs, left to right
     std::vector<std::uint32_t> rowFirstRun;  // height + 1 offsets into runs
+    // Blocks of kBlock x kBlock pixels: 1 where a bilinear sample at a pixel of the block can
+    // see a pixel that is not transparent (turned pictures skip the other blocks).
+    static constexpr int kBlockShift = 4;
+    int blocksWide = 0;
+    std::vector<std::uint8_t> blocks;
+    bool blockSeen(int x, int y) const {
+        return blocks[static_cast<std::size_t>(y >> kBlockShift) * blocksWide +
+                      static_cast<std::size_t>(x >> kBlockShift)] != 0;
+    }
 
     const std::uint8_t* row(int y) const {
         return premultiplied.data() + static_cast<std::size_t>(y) * width * 4;
     }
     std::size_t bytes() const {
-        return premultiplied.size() + runs.size() * sizeof(Run) + rowFirstRun.size() * 4;
+        return premultiplied.size() + runs.size() * sizeof(Run) + rowFirstRun.size() * 4 +
+               blocks.size();
     }
-    // Finds the runs of every row from the alpha channel.
+    // Finds the runs of every row and the blocks from the alpha channel.
     void findRuns();
 };
 

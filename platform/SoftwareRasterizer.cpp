@@ -427,6 +427,9 @@ void SoftwareRasterizer::drawTransformed(const Prepared& p, engine::Image& frame
             const auto tv = static_cast<std::uint32_t>((v >> 8) & 255);
             const int u0i = std::clamp(iu, 0, w - 1), u1i = std::clamp(iu + 1, 0, w - 1);
             const int v0i = std::clamp(iv, 0, h - 1), v1i = std::clamp(iv + 1, 0, h - 1);
+            if (!s.blockSeen(u0i, v0i)) {
+                continue;
+            }
             const std::uint8_t* a = s.row(v0i) + u0i * 4;
             const std::uint8_t* b = s.row(v0i) + u1i * 4;
             const std::uint8_t* c = s.row(v1i) + u0i * 4;
