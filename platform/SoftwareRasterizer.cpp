@@ -90,6 +90,14 @@ bool SoftwareRasterizer::prepare(const ScreenQuad& q, int frameW, int frameH, Pr
     if (srcW <= 0 || srcH <= 0 || q.tint.a == 0) {
         return false;
     }
+    // Placements that are no numbers, or absurdly far or large, draw nothing (and cannot
+    // overflow the pixel arithmetic).
+    constexpr float kMaxCoordinate = 1e7f;
+    for (float v : {q.origin.x, q.origin.y, q.right.x, q.right.y, q.down.x, q.down.y}) {
+        if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate) {
+            return false;
+        }
+    }
     const float cu0 = std::clamp(std::min(q.clipU0, q.clipU1), 0.0f, 1.0f);
     const float cu1 = std::clamp(std::max(q.clipU0, q.clipU1), 0.0f, 1.0f);
     const float cv0 = std::clamp(std::min(q.clipV0, q.clipV1), 0.0f, 1.0f);
@@ -152,7 +160,11 @@ bool SoftwareRasterizer::prepare(const ScreenQuad& q, int frameW, int frameH, Pr
         out.clipY0 = cy0;
         out.clipX1 = cx1;
         out.clipY1 = cy1;
-        if (cache_.isChanging(identity, w, h, version) && (w != srcW || h != srcH)) {
+        // Much larger than the frame (a zoomed picture): only a part shows, so sampling it
+        // directly beats keeping all of it scaled.
+        const bool huge = static_cast<std::int64_t>(w) * h >
+                          4 * static_cast<std::int64_t>(frameW) * frameH + 4096;
+        if ((huge || cache_.isChanging(identity, w, h, version)) && (w != srcW || h != srcH)) {
             // Resized or repainted from frame to frame: sample the source directly rather
             // than scale it again in every frame.
             out.width = w;
@@ -161,16 +173,19 @@ bool SoftwareRasterizer::prepare(const ScreenQuad& q, int frameW, int frameH, Pr
             out.flipY = flipY;
             out.key = native;
             out.stretched = true;
-            // Source column of each screen column: pixel centres onto pixel centres, 16.16.
-            const auto fx = static_cast<std::int64_t>(65536.0 * srcW / w);
-            out.columns.resize(static_cast<std::size_t>(w));
-            out.columnWeights.resize(static_cast<std::size_t>(w));
-            for (int col = 0; col < w; ++col) {
-                const int c = flipX ? w - 1 - col : col;
-                std::int64_t u = (2 * c + 1) * fx / 2 - 32768;
+            // Source column of each visible screen column (from clipX0): pixel centres onto
+            // pixel centres, 16.16.
+            const double fx = 65536.0 * srcW / w;
+            const int visible = cx1 - cx0;
+            out.columns.resize(static_cast<std::size_t>(visible));
+            out.columnWeights.resize(static_cast<std::size_t>(visible));
+            for (int i = 0; i < visible; ++i) {
+                const int col = cx0 + i - x0;
+                const std::int64_t c = flipX ? w - 1 - col : col;
+                auto u = static_cast<std::int64_t>((2 * c + 1) * fx / 2) - 32768;
                 u = std::clamp<std::int64_t>(u, 0, static_cast<std::int64_t>(srcW - 1) << 16);
-                out.columns[static_cast<std::size_t>(col)] = static_cast<std::int32_t>(u >> 16);
-                out.columnWeights[static_cast<std::size_t>(col)] =
+                out.columns[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(u >> 16);
+                out.columnWeights[static_cast<std::size_t>(i)] =
                     static_cast<std::uint8_t>((u >> 8) & 255);
             }
             return true;
@@ -357,7 +372,7 @@ void SoftwareRasterizer::drawStretched(const Prepared& p, engine::Image& frame, 
         const int xe = std::min(p.clipX1, p.x + ce);
         std::uint8_t* d = frame.row(y) + static_cast<std::size_t>(std::max(xb, 0)) * 4;
         for (int x = xb; x < xe; ++x, d += 4) {
-            const auto col = static_cast<std::size_t>(x - p.x);
+            const auto col = static_cast<std::size_t>(x - p.clipX0);
             const int u0 = p.columns[col], u1 = std::min(u0 + 1, sw - 1);
             const std::uint32_t tu = p.columnWeights[col];
             const std::uint8_t* a = r0 + u0 * 4;

@@ -8,6 +8,7 @@
 #include "render_fixture.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 
 namespace rendertest {
@@ -150,6 +151,42 @@ TEST(Rasterizer, SamePictureWithOneThreadOrMany) {
     one.draw(quads, a);
     many.draw(quads, b);
     EXPECT_EQ(a.rgba, b.rgba);
+}
+
+TEST(Rasterizer, HugePicturesAreSampledWithoutScalingAllOfThem) {
+    // A 4 x 4 picture blown up to 40,000 x 40,000 pixels: only the part on screen is drawn.
+    SoftwareRasterizer r(1);
+    auto f = frameOf(50, 50);
+    engine::Image img = solid(4, 4, {255, 0, 0, 255});
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 2; x < 4; ++x) {
+            img.at(x, y)[0] = 0;
+            img.at(x, y)[2] = 255; // right half blue
+        }
+    }
+    auto tex = std::make_shared<engine::Texture>(std::move(img));
+    // The frame sees a 50-pixel window near the picture's left edge, then near its right edge.
+    r.draw({quadOf(tex, -1000, -19975, 40000, 40000)}, f);
+    EXPECT_EQ(pixel(f, 25, 25), (Px{255, 0, 0, 255}));
+    r.draw({quadOf(tex, -39000, -19975, 40000, 40000)}, f);
+    EXPECT_EQ(pixel(f, 25, 25), (Px{0, 0, 255, 255}));
+    EXPECT_LT(r.cache().bytes(), std::size_t{1} << 20);
+}
+
+TEST(Rasterizer, PlacementsThatAreNoNumbersDrawNothing) {
+    SoftwareRasterizer r(1);
+    auto f = frameOf(8, 8);
+    auto tex = std::make_shared<engine::Texture>(solid(2, 2, {255, 255, 255, 255}));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    r.draw({quadOf(tex, nan, 0, 4, 4), quadOf(tex, 0, 0, inf, 4), quadOf(tex, 0, 0, 4, -inf),
+            quadOf(tex, 3e9f, 0, 4, 4), quadOf(tex, 0, 0, 1e9f, 1e9f)},
+           f);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            ASSERT_EQ(pixel(f, x, y), (Px{0, 0, 0, 255}));
+        }
+    }
 }
 
 TEST(Rasterizer, TextureEditsShowAfterApply) {
