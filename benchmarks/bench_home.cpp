@@ -1,0 +1,120 @@
+// The home scene at 1080x1920 in the software renderer, with the built content and texts: a
+// frame of the scene standing still (the carousel, the right-hand column, the particles of the
+// more-games button), a frame while the strip glides between pages, and the way from a chosen
+// character to the play scene's first frame with the one-second and two-second waits of the
+// home and loading scenes taken out (the loads, wakes and first frames that remain).
+
+#include "core/GameStartup.h"
+#include "core/LoadingScript.h"
+#include "dressup/ButtonManager.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/Runtime.h"
+#include "engine/SceneManager.h"
+#include "home/GlavnaBiranje.h"
+#include "home/ScrollSnapRect.h"
+#include "platform/FontChain.h"
+#include "platform/ImageCodecs.h"
+#include "platform/SoftwareRenderBackend.h"
+#include "platform/TextRasterizer.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+struct HomeScene {
+    std::unique_ptr<engine::Runtime> rt;
+    bool ok = false;
+
+    explicit HomeScene(const char* scene = "ScenaMain") {
+        const std::filesystem::path assets = DRESSUP_ASSET_DIR;
+        if (!std::filesystem::exists(assets / "Resources" / "UI" / "Home"))
+            return;
+        engine::RuntimeConfig config;
+        config.assetsDir = assets;
+        config.dataDir = std::filesystem::temp_directory_path() / "dressup-bench-home";
+        config.openPreferences = false;
+        config.headless = true;
+        config.seeded = true;
+        config.screen = {1080, 1920, 420};
+        engine::PlatformServices platform;
+        platform.images = std::make_shared<platform::ImageCodecs>();
+        platform::SoftwareRenderBackend::Options options;
+        options.dataFolder = config.dataDir;
+        options.text = std::make_shared<platform::TextRasterizer>(
+            std::make_shared<platform::FontChain>(platform::FontChain::discover()));
+        platform.renderer = std::make_shared<platform::SoftwareRenderBackend>(options);
+        rt = std::make_unique<engine::Runtime>(config, platform);
+        rt->log().setEcho(false);
+        engine::registerEngineComponents(rt->components());
+        game::prepareGame(*rt);
+        rt->scenes().loadSceneNow(scene);
+        for (int i = 0; i < 150; ++i) // past the opening, into the attention effect
+            rt->frame(kFrame);
+        ok = true;
+    }
+};
+
+void BM_HomeSceneFrame(benchmark::State& state) {
+    HomeScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("the game's content has not been built");
+        return;
+    }
+    for (auto _ : state)
+        scene.rt->frame(kFrame);
+}
+BENCHMARK(BM_HomeSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Frames of the strip gliding from page to page (every frame moves the four pictures).
+void BM_HomeSceneGlidingFrame(benchmark::State& state) {
+    HomeScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("the game's content has not been built");
+        return;
+    }
+    auto* strip =
+        scene.rt->find("Characters/Holder/ScrollRect")->getComponent<game::ScrollSnapRect>();
+    int page = 0;
+    for (auto _ : state) {
+        if (!strip->isGliding())
+            strip->LerpToPage(page = (page + 1) % 4);
+        scene.rt->frame(kFrame);
+    }
+}
+BENCHMARK(BM_HomeSceneGlidingFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From Aria's button to the play scene's first drawn frame, the waits taken out: the choice,
+// loading "Loading" and its first frame, loading "ScenaPlay" and its first frame.
+void BM_ChoiceToPlaySceneFirstFrame(benchmark::State& state) {
+    HomeScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("the game's content has not been built");
+        return;
+    }
+    auto& rt = *scene.rt;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rt.scenes().loadSceneNow("ScenaMain");
+        rt.frame(kFrame);
+        auto* home = rt.find("GlavnaBiranje")->getComponent<game::GlavnaBiranje>();
+        state.ResumeTiming();
+        home->Character2Click();
+        rt.scenes().loadSceneNow("Loading");
+        rt.frame(kFrame);
+        rt.scenes().loadSceneNow(game::LoadingScript::NextLevel);
+        rt.frame(kFrame);
+        if (rt.scenes().activeSceneName() != "ScenaPlay" || game::ButtonManager::redBrojLika != 1)
+            state.SkipWithError("the play scene did not open with Aria");
+    }
+}
+BENCHMARK(BM_ChoiceToPlaySceneFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
