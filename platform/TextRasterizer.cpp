@@ -95,13 +95,27 @@ int TextRasterizer::drawLine(std::u32string_view line, int lineHeight, engine::I
         if (!font) {
             continue;
         }
-        const std::string utf8 = encodeUtf8(run.text);
+        std::string utf8 = encodeUtf8(run.text);
         if (!out) {
             int w = 0, h = 0;
             if (TTF_SizeUTF8(font, utf8.c_str(), &w, &h) == 0) {
                 pen += w;
             }
             continue;
+        }
+        // Only what fits in the picture is drawn: a run running past its edge is cut (left to
+        // right runs; a right-to-left run is shaped whole and clipped).
+        const int room = out->width - pen;
+        if (room <= 0) {
+            break;
+        }
+        if (!fonts_->faces()[run.face].rightToLeft) {
+            int extent = 0, count = 0;
+            if (TTF_MeasureUTF8(font, utf8.c_str(), room + em, &extent, &count) == 0 &&
+                static_cast<std::size_t>(count) + 1 < run.text.size()) {
+                utf8 = encodeUtf8(
+                    std::u32string_view(run.text).substr(0, static_cast<std::size_t>(count) + 1));
+            }
         }
         SdlSurfacePtr rendered(
             TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255}));
@@ -240,8 +254,14 @@ std::shared_ptr<const engine::Image> TextRasterizer::render(std::string_view tex
     if (maxWidth > 0) {
         const int advance =
             std::max(1, static_cast<int>(std::lround(style.lineHeight * style.lineSpacing)));
-        const int height = advance * static_cast<int>(lines.size() - 1) + style.lineHeight;
-        auto image = std::make_shared<engine::Image>(maxWidth, height);
+        // A picture no larger than kMaxSide a side: what lies beyond is cut off.
+        constexpr std::int64_t kMaxSide = 8192;
+        const int height = static_cast<int>(
+            std::min<std::int64_t>(kMaxSide, static_cast<std::int64_t>(advance) *
+                                                     static_cast<std::int64_t>(lines.size() - 1) +
+                                                 style.lineHeight));
+        const int width = static_cast<int>(std::min<std::int64_t>(kMaxSide, maxWidth));
+        auto image = std::make_shared<engine::Image>(width, height);
         for (std::size_t i = 0; i < image->rgba.size(); i += 4) {
             image->rgba[i] = image->rgba[i + 1] = image->rgba[i + 2] = 255;
         }
@@ -252,9 +272,9 @@ std::shared_ptr<const engine::Image> TextRasterizer::render(std::string_view tex
         for (std::size_t i = 0; i < lines.size(); ++i) {
             int x = 0;
             if (style.alignment == engine::TextAlignment::Center) {
-                x = (maxWidth - widths[i]) / 2;
+                x = (width - widths[i]) / 2;
             } else if (style.alignment == engine::TextAlignment::Right) {
-                x = maxWidth - widths[i];
+                x = width - widths[i];
             }
             drawLine(lines[i], style.lineHeight, image.get(), x,
                      static_cast<int>(i) * advance + lead + ascent);

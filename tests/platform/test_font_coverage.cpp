@@ -137,6 +137,20 @@ TEST(TextRasterizer, InvisibleCharactersAndEmptyTextsDrawNothing) {
     EXPECT_EQ(raster.render("text", style), nullptr);
 }
 
+TEST(TextRasterizer, AnEndlessTextMakesABoundedPicture) {
+    platform::TextRasterizer raster(sharedFonts());
+    platform::TextStyle style;
+    style.lineHeight = 200;
+    const auto image = raster.render(std::string(3000, 'W'), style);
+    ASSERT_NE(image, nullptr);
+    EXPECT_LE(image->width, 8192);
+    std::string lines;
+    for (int i = 0; i < 100; ++i) {
+        lines += "line\n";
+    }
+    EXPECT_LE(raster.render(lines, style)->height, 8192);
+}
+
 TEST(TextRasterizer, SameTextIsRasterisedOnce) {
     platform::TextRasterizer raster(sharedFonts());
     platform::TextStyle style;
