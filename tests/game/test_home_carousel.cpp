@@ -356,7 +356,7 @@ TEST_F(Home, ASlowDragSettlesOnTheNearestPageAndTheIconsFollow) {
     open();
     const auto c = characterInView();
     // Past half a page, slowly: 1.5 s.
-    const auto page = g().screenPointOfWorld({12.92f * 0.6f, 0, 0}).x - c.x;
+    const auto page = g().screenPointOfWorld({14.4f * 0.6f, 0, 0}).x - c.x;
     g().drag({c.x + page / 2, c.y}, {c.x - page / 2, c.y}, 90);
     settle();
     EXPECT_EQ(strip().currentPage(), 1);
