@@ -1,13 +1,16 @@
 // dressup: the desktop game. Everything happens in platform::DesktopApp; this file only joins
 // the game's components to it.
 
+#include "engine/Runtime.h"
 #include "platform/DesktopApp.h"
+#include "platform/DesktopHost.h"
 
 #include <iostream>
 #include <string>
 #include <vector>
 
 #if DRESSUP_HAVE_GAME
+#include "core/GameSettings.h"
 #include "core/GameStartup.h"
 #endif
 
@@ -16,6 +19,11 @@ int main(int argc, char** argv) {
     platform::DesktopApp app(DRESSUP_DEFAULT_ASSET_DIR, [](engine::Runtime& runtime) {
 #if DRESSUP_HAVE_GAME
         game::prepareGame(runtime);
+        // The desktop host opens the game's social and developer pages, read with the settings.
+        if (auto* desktop = dynamic_cast<platform::DesktopHost*>(runtime.platform().host.get())) {
+            desktop->setLinks(game::GameSettings::current().socialPage(),
+                              game::GameSettings::current().developerPage());
+        }
 #else
         (void)runtime;
 #endif
