@@ -232,7 +232,9 @@ void GlavnaBiranje::actOn(const std::string& name, engine::GameObject* touched) 
         setActive(settingsDialog, true);
     } else if (name == "btnAbout") {
         labelWithClick("ScenaBiranje***btnAbout");
-        setBoxColliders(false, false);
+        // The colliders of the objects shown now; a hidden switch icon keeps its collider, or
+        // it would stay off after the dialog (only shown objects' colliders come back).
+        setBoxColliders(false, true);
         Adtools_3::HideBanner(runtime());
         setActive(aboutDialog, true);
     } else if (name == "btnShare") {

@@ -142,6 +142,20 @@ TEST_F(Buttons, ClosingTheQuitDialogAsksForNoInterstitial) {
     EXPECT_EQ(g().hostCalls("Eclipse_Reklame"), 0);
 }
 
+TEST_F(Buttons, AfterTheAboutDialogTheHiddenSwitchIconsCanStillBeTapped) {
+    open();
+    tapButton("Canvas/Buttons/btnSettings");
+    g().seconds(0.5);
+    tapButton("Canvas/Buttons/DugmiciDesno/btnAbout");
+    g().back();
+    g().seconds(0.4);
+    tapButton("Canvas/Buttons/DugmiciDesno/btnMusic/btnMusicON");
+    ASSERT_EQ(g().prefs().getInt("zvuk", -1), 0);
+    tapButton("Canvas/Buttons/DugmiciDesno/btnMusic/btnMusicOFF");
+    EXPECT_EQ(g().prefs().getInt("zvuk", -1), 1);
+    EXPECT_TRUE(active("HomeSound"));
+}
+
 // ---- Settings slide-out ----------------------------------------------------------------------
 
 TEST_F(Buttons, TheSideButtonsSlideBackOnlyOnceTheyHaveSlidOut) {
