@@ -174,6 +174,8 @@ void FrameComposer::addText(const engine::Drawable& d, const View& view,
         style.lineHeight = static_cast<int>(std::lround(t.lineHeight() * sy * view.pixelsPerUnit));
         style.lineSpacing = t.lineSpacing;
         style.alignment = t.alignment;
+        // The game stores the Arabic of 3D texts reversed, for left-to-right drawing as stored.
+        style.readingOrder = false;
         ax = engine::anchorX(t.anchor);
         ay = engine::anchorY(t.anchor);
     } else if (const auto* const* ut = std::get_if<const engine::UIText*>(&d.source)) {

@@ -49,11 +49,11 @@ int TextRasterizer::emSize(int lineHeight) const {
     return std::max(1, static_cast<int>(std::lround(lineHeight * 0.75)));
 }
 
-std::vector<TextRasterizer::Run> TextRasterizer::runsOf(std::u32string_view line,
+std::vector<TextRasterizer::Run> TextRasterizer::runsOf(std::u32string_view line, bool readingOrder,
                                                         bool& rightToLeft) {
     rightToLeft = false;
     for (char32_t c : line) {
-        if (isStrong(c)) {
+        if (readingOrder && isStrong(c)) {
             rightToLeft = isRightToLeft(c);
             break;
         }
@@ -81,17 +81,17 @@ std::vector<TextRasterizer::Run> TextRasterizer::runsOf(std::u32string_view line
     return runs;
 }
 
-int TextRasterizer::drawLine(std::u32string_view line, int lineHeight, engine::Image* out, int x,
-                             int baseline) {
+int TextRasterizer::drawLine(std::u32string_view line, int lineHeight, bool readingOrder,
+                             engine::Image* out, int x, int baseline) {
     bool rtl = false;
-    std::vector<Run> runs = runsOf(line, rtl);
+    std::vector<Run> runs = runsOf(line, readingOrder, rtl);
     if (rtl) {
         std::reverse(runs.begin(), runs.end());
     }
     const int em = emSize(lineHeight);
     int pen = x;
     for (const Run& run : runs) {
-        TTF_Font* font = fonts_->font(run.face, em);
+        TTF_Font* font = fonts_->font(run.face, em, readingOrder);
         if (!font) {
             continue;
         }
@@ -109,7 +109,7 @@ int TextRasterizer::drawLine(std::u32string_view line, int lineHeight, engine::I
         if (room <= 0) {
             break;
         }
-        if (!fonts_->faces()[run.face].rightToLeft) {
+        if (!fonts_->faces()[run.face].rightToLeft || !readingOrder) {
             int extent = 0, count = 0;
             if (TTF_MeasureUTF8(font, utf8.c_str(), room + em, &extent, &count) == 0 &&
                 static_cast<std::size_t>(count) + 1 < run.text.size()) {
@@ -150,12 +150,13 @@ int TextRasterizer::drawLine(std::u32string_view line, int lineHeight, engine::I
     return pen - x;
 }
 
-int TextRasterizer::measure(std::u32string_view line, int lineHeight) {
-    return drawLine(line, lineHeight, nullptr, 0, 0);
+int TextRasterizer::measure(std::u32string_view line, int lineHeight, bool readingOrder) {
+    return drawLine(line, lineHeight, readingOrder, nullptr, 0, 0);
 }
 
-std::vector<std::u32string> TextRasterizer::wrap(std::u32string_view paragraph, int lineHeight,
-                                                 int width) {
+std::vector<std::u32string> TextRasterizer::wrap(std::u32string_view paragraph,
+                                                 const TextStyle& style) {
+    const int width = style.wrapWidth;
     std::vector<std::u32string> lines;
     if (width <= 0) {
         lines.emplace_back(paragraph);
@@ -189,7 +190,7 @@ std::vector<std::u32string> TextRasterizer::wrap(std::u32string_view paragraph, 
         while (!trimmed.empty() && isSpace(trimmed.back())) {
             trimmed.pop_back();
         }
-        if (current.empty() || measure(trimmed, lineHeight) <= width) {
+        if (current.empty() || measure(trimmed, style.lineHeight, style.readingOrder) <= width) {
             current = std::move(candidate);
             continue;
         }
@@ -216,7 +217,7 @@ std::shared_ptr<const engine::Image> TextRasterizer::render(std::string_view tex
     key += std::to_string(style.lineHeight) + ':' +
            std::to_string(std::lround(style.lineSpacing * 1000)) + ':' +
            std::to_string(static_cast<int>(style.alignment)) + ':' +
-           std::to_string(style.wrapWidth);
+           std::to_string(style.wrapWidth) + (style.readingOrder ? ":r" : ":s");
     if (auto it = cache_.find(key); it != cache_.end()) {
         it->second.lastUsed = frame_;
         return it->second.image;
@@ -230,7 +231,7 @@ std::shared_ptr<const engine::Image> TextRasterizer::render(std::string_view tex
         if (!paragraph.empty() && paragraph.back() == '\r') {
             paragraph.pop_back();
         }
-        for (auto& l : wrap(paragraph, style.lineHeight, style.wrapWidth)) {
+        for (auto& l : wrap(paragraph, style)) {
             lines.push_back(std::move(l));
         }
         paragraph.clear();
@@ -247,7 +248,7 @@ std::shared_ptr<const engine::Image> TextRasterizer::render(std::string_view tex
     std::vector<int> widths;
     int maxWidth = 0;
     for (const auto& l : lines) {
-        widths.push_back(measure(l, style.lineHeight));
+        widths.push_back(measure(l, style.lineHeight, style.readingOrder));
         maxWidth = std::max(maxWidth, widths.back());
     }
     std::shared_ptr<const engine::Image> result;
@@ -276,7 +277,7 @@ std::shared_ptr<const engine::Image> TextRasterizer::render(std::string_view tex
             } else if (style.alignment == engine::TextAlignment::Right) {
                 x = width - widths[i];
             }
-            drawLine(lines[i], style.lineHeight, image.get(), x,
+            drawLine(lines[i], style.lineHeight, style.readingOrder, image.get(), x,
                      static_cast<int>(i) * advance + lead + ascent);
         }
         result = std::move(image);

@@ -2,8 +2,10 @@
 
 // Turns texts into pictures: white glyphs whose coverage is the alpha channel (the renderer tints
 // them with the text's colour), at the pixel size the text has on screen. Each character is drawn
-// with the first face of the FontChain that has it, so mixed scripts come out whole; Arabic runs
-// are shaped right to left and a line that starts with Arabic lays its runs out from the right.
+// with the first face of the FontChain that has it, so mixed scripts come out whole. In reading
+// order (interface texts) Arabic runs are shaped right to left and a line that starts with
+// Arabic lays its runs out from the right; otherwise (3D texts) every character goes left to
+// right as stored.
 // Lines break at "\n" and, with a wrap width, between words (and between any two CJK
 // characters). Pictures are cached by text and style: a text is drawn again only when it changes
 // or is not shown for a while.
@@ -26,6 +28,10 @@ struct TextStyle {
     float lineSpacing = 1; // lines advance by lineHeight * lineSpacing
     engine::TextAlignment alignment = engine::TextAlignment::Left;
     int wrapWidth = 0; // pixels; 0: no wrapping
+    // True: right-to-left scripts are shaped and laid out in reading order (interface texts).
+    // False: every character left to right in the order stored, unjoined (3D texts, whose
+    // Arabic the game stores reversed for exactly that drawing).
+    bool readingOrder = true;
 };
 
 class TextRasterizer {
@@ -35,7 +41,7 @@ public:
     // nullptr for a text that draws nothing (empty, blanks only, or a zero size).
     std::shared_ptr<const engine::Image> render(std::string_view text, const TextStyle& style);
     // Width in pixels of one line of text as render() would lay it out.
-    int measure(std::u32string_view line, int lineHeight);
+    int measure(std::u32string_view line, int lineHeight, bool readingOrder = true);
 
     // Forgets pictures not asked for during the last few frames; call once a frame.
     void endFrame();
@@ -53,10 +59,11 @@ private:
         std::uint64_t lastUsed = 0;
     };
 
-    std::vector<Run> runsOf(std::u32string_view line, bool& rightToLeft);
-    std::vector<std::u32string> wrap(std::u32string_view paragraph, int lineHeight, int width);
+    std::vector<Run> runsOf(std::u32string_view line, bool readingOrder, bool& rightToLeft);
+    std::vector<std::u32string> wrap(std::u32string_view paragraph, const TextStyle& style);
     // Draws one line's coverage into `out` at (x, baseline); returns its width.
-    int drawLine(std::u32string_view line, int lineHeight, engine::Image* out, int x, int baseline);
+    int drawLine(std::u32string_view line, int lineHeight, bool readingOrder, engine::Image* out,
+                 int x, int baseline);
     int emSize(int lineHeight) const;
 
     std::shared_ptr<FontChain> fonts_;
