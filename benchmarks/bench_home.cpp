@@ -117,4 +117,35 @@ void BM_ChoiceToPlaySceneFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ChoiceToPlaySceneFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same the first time in a run: the loading and play scenes' files and art not read yet.
+void BM_ChoiceToPlaySceneFirstFrameCold(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        HomeScene scene;
+        if (!scene.ok) {
+            state.SkipWithError("the game's content has not been built");
+            return;
+        }
+        auto& rt = *scene.rt;
+        auto* home = rt.find("GlavnaBiranje")->getComponent<game::GlavnaBiranje>();
+        state.ResumeTiming();
+        home->Character2Click();
+        rt.scenes().loadSceneNow("Loading");
+        rt.frame(kFrame);
+        rt.scenes().loadSceneNow(game::LoadingScript::NextLevel);
+        rt.frame(kFrame);
+        state.PauseTiming();
+        if (rt.scenes().activeSceneName() != "ScenaPlay")
+            state.SkipWithError("the play scene did not open");
+        scene.rt.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ChoiceToPlaySceneFirstFrameCold)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 } // namespace
