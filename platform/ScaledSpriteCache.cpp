@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 
 namespace platform {
 
@@ -161,7 +162,9 @@ ScaledSprite ScaledSpriteCache::scale(const engine::Image& source, int srcX, int
 
     // Horizontal pass over the premultiplied source rows: sw x sh -> width x sh, in floats.
     const Taps tx = makeTaps(sw, out.width);
-    std::vector<float> mid(static_cast<std::size_t>(out.width) * sh * 4);
+    // Every element is written before it is read: no need to clear it first.
+    const auto mid = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(out.width) *
+                                                             static_cast<std::size_t>(sh) * 4);
     forRows(sh, [&](int rowBegin, int rowEnd) {
         std::vector<float> row(static_cast<std::size_t>(sw) * 4);
         for (int y = rowBegin; y < rowEnd; ++y) {
@@ -174,7 +177,7 @@ ScaledSprite ScaledSpriteCache::scale(const engine::Image& source, int srcX, int
                 q[2] = p[2] * a;
                 q[3] = p[3];
             }
-            float* m = mid.data() + static_cast<std::size_t>(y) * out.width * 4;
+            float* m = mid.get() + static_cast<std::size_t>(y) * out.width * 4;
             for (int d = 0; d < out.width; ++d) {
                 const auto di = static_cast<std::size_t>(d);
                 float acc[4] = {0, 0, 0, 0};
@@ -206,7 +209,7 @@ ScaledSprite ScaledSpriteCache::scale(const engine::Image& source, int srcX, int
                 float acc[4] = {0, 0, 0, 0};
                 for (int k = 0; k < ty.count[di]; ++k) {
                     const float* s =
-                        mid.data() +
+                        mid.get() +
                         (static_cast<std::size_t>(ty.first[di] + k) * out.width + x) * 4;
                     for (int c = 0; c < 4; ++c) {
                         acc[c] += s[c] * w[k];
