@@ -208,4 +208,17 @@ TEST_F(SettingsDialog, OnTheHomeSceneTheRightHandSwitchesFollowTheDialog) {
     EXPECT_FALSE(home.object("HomeSound").activeSelf());
 }
 
+TEST_F(SettingsDialog, OnTheHomeSceneDraggingTheKnobSetsTheVolumeUnderTheFinger) {
+    HomeGame home(hometest::homeOptions());
+    home.load("ScenaMain");
+    home.frame();
+    home.object("Canvas/SettingsDialog").setActive(true);
+    home.frame();
+    const auto from = home.screenPointOfWorld({2.8f, -2.15f, 0});
+    const auto to = home.screenPointOfWorld({2.3f, -2.15f, 0});
+    home.drag(from, to, 10);
+    EXPECT_NEAR(engine::AudioListener::masterVolume(home.rt()), 0.5f, 0.03f);
+    EXPECT_NEAR(home.object("Canvas/SettingsDialog/Rucica").position().x, 2.3f, 0.03f);
+}
+
 } // namespace
