@@ -272,4 +272,28 @@ TEST(BrowserStart, AMissingCategoryScrollbarEndsTheOpeningScrollWithItsMessage) 
     EXPECT_TRUE(g.object("Scena1").activeSelf());
 }
 
+TEST(BrowserIcons, MissingBackgroundIconsAreLoggedPerButtonAndTheButtonsKeepTheirIcons) {
+    // The real scene over a store holding three background icons and the default background.
+    playtest::PlayOptions o = withSound();
+    o.pictures = {"Ikone/Pozadine/0",    "Ikone/Pozadine/1",         "Ikone/Pozadine/2",
+                  "Pozadine/0/pozadina", "UI/Elementi/activeSprite", "UI/Elementi/normalSprite"};
+    playtest::PlayGame g(o);
+    g.load("ScenaPlay");
+    g.frame();
+    g.component<engine::Button>(kRow + "15").click();
+    EXPECT_EQ(g.logCount("Greska prilikom postavljanja ikonica pozadine."), 9);
+    EXPECT_EQ(g.component<engine::UIImage>(kElements + "/Button2/Image2").sprite,
+              g.sprite("Ikone/Pozadine/2"));
+    EXPECT_EQ(g.component<engine::UIImage>(kElements + "/Button3/Image3").sprite, nullptr);
+    // A background without art ends the touch: no mark, no click.
+    auto& klik = g.component<engine::AudioSource>("Voice/klik");
+    const int clicks = klik.playCount();
+    g.component<engine::Button>(kElements + "/Button4").click();
+    EXPECT_EQ(g.component<engine::SpriteRenderer>("MainScena/Background").sprite,
+              g.sprite("Pozadine/0/pozadina"));
+    EXPECT_EQ(klik.playCount(), clicks);
+    EXPECT_NE(g.component<engine::UIImage>(kElements + "/Button4").sprite,
+              g.component<game::MenjajTeksturu>("Scena1/Character1").activeSprite);
+}
+
 } // namespace
