@@ -114,6 +114,7 @@ void FrameComposer::addQuads(const engine::Drawable& d, const View& view,
             texH = d.texture->height();
         } else {
             s.image = particles ? sparkle_ : white_;
+            s.solid = !particles;
             texW = s.image->width;
             texH = s.image->height;
         }

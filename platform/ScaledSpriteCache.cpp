@@ -303,6 +303,11 @@ bool ScaledSpriteCache::isChanging(const void* identity, int width, int height,
     constexpr std::uint64_t kSettleFrames = 8;
     auto [it, fresh] = sizes_.try_emplace(identity);
     SizeHistory& h = it->second;
+    if (!fresh && h.lastSeen == frame_) {
+        // Drawn again in this frame (an icon used twice, at two sizes): the first draw of each
+        // frame is what is compared.
+        return h.changed && frame_ - h.lastChange < kSettleFrames;
+    }
     if (!fresh && (h.width != width || h.height != height || h.version != version) &&
         frame_ - h.lastSeen <= 1) {
         h.lastChange = frame_;

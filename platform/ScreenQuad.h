@@ -40,6 +40,9 @@ struct ScreenQuad {
 
     // Multiplies every pixel (vertex colour, text colour).
     Rgba8 tint{};
+    // Plain colour: the tint fills the quad and the picture's pixels do not matter (a white
+    // picture must still be given, for quads that are turned).
+    bool solid = false;
 
     // Only this part of the source is drawn, in 0..1 of the source rectangle from its top-left
     // corner (interface images with a fill amount).

@@ -220,6 +220,10 @@ bool SoftwareRasterizer::prepare(const ScreenQuad& q, int frameW, int frameH, Pr
         out.clipY0 = cy0;
         out.clipX1 = cx1;
         out.clipY1 = cy1;
+        if (q.solid) {
+            out.fill = true;
+            return true;
+        }
         // Much larger than the frame (a zoomed picture): only a part shows, so sampling it
         // directly beats keeping all of it scaled.
         const bool huge = static_cast<std::int64_t>(w) * h >
@@ -310,6 +314,9 @@ void SoftwareRasterizer::resolvePictures() {
     std::vector<std::size_t> waiting; // prepared entries whose picture is missing
     for (std::size_t i = 0; i < prepared_.size(); ++i) {
         Prepared& p = prepared_[i];
+        if (p.fill) {
+            continue;
+        }
         p.sprite = cache_.find(p.key, p.owner);
         if (p.sprite) {
             continue;
@@ -383,6 +390,30 @@ void SoftwareRasterizer::drawScaled(const Prepared& p, engine::Image& frame, int
                 std::memcpy(dp, sp, static_cast<std::size_t>(e - b) * 4);
             } else {
                 blendRun(dp, sp, e - b);
+            }
+        }
+    }
+}
+
+void SoftwareRasterizer::drawFill(const Prepared& p, engine::Image& frame, int yBegin, int yEnd) {
+    const int y0 = std::max(p.clipY0, yBegin);
+    const int y1 = std::min(p.clipY1, yEnd);
+    const int n = p.clipX1 - p.clipX0;
+    const std::uint8_t colour[4] = {
+        static_cast<std::uint8_t>(p.mul[0]), static_cast<std::uint8_t>(p.mul[1]),
+        static_cast<std::uint8_t>(p.mul[2]), static_cast<std::uint8_t>(p.mul[3])};
+    const std::uint32_t inv = 255u - p.mul[3];
+    for (int y = y0; y < y1; ++y) {
+        std::uint8_t* d = frame.row(y) + static_cast<std::size_t>(p.clipX0) * 4;
+        if (inv == 0) {
+            for (int i = 0; i < n; ++i) {
+                std::memcpy(d + static_cast<std::size_t>(i) * 4, colour, 4);
+            }
+            continue;
+        }
+        for (int i = 0; i < n; ++i, d += 4) {
+            for (int c = 0; c < 4; ++c) {
+                d[c] = static_cast<std::uint8_t>(colour[c] + div255(d[c] * inv));
             }
         }
     }
@@ -525,10 +556,12 @@ void SoftwareRasterizer::draw(const std::vector<ScreenQuad>& quads, engine::Imag
         const int yBegin = band * kBandRows;
         const int yEnd = std::min(frame.height, yBegin + kBandRows);
         for (const Prepared& p : prepared_) {
-            if (!p.sprite || p.clipY1 <= yBegin || p.clipY0 >= yEnd) {
+            if ((!p.sprite && !p.fill) || p.clipY1 <= yBegin || p.clipY0 >= yEnd) {
                 continue;
             }
-            if (p.stretched) {
+            if (p.fill) {
+                drawFill(p, frame, yBegin, yEnd);
+            } else if (p.stretched) {
                 drawStretched(p, frame, yBegin, yEnd);
             } else if (p.transformed) {
                 drawTransformed(p, frame, yBegin, yEnd);

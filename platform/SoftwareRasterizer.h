@@ -38,6 +38,7 @@ private:
         const ScaledSprite* sprite = nullptr;
         bool transformed = false;
         bool stretched = false; // axis-aligned, sampled from the source at its own size
+        bool fill = false;      // axis-aligned plain colour: the clip rectangle filled
         int x = 0, y = 0;       // top-left of the scaled picture on screen
         int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0; // screen pixels drawn
         std::uint16_t mul[4] = {255, 255, 255, 255};        // premultiplied tint
@@ -61,6 +62,7 @@ private:
     static void setInverse(const ScreenQuad& q, int srcW, int srcH, Prepared& out);
     void resolvePictures();
     static void drawScaled(const Prepared& p, engine::Image& frame, int yBegin, int yEnd);
+    static void drawFill(const Prepared& p, engine::Image& frame, int yBegin, int yEnd);
     static void drawStretched(const Prepared& p, engine::Image& frame, int yBegin, int yEnd);
     static void drawTransformed(const Prepared& p, engine::Image& frame, int yBegin, int yEnd);
 

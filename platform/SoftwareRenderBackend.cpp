@@ -52,6 +52,7 @@ void SoftwareRenderBackend::drawAds(const AdView& ads, int width, int height, fl
         q.right = {w, 0};
         q.down = {0, h};
         q.tint = colour;
+        q.solid = true;
         quads.push_back(std::move(q));
     };
     auto label = [&](const std::string& text, float centreX, float centreY, int lineHeight,

@@ -189,6 +189,38 @@ TEST(Rasterizer, PlacementsThatAreNoNumbersDrawNothing) {
     }
 }
 
+TEST(Rasterizer, PlainColourFillsWithoutAScaledCopy) {
+    SoftwareRasterizer r(1);
+    auto f = frameOf(300, 200);
+    SoftwareRasterizer::clear(f, 300, 200, {0, 0, 255, 255});
+    auto white = std::make_shared<const engine::Image>(solid(4, 4, {255, 255, 255, 255}));
+    ScreenQuad q;
+    q.image = white;
+    q.srcW = q.srcH = 4;
+    q.origin = {10, 10};
+    q.right = {280, 0};
+    q.down = {0, 180};
+    q.tint = {255, 0, 0, 128};
+    q.solid = true;
+    r.draw({q}, f);
+    EXPECT_TRUE(near(pixel(f, 150, 100), Px{128, 0, 127, 255}, 1)) << pixel(f, 150, 100);
+    EXPECT_EQ(pixel(f, 5, 5), (Px{0, 0, 255, 255}));
+    EXPECT_EQ(r.cache().size(), 0u);
+}
+
+TEST(Rasterizer, OnePictureAtTwoSizesInEveryFrameStaysCached) {
+    // An icon used twice, at two sizes: not a picture that keeps changing size.
+    SoftwareRasterizer r(1);
+    auto f = frameOf(100, 100);
+    auto tex = std::make_shared<engine::Texture>(solid(10, 10, {9, 9, 9, 255}));
+    for (int i = 0; i < 20; ++i) {
+        r.draw({quadOf(tex, 0, 0, 30, 30), quadOf(tex, 40, 40, 50, 50)}, f);
+        r.endFrame();
+    }
+    EXPECT_EQ(r.cache().misses(), 2u);
+    EXPECT_EQ(r.cache().hits(), 38u);
+}
+
 TEST(Rasterizer, TextureEditsShowAfterApply) {
     SoftwareRasterizer r(1);
     auto tex = std::make_shared<engine::Texture>(solid(4, 4, {255, 0, 0, 255}));
