@@ -237,9 +237,9 @@ int DesktopApp::play(const AppOptions& options, std::ostream& err) {
             mapper.handle(e);
         }
     };
-    platform->setFrameListener([&](const engine::Image& frame) {
+    platform->setFrameListener([&](SoftwareRenderBackend& drawn) {
         if (window) {
-            window->present(frame);
+            window->present(drawn.shownFrame());
         }
         noteFirstFrame();
     });
@@ -249,8 +249,8 @@ int DesktopApp::play(const AppOptions& options, std::ostream& err) {
         engine::ScriptPlayer player(runtime, 1.0 / options.fps);
         if (window) {
             // A script in a window: keep the window alive between the script's frames.
-            platform->setFrameListener([&](const engine::Image& frame) {
-                window->present(frame);
+            platform->setFrameListener([&](SoftwareRenderBackend& drawn) {
+                window->present(drawn.shownFrame());
                 noteFirstFrame();
                 pumpEvents();
                 if (closed) {

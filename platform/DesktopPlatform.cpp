@@ -21,25 +21,26 @@ namespace {
 class ListenedRenderer final : public engine::RenderBackend {
 public:
     ListenedRenderer(std::shared_ptr<SoftwareRenderBackend> inner,
-                     std::shared_ptr<std::function<void(const engine::Image&)>> listener)
+                     std::shared_ptr<std::function<void(SoftwareRenderBackend&)>> listener)
         : inner_(std::move(inner)), listener_(std::move(listener)) {}
     void draw(engine::Runtime& runtime) override {
         inner_->draw(runtime);
         if (*listener_) {
-            (*listener_)(inner_->shownFrame());
+            (*listener_)(*inner_);
         }
     }
     void captureScreen(const std::string& path) override { inner_->captureScreen(path); }
 
 private:
     std::shared_ptr<SoftwareRenderBackend> inner_;
-    std::shared_ptr<std::function<void(const engine::Image&)>> listener_;
+    std::shared_ptr<std::function<void(SoftwareRenderBackend&)>> listener_;
 };
 
 } // namespace
 
 DesktopPlatform::DesktopPlatform(engine::Runtime& runtime, const AppOptions& options)
-    : runtime_(runtime), listener_(std::make_shared<std::function<void(const engine::Image&)>>()) {
+    : runtime_(runtime),
+      listener_(std::make_shared<std::function<void(SoftwareRenderBackend&)>>()) {
     engine::Log& log = runtime.log();
     auto logLine = [weak = std::weak_ptr<engine::Log>(runtime.sharedLog())](const std::string& l) {
         if (auto lg = weak.lock()) {
@@ -126,7 +127,7 @@ DesktopPlatform::~DesktopPlatform() {
     shutdown();
 }
 
-void DesktopPlatform::setFrameListener(std::function<void(const engine::Image&)> listener) {
+void DesktopPlatform::setFrameListener(std::function<void(SoftwareRenderBackend&)> listener) {
     *listener_ = std::move(listener);
 }
 

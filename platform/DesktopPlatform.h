@@ -36,8 +36,8 @@ public:
     // The silent backend when sound is off (headless, or no device); else nullptr.
     SilentAudioBackend* silentAudio() const { return silent_.get(); }
 
-    // Called after every drawn frame (the window shows it).
-    void setFrameListener(std::function<void(const engine::Image&)> listener);
+    // Called after every drawn frame (the window shows its shownFrame()).
+    void setFrameListener(std::function<void(SoftwareRenderBackend&)> listener);
 
     // Before the runtime goes: stops sounds and host answers, finishes captures.
     void shutdown();
@@ -48,7 +48,7 @@ private:
     std::shared_ptr<SoftwareRenderBackend> renderer_;
     std::shared_ptr<SilentAudioBackend> silent_;
     std::shared_ptr<SdlAudioBackend> sound_;
-    std::shared_ptr<std::function<void(const engine::Image&)>> listener_;
+    std::shared_ptr<std::function<void(SoftwareRenderBackend&)>> listener_;
 };
 
 } // namespace platform

@@ -25,12 +25,13 @@ void SoftwareRenderBackend::draw(engine::Runtime& runtime) {
     const engine::Screen& screen = runtime.screen();
     composer_.compose(runtime, composed_);
     drawComposed(composed_, screen.width, screen.height);
-    adsShown_ = false;
+    ads_.reset();
     if (options_.ads) {
         if (auto ads = options_.ads(); ads && (ads->bannerShown || ads->interstitialShown)) {
-            shown_ = frame_;
-            drawAds(*ads, screen.width, screen.height, screen.dpi, runtime.time().timeAsDouble());
-            adsShown_ = true;
+            ads_ = std::move(ads);
+            adsTime_ = runtime.time().timeAsDouble();
+            adsDpi_ = screen.dpi;
+            shownStale_ = true;
         }
     }
     raster_.endFrame();
@@ -38,6 +39,18 @@ void SoftwareRenderBackend::draw(engine::Runtime& runtime) {
         composer_.text()->endFrame();
     }
     ++framesDrawn_;
+}
+
+const engine::Image& SoftwareRenderBackend::shownFrame() {
+    if (!ads_) {
+        return frame_;
+    }
+    if (shownStale_) {
+        shown_ = frame_;
+        drawAds(*ads_, frame_.width, frame_.height, adsDpi_, adsTime_);
+        shownStale_ = false;
+    }
+    return shown_;
 }
 
 void SoftwareRenderBackend::drawAds(const AdView& ads, int width, int height, float dpi,

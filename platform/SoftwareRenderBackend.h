@@ -45,8 +45,9 @@ public:
 
     // The frame last drawn (rows from the top, RGBA, opaque): what captures write.
     const engine::Image& frame() const { return frame_; }
-    // What the screen shows: the frame with the ad placeholders over it.
-    const engine::Image& shownFrame() const { return adsShown_ ? shown_ : frame_; }
+    // What the screen shows: the frame with the ad placeholders over it (made when first asked
+    // for after a frame is drawn; headless runs never pay for it).
+    const engine::Image& shownFrame();
     std::uint64_t framesDrawn() const { return framesDrawn_; }
     // Waits for every capture queued so far.
     void finishCaptures();
@@ -67,7 +68,10 @@ private:
     FrameComposer::Frame composed_;
     engine::Image frame_;
     engine::Image shown_;
-    bool adsShown_ = false;
+    std::optional<AdView> ads_; // the placeholders of the frame last drawn
+    double adsTime_ = 0;
+    float adsDpi_ = 0;
+    bool shownStale_ = false;
     std::uint64_t framesDrawn_ = 0;
     std::map<std::filesystem::path, std::unique_ptr<CaptureWriter>> writers_;
 };
