@@ -6,6 +6,8 @@
 // says otherwise; long work (downloads, capture writes, decoding camera frames) runs in the
 // backend's own threads and is polled.
 
+#include "engine/Image.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,8 +16,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/Image.h"
 
 namespace engine {
 
@@ -27,9 +27,9 @@ struct ServiceError : std::runtime_error {
 // ---- Images -------------------------------------------------------------------------------------
 
 struct DecodeLimits {
-    int maxSide = 8192;                        // pixels per side
-    std::int64_t maxPixels = 8192LL * 8192LL;  // width * height
-    std::size_t maxInputBytes = 64u << 20;     // encoded size
+    int maxSide = 8192;                       // pixels per side
+    std::int64_t maxPixels = 8192LL * 8192LL; // width * height
+    std::size_t maxInputBytes = 64u << 20;    // encoded size
 };
 
 enum class PngEffort {
@@ -44,7 +44,8 @@ public:
     virtual Image decode(std::span<const std::uint8_t> bytes, std::string_view what,
                          const DecodeLimits& limits = {}) const = 0;
     // Reads only the header: width and height, or nullopt when the bytes are no picture.
-    virtual std::optional<std::pair<int, int>> probeSize(std::span<const std::uint8_t> bytes) const = 0;
+    virtual std::optional<std::pair<int, int>>
+    probeSize(std::span<const std::uint8_t> bytes) const = 0;
     virtual std::vector<std::uint8_t> encodePng(const Image& image,
                                                 PngEffort effort = PngEffort::Fast) const = 0;
 };
@@ -77,7 +78,8 @@ class WebClient {
 public:
     virtual ~WebClient() = default;
     // http, https and file addresses; anything else finishes at once with an error.
-    virtual std::shared_ptr<WebRequest> get(const std::string& url, const WebOptions& options = {}) = 0;
+    virtual std::shared_ptr<WebRequest> get(const std::string& url,
+                                            const WebOptions& options = {}) = 0;
 };
 
 // ---- Links --------------------------------------------------------------------------------------
