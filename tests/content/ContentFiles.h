@@ -45,7 +45,8 @@ inline std::string unquote(std::string_view s) {
 
 // The body rows of the first Markdown table whose header's first cell is `firstHeader`, each row
 // as its trimmed cells.
-inline std::vector<std::vector<std::string>> markdownTable(const std::string& text, std::string_view firstHeader) {
+inline std::vector<std::vector<std::string>> markdownTable(const std::string& text,
+                                                           std::string_view firstHeader) {
     std::vector<std::vector<std::string>> rows;
     std::istringstream lines(text);
     std::string line;

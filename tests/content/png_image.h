@@ -20,19 +20,22 @@ struct PngHeader {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     int bitDepth = 0;
-    int colorType = 0;  // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA
+    int colorType = 0; // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA
     int interlace = 0;
 };
 
 struct PngImage {
     PngHeader header;
-    std::vector<std::uint8_t> rgba;  // width * height * 4, rows from the top
+    std::vector<std::uint8_t> rgba; // width * height * 4, rows from the top
 
-    std::uint8_t alpha(std::uint32_t x, std::uint32_t y) const { return rgba[(y * header.width + x) * 4 + 3]; }
+    std::uint8_t alpha(std::uint32_t x, std::uint32_t y) const {
+        return rgba[(y * header.width + x) * 4 + 3];
+    }
 };
 
 inline std::uint32_t be32(const std::uint8_t* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+           p[3];
 }
 
 inline std::optional<std::vector<std::uint8_t>> readBytes(const std::filesystem::path& path) {
@@ -40,7 +43,8 @@ inline std::optional<std::vector<std::uint8_t>> readBytes(const std::filesystem:
     if (!in) {
         return std::nullopt;
     }
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
 }
 
 inline constexpr std::array<std::uint8_t, 8> kPngSignature{137, 80, 78, 71, 13, 10, 26, 10};
@@ -52,7 +56,8 @@ inline std::optional<PngHeader> readPngHeader(const std::filesystem::path& path)
     if (!in.read(reinterpret_cast<char*>(b.data()), b.size())) {
         return std::nullopt;
     }
-    if (std::memcmp(b.data(), kPngSignature.data(), 8) != 0 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) {
+    if (std::memcmp(b.data(), kPngSignature.data(), 8) != 0 ||
+        std::memcmp(b.data() + 12, "IHDR", 4) != 0) {
         return std::nullopt;
     }
     PngHeader h;
@@ -68,7 +73,8 @@ inline std::optional<PngHeader> readPngHeader(const std::filesystem::path& path)
 
 class Inflater {
 public:
-    Inflater(const std::uint8_t* data, std::size_t size, std::size_t expected = 0) : in_(data), size_(size) {
+    Inflater(const std::uint8_t* data, std::size_t size, std::size_t expected = 0)
+        : in_(data), size_(size) {
         out_.reserve(expected);
     }
 
@@ -103,7 +109,8 @@ private:
     struct Huffman {
         std::array<std::uint16_t, 16> count{};
         std::vector<std::uint16_t> symbol;
-        // Codes of up to kFastBits bits, by their next kFastBits input bits: (length << 9) | symbol.
+        // Codes of up to kFastBits bits, by their next kFastBits input bits: (length << 9) |
+        // symbol.
         std::array<std::uint16_t, 1u << 9> fast{};
     };
     static constexpr int kFastBits = 9;
@@ -185,7 +192,8 @@ private:
             next[std::size_t(len)] = code;
         }
         for (int len = 1; len < 15; ++len) {
-            offs[std::size_t(len + 1)] = std::uint16_t(offs[std::size_t(len)] + h.count[std::size_t(len)]);
+            offs[std::size_t(len + 1)] =
+                std::uint16_t(offs[std::size_t(len)] + h.count[std::size_t(len)]);
         }
         for (int i = 0; i < n; ++i) {
             const int len = lengths[i];
@@ -232,12 +240,17 @@ private:
     void fixedTables() {
         std::array<std::uint8_t, 320> l{};
         int i = 0;
-        for (; i < 144; ++i) l[std::size_t(i)] = 8;
-        for (; i < 256; ++i) l[std::size_t(i)] = 9;
-        for (; i < 280; ++i) l[std::size_t(i)] = 7;
-        for (; i < 288; ++i) l[std::size_t(i)] = 8;
+        for (; i < 144; ++i)
+            l[std::size_t(i)] = 8;
+        for (; i < 256; ++i)
+            l[std::size_t(i)] = 9;
+        for (; i < 280; ++i)
+            l[std::size_t(i)] = 7;
+        for (; i < 288; ++i)
+            l[std::size_t(i)] = 8;
         build(lit_, l.data(), 288);
-        for (i = 0; i < 30; ++i) l[std::size_t(i)] = 5;
+        for (i = 0; i < 30; ++i)
+            l[std::size_t(i)] = 5;
         build(dist_, l.data(), 30);
     }
 
@@ -245,7 +258,8 @@ private:
         const int nlen = bits(5) + 257;
         const int ndist = bits(5) + 1;
         const int ncode = bits(4) + 4;
-        static constexpr std::array<int, 19> order{16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        static constexpr std::array<int, 19> order{16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                   11, 4,  12, 3, 13, 2, 14, 1, 15};
         std::array<std::uint8_t, 320> l{};
         for (int i = 0; i < ncode; ++i) {
             l[std::size_t(order[std::size_t(i)])] = std::uint8_t(bits(3));
@@ -263,7 +277,8 @@ private:
             int rep = 0;
             std::uint8_t val = 0;
             if (sym == 16) {
-                if (i == 0) throw std::runtime_error("bad repeat");
+                if (i == 0)
+                    throw std::runtime_error("bad repeat");
                 val = lens[std::size_t(i - 1)];
                 rep = 3 + bits(2);
             } else if (sym == 17) {
@@ -271,23 +286,27 @@ private:
             } else {
                 rep = 11 + bits(7);
             }
-            if (i + rep > nlen + ndist) throw std::runtime_error("too many lengths");
-            while (rep-- > 0) lens[std::size_t(i++)] = val;
+            if (i + rep > nlen + ndist)
+                throw std::runtime_error("too many lengths");
+            while (rep-- > 0)
+                lens[std::size_t(i++)] = val;
         }
         build(lit_, lens.data(), nlen);
         build(dist_, lens.data() + nlen, ndist);
     }
 
     void block() {
-        static constexpr std::array<std::uint16_t, 29> lbase{3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31,
-                                                             35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-        static constexpr std::array<std::uint8_t, 29> lext{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                                           2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-        static constexpr std::array<std::uint16_t, 30> dbase{1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129,
-                                                             193, 257, 385, 513, 769, 1025, 1537, 2049, 3073,
-                                                             4097, 6145, 8193, 12289, 16385, 24577};
-        static constexpr std::array<std::uint8_t, 30> dext{0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
-                                                           6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+        static constexpr std::array<std::uint16_t, 29> lbase{
+            3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+            31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static constexpr std::array<std::uint8_t, 29> lext{
+            0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        static constexpr std::array<std::uint16_t, 30> dbase{
+            1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+            193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+        static constexpr std::array<std::uint8_t, 30> dext{0, 0, 0,  0,  1,  1,  2,  2,  3,  3,
+                                                           4, 4, 5,  5,  6,  6,  7,  7,  8,  8,
+                                                           9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
         for (;;) {
             int sym = decode(lit_);
             if (sym < 256) {
@@ -296,12 +315,17 @@ private:
                 return;
             } else {
                 sym -= 257;
-                if (sym >= 29) throw std::runtime_error("bad length");
-                const std::size_t len = lbase[std::size_t(sym)] + std::size_t(bits(lext[std::size_t(sym)]));
+                if (sym >= 29)
+                    throw std::runtime_error("bad length");
+                const std::size_t len =
+                    lbase[std::size_t(sym)] + std::size_t(bits(lext[std::size_t(sym)]));
                 const int ds = decode(dist_);
-                if (ds >= 30) throw std::runtime_error("bad distance");
-                const std::size_t dist = dbase[std::size_t(ds)] + std::size_t(bits(dext[std::size_t(ds)]));
-                if (dist > out_.size()) throw std::runtime_error("distance too far");
+                if (ds >= 30)
+                    throw std::runtime_error("bad distance");
+                const std::size_t dist =
+                    dbase[std::size_t(ds)] + std::size_t(bits(dext[std::size_t(ds)]));
+                if (dist > out_.size())
+                    throw std::runtime_error("distance too far");
                 // An overlapping copy repeats the last `dist` bytes: copy from the start of the
                 // repeat in pieces that double, each reading only bytes already written.
                 std::size_t at = out_.size();
@@ -325,7 +349,7 @@ private:
     std::size_t pos_ = 0;
     std::uint32_t bitBuf_ = 0;
     int bitCnt_ = 0;
-    int padding_ = 0;  // zero bytes peeked past the end of the data
+    int padding_ = 0; // zero bytes peeked past the end of the data
     std::vector<std::uint8_t> out_;
     Huffman lit_, dist_;
 };
@@ -370,17 +394,27 @@ inline PngImage decodePng(const std::filesystem::path& path) {
     const PngHeader& h = img.header;
     int channels = 0;
     switch (h.colorType) {
-        case 0: channels = 1; break;
-        case 2: channels = 3; break;
-        case 4: channels = 2; break;
-        case 6: channels = 4; break;
-        default: throw std::runtime_error("unsupported PNG colour type: " + path.string());
+    case 0:
+        channels = 1;
+        break;
+    case 2:
+        channels = 3;
+        break;
+    case 4:
+        channels = 2;
+        break;
+    case 6:
+        channels = 4;
+        break;
+    default:
+        throw std::runtime_error("unsupported PNG colour type: " + path.string());
     }
     if (h.bitDepth != 8 || h.interlace != 0) {
         throw std::runtime_error("unsupported PNG layout: " + path.string());
     }
     const std::size_t stride = std::size_t(h.width) * std::size_t(channels);
-    const std::vector<std::uint8_t> raw = Inflater(idat.data(), idat.size(), (stride + 1) * h.height).run();
+    const std::vector<std::uint8_t> raw =
+        Inflater(idat.data(), idat.size(), (stride + 1) * h.height).run();
     if (raw.size() < (stride + 1) * h.height) {
         throw std::runtime_error("PNG pixel data too short: " + path.string());
     }
@@ -393,27 +427,30 @@ inline PngImage decodePng(const std::filesystem::path& path) {
         std::uint8_t* c = cur.data();
         const std::uint8_t* up = prev.data();
         switch (row[0]) {
-            case 0:
-                std::memcpy(c, in, stride);
-                break;
-            case 1:
-                for (std::size_t i = 0; i < stride; ++i) c[i] = std::uint8_t(in[i] + (i >= bpp ? c[i - bpp] : 0));
-                break;
-            case 2:
-                for (std::size_t i = 0; i < stride; ++i) c[i] = std::uint8_t(in[i] + up[i]);
-                break;
-            case 3:
-                for (std::size_t i = 0; i < stride; ++i) c[i] = std::uint8_t(in[i] + ((i >= bpp ? c[i - bpp] : 0) + up[i]) / 2);
-                break;
-            case 4:
-                for (std::size_t i = 0; i < stride; ++i) {
-                    const int a = i >= bpp ? c[i - bpp] : 0;
-                    const int cc = i >= bpp ? up[i - bpp] : 0;
-                    c[i] = std::uint8_t(in[i] + paeth(a, up[i], cc));
-                }
-                break;
-            default:
-                throw std::runtime_error("bad PNG filter: " + path.string());
+        case 0:
+            std::memcpy(c, in, stride);
+            break;
+        case 1:
+            for (std::size_t i = 0; i < stride; ++i)
+                c[i] = std::uint8_t(in[i] + (i >= bpp ? c[i - bpp] : 0));
+            break;
+        case 2:
+            for (std::size_t i = 0; i < stride; ++i)
+                c[i] = std::uint8_t(in[i] + up[i]);
+            break;
+        case 3:
+            for (std::size_t i = 0; i < stride; ++i)
+                c[i] = std::uint8_t(in[i] + ((i >= bpp ? c[i - bpp] : 0) + up[i]) / 2);
+            break;
+        case 4:
+            for (std::size_t i = 0; i < stride; ++i) {
+                const int a = i >= bpp ? c[i - bpp] : 0;
+                const int cc = i >= bpp ? up[i - bpp] : 0;
+                c[i] = std::uint8_t(in[i] + paeth(a, up[i], cc));
+            }
+            break;
+        default:
+            throw std::runtime_error("bad PNG filter: " + path.string());
         }
         std::uint8_t* o = img.rgba.data() + std::size_t(y) * h.width * 4;
         if (channels == 4) {
@@ -422,9 +459,20 @@ inline PngImage decodePng(const std::filesystem::path& path) {
             for (std::uint32_t x = 0; x < h.width; ++x, o += 4) {
                 const std::uint8_t* px = c + std::size_t(x) * bpp;
                 switch (channels) {
-                    case 1: o[0] = o[1] = o[2] = px[0]; o[3] = 255; break;
-                    case 2: o[0] = o[1] = o[2] = px[0]; o[3] = px[1]; break;
-                    default: o[0] = px[0]; o[1] = px[1]; o[2] = px[2]; o[3] = 255; break;
+                case 1:
+                    o[0] = o[1] = o[2] = px[0];
+                    o[3] = 255;
+                    break;
+                case 2:
+                    o[0] = o[1] = o[2] = px[0];
+                    o[3] = px[1];
+                    break;
+                default:
+                    o[0] = px[0];
+                    o[1] = px[1];
+                    o[2] = px[2];
+                    o[3] = 255;
+                    break;
                 }
             }
         }
@@ -433,4 +481,4 @@ inline PngImage decodePng(const std::filesystem::path& path) {
     return img;
 }
 
-}  // namespace art_test
+} // namespace art_test

@@ -3,18 +3,16 @@
 // line up with the wardrobe sprite by sprite, and per-folder sprite settings (the banners' pivot)
 // are picked up. The store gets a small PNG codec built on the tests' own PNG reader.
 
-#include "tests/content/png_image.h"
-
 #include "engine/Resources.h"
 #include "engine/Services.h"
 #include "engine/Sprite.h"
-
-#include <gtest/gtest.h>
+#include "tests/content/png_image.h"
 
 #include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <span>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +32,8 @@ public:
                          const engine::DecodeLimits&) const override {
         throw engine::ServiceError(std::string(what) + ": these tests read headers only");
     }
-    std::optional<std::pair<int, int>> probeSize(std::span<const std::uint8_t> bytes) const override {
+    std::optional<std::pair<int, int>>
+    probeSize(std::span<const std::uint8_t> bytes) const override {
         if (bytes.size() < 24 || std::memcmp(bytes.data(), kPngSignature.data(), 8) != 0) {
             return std::nullopt;
         }
@@ -67,16 +66,17 @@ std::vector<std::string> numberNames(std::size_t first, std::size_t count) {
 }
 
 struct CategoryPaths {
-    const char* wardrobe;  // "Odeca/Character1/" + this
-    const char* icons;     // "Ikone/Character0/" + this
+    const char* wardrobe; // "Odeca/Character1/" + this
+    const char* icons;    // "Ikone/Character0/" + this
 };
 
 // In category index order.
 const CategoryPaths kPaths[] = {
-    {"Haljine/", "Haljine"}, {"Majice/", "Majice"}, {"Suknje/", "Suknje"}, {"Pantalone/", "Pantalone"},
-    {"Rukavice/", "Rukavice"}, {"Narukvice/", "Carape"}, {"Cipele/", "Cipele"}, {"Dodaci/", "Dodaci"},
-    {"Ukrasi za kosu/", "-----"}, {"Kosa/", "Kosa"}, {"Oci/", "-----"}, {"Naocare/", "Naocare"},
-    {"Usne/", "-----"}, {"Ogrlice/", "Ogrlice"},
+    {"Haljine/", "Haljine"},     {"Majice/", "Majice"},     {"Suknje/", "Suknje"},
+    {"Pantalone/", "Pantalone"}, {"Rukavice/", "Rukavice"}, {"Narukvice/", "Carape"},
+    {"Cipele/", "Cipele"},       {"Dodaci/", "Dodaci"},     {"Ukrasi za kosu/", "-----"},
+    {"Kosa/", "Kosa"},           {"Oci/", "-----"},         {"Naocare/", "Naocare"},
+    {"Usne/", "-----"},          {"Ogrlice/", "Ogrlice"},
 };
 
 TEST_F(ArtStore, ElementNOfEveryCategoryIsSpriteNMinusOneOnTheBodyCanvas) {
@@ -121,16 +121,22 @@ TEST_F(ArtStore, HairAndWingFramesListZeroOneTwoFirst) {
             const std::string path = std::string("Odeca/") + name + "/" + kind + "/1";
             const auto frames = names(path);
             ASSERT_GE(frames.size(), 3u) << path;
-            EXPECT_EQ(std::vector<std::string>(frames.begin(), frames.begin() + 3), numberNames(0, 3)) << path;
+            EXPECT_EQ(std::vector<std::string>(frames.begin(), frames.begin() + 3),
+                      numberNames(0, 3))
+                << path;
         }
     }
 }
 
 TEST_F(ArtStore, BannersHangFromTheirTopRightCornerAndTheSliderFromItsCentre) {
-    struct Row { const char* path; float px, py; };
+    struct Row {
+        const char* path;
+        float px, py;
+    };
     for (const Row r : {Row{"UI/MoreGames/banner_template", 1, 1}, Row{"UI/MoreGames/test1", 1, 1},
                         Row{"UI/MoreGames/test2", 1, 1}, Row{"UI/MoreGames/test3", 1, 1},
-                        Row{"UI/MoreGames/slider_staza", 0.5f, 0.5f}, Row{"UI/MoreGames/slider_rucica", 0.5f, 0.5f}}) {
+                        Row{"UI/MoreGames/slider_staza", 0.5f, 0.5f},
+                        Row{"UI/MoreGames/slider_rucica", 0.5f, 0.5f}}) {
         const auto sprite = store.loadSprite(r.path);
         ASSERT_TRUE(sprite) << r.path;
         EXPECT_FLOAT_EQ(sprite->pivot().x, r.px) << r.path;
@@ -138,5 +144,5 @@ TEST_F(ArtStore, BannersHangFromTheirTopRightCornerAndTheSliderFromItsCentre) {
     }
 }
 
-}  // namespace
-}  // namespace art_test
+} // namespace
+} // namespace art_test

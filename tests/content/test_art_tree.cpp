@@ -6,11 +6,10 @@
 
 #include "tests/content/png_image.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <regex>
 #include <set>
 #include <string>
@@ -24,28 +23,29 @@ namespace fs = std::filesystem;
 const fs::path kResources = fs::path(DRESSUP_ASSET_DIR) / "Resources";
 const fs::path kCatalogue = fs::path(DRESSUP_SOURCE_DIR) / "assets" / "ART.md";
 
-constexpr int kElements = 12;  // element buttons of the play scene = pictures per category
+constexpr int kElements = 12; // element buttons of the play scene = pictures per category
 constexpr std::uint32_t kBodyW = 600, kBodyH = 1200;
 constexpr std::uint32_t kIcon = 160;
 constexpr std::uint32_t kBackgroundW = 1200, kBackgroundH = 2000;
 
 struct Category {
     const char* wardrobe;
-    const char* icons;  // nullptr: the category has no icons ("-----")
+    const char* icons; // nullptr: the category has no icons ("-----")
 };
 
 // Category index order of the play scene.
 const std::vector<Category> kCategories = {
-    {"Haljine", "Haljine"}, {"Majice", "Majice"},   {"Suknje", "Suknje"},
+    {"Haljine", "Haljine"},     {"Majice", "Majice"},     {"Suknje", "Suknje"},
     {"Pantalone", "Pantalone"}, {"Rukavice", "Rukavice"}, {"Narukvice", "Carape"},
-    {"Cipele", "Cipele"},   {"Dodaci", "Dodaci"},   {"Ukrasi za kosu", nullptr},
-    {"Kosa", "Kosa"},       {"Oci", nullptr},       {"Naocare", "Naocare"},
-    {"Usne", nullptr},      {"Ogrlice", "Ogrlice"},
+    {"Cipele", "Cipele"},       {"Dodaci", "Dodaci"},     {"Ukrasi za kosu", nullptr},
+    {"Kosa", "Kosa"},           {"Oci", nullptr},         {"Naocare", "Naocare"},
+    {"Usne", nullptr},          {"Ogrlice", "Ogrlice"},
 };
 
 bool isPicture(const fs::path& p) {
     std::string ext = p.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
 }
 
@@ -72,14 +72,16 @@ std::set<std::string> numbered(int first, int last) {
 }
 
 // `opaqueAllowed`: an opaque picture may be stored as RGB.
-void expectCanvas(const fs::path& file, std::uint32_t w, std::uint32_t h, bool opaqueAllowed = false) {
+void expectCanvas(const fs::path& file, std::uint32_t w, std::uint32_t h,
+                  bool opaqueAllowed = false) {
     const auto header = readPngHeader(file);
     ASSERT_TRUE(header) << file << " is missing or not a PNG";
     EXPECT_EQ(header->width, w) << file;
     EXPECT_EQ(header->height, h) << file;
     EXPECT_EQ(header->bitDepth, 8) << file;
     if (opaqueAllowed) {
-        EXPECT_TRUE(header->colorType == 6 || header->colorType == 2) << file << " must be RGBA or RGB";
+        EXPECT_TRUE(header->colorType == 6 || header->colorType == 2)
+            << file << " must be RGBA or RGB";
     } else {
         EXPECT_EQ(header->colorType, 6) << file << " must be RGBA";
     }
@@ -112,7 +114,8 @@ TEST_P(CategoryArt, IconsMatchTheWardrobeOneByOne) {
         EXPECT_TRUE(pictures(kResources / "Ikone" / "Character0" / "-----").empty());
         // No icon shows these pieces, so look at the pieces themselves: each must draw something.
         for (int n = 1; n <= kElements; ++n) {
-            const fs::path piece = kResources / "Odeca" / "Character1" / c.wardrobe / (std::to_string(n) + ".png");
+            const fs::path piece =
+                kResources / "Odeca" / "Character1" / c.wardrobe / (std::to_string(n) + ".png");
             EXPECT_GT(visibleShare(decodePng(piece)), 0.0005) << piece << " shows (almost) nothing";
         }
         return;
@@ -192,22 +195,29 @@ TEST(BackgroundArt, DefaultBackgroundIsOpaqueEverywhere) {
 double backgroundScale(float aspect, double narrow, double own) {
     const double a = double(aspect);
     double s = own;
-    if (a > 0.63) s = 1.75;
-    if (a > 0.7) s = 1.95;
-    if (a < 0.6) s = narrow;
+    if (a > 0.63)
+        s = 1.75;
+    if (a > 0.7)
+        s = 1.95;
+    if (a < 0.6)
+        s = narrow;
     return s;
 }
 
 TEST(BackgroundArt, CoversTheViewForEveryPortraitAspect) {
-    constexpr double kViewHeight = 28.0;  // orthographic size 14
+    constexpr double kViewHeight = 28.0; // orthographic size 14
     constexpr double kPixelsPerUnit = 100.0;
-    constexpr double kOwnScale = 1.55;    // the scenes' scale of the background objects (ART.md)
-    struct Case { const char* scene; double narrow; };
+    constexpr double kOwnScale = 1.55; // the scenes' scale of the background objects (ART.md)
+    struct Case {
+        const char* scene;
+        double narrow;
+    };
     for (const Case c : {Case{"play", 1.55}, Case{"splash, loading, home", 1.47}}) {
         for (int i = 0; i <= 290; ++i) {
             const float aspect = 0.46f + 0.001f * float(i);
             const double s = backgroundScale(aspect, c.narrow, kOwnScale);
-            const double w = kBackgroundW / kPixelsPerUnit * s, h = kBackgroundH / kPixelsPerUnit * s;
+            const double w = kBackgroundW / kPixelsPerUnit * s,
+                         h = kBackgroundH / kPixelsPerUnit * s;
             EXPECT_GE(h, kViewHeight) << c.scene << " aspect " << aspect;
             EXPECT_GE(w, kViewHeight * double(aspect)) << c.scene << " aspect " << aspect;
         }
@@ -226,7 +236,8 @@ std::set<std::string> cataloguedFiles() {
     std::set<std::string> out;
     const std::string text = readText(kCatalogue);
     static const std::regex path("`Resources/([^`<>*]+\\.(png|yaml))`");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), path); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), path);
+         it != std::sregex_iterator(); ++it) {
         out.insert((*it)[1].str());
     }
     return out;
@@ -243,25 +254,42 @@ TEST(InterfaceArt, EveryFileOfTheCatalogueExists) {
 TEST(InterfaceArt, EveryBuiltInterfaceFileIsInTheCatalogue) {
     const auto files = cataloguedFiles();
     for (const auto& e : fs::recursive_directory_iterator(kResources / "UI")) {
-        if (!e.is_regular_file()) continue;
+        if (!e.is_regular_file())
+            continue;
         const std::string rel = fs::relative(e.path(), kResources).generic_string();
         EXPECT_TRUE(files.count(rel)) << rel << " is built but missing from ART.md";
     }
 }
 
 TEST(InterfaceArt, FacesForEveryButtonTheScenesName) {
-    for (const char* b : {"btnMenu", "btnHome", "btnPozadina", "btnSave", "btnKamera", "btnTakePhoto", "btnLoadPhoto",
-                          "btnRate", "btnShareGame", "btnSettings", "btnShuffle", "btnPoz1", "btnPoz2", "btnPoz3",
-                          "btnPoz4", "btnPoz5", "btnPoz6", "btnMusicON", "btnMusicOFF", "btnSoundON", "btnSoundOFF",
-                          "btnMoreGames", "btnAbout", "btnCloseAbout", "btnFinish", "btnCloseMenuChoose",
-                          "btnCloseMoreGames", "btnSoundSettings", "btnShare", "btnRateMain", "btnSaveToGallery",
-                          "btnWallpaper", "btnShareFBZE", "btnShareZE", "btnRestartZE", "btnHomeZE", "MoreGamesZE",
-                          "btnRateZE", "btnTake", "btnRetake", "btnDone", "btnCancelSlike", "btnSlikaj",
-                          "btnFrontKamera"}) {
+    for (const char* b : {"btnMenu",           "btnHome",
+                          "btnPozadina",       "btnSave",
+                          "btnKamera",         "btnTakePhoto",
+                          "btnLoadPhoto",      "btnRate",
+                          "btnShareGame",      "btnSettings",
+                          "btnShuffle",        "btnPoz1",
+                          "btnPoz2",           "btnPoz3",
+                          "btnPoz4",           "btnPoz5",
+                          "btnPoz6",           "btnMusicON",
+                          "btnMusicOFF",       "btnSoundON",
+                          "btnSoundOFF",       "btnMoreGames",
+                          "btnAbout",          "btnCloseAbout",
+                          "btnFinish",         "btnCloseMenuChoose",
+                          "btnCloseMoreGames", "btnSoundSettings",
+                          "btnShare",          "btnRateMain",
+                          "btnSaveToGallery",  "btnWallpaper",
+                          "btnShareFBZE",      "btnShareZE",
+                          "btnRestartZE",      "btnHomeZE",
+                          "MoreGamesZE",       "btnRateZE",
+                          "btnTake",           "btnRetake",
+                          "btnDone",           "btnCancelSlike",
+                          "btnSlikaj",         "btnFrontKamera"}) {
         EXPECT_TRUE(readPngHeader(kResources / "UI" / "Dugmad" / (std::string(b) + ".png"))) << b;
     }
     for (int i = 1; i <= 15; ++i) {
-        EXPECT_TRUE(readPngHeader(kResources / "UI" / "Kategorije" / ("Button" + std::to_string(i) + ".png"))) << i;
+        EXPECT_TRUE(readPngHeader(kResources / "UI" / "Kategorije" /
+                                  ("Button" + std::to_string(i) + ".png")))
+            << i;
     }
 }
 
@@ -278,7 +306,8 @@ TEST(InterfaceArt, WatermarkIsReadableRgbaWithSolidMarkAndOpenBand) {
     }
     const double n = double(img.header.width * img.header.height);
     EXPECT_GT(double(opaque) / n, 0.03) << "the mark itself must be drawn with alpha exactly 1";
-    EXPECT_GT(double(open) / n, 0.5) << "most of the band must be see-through (lightened, not covered)";
+    EXPECT_GT(double(open) / n, 0.5)
+        << "most of the band must be see-through (lightened, not covered)";
 }
 
 TEST(InterfaceArt, EmptySpriteShowsNothing) {
@@ -302,11 +331,11 @@ TEST(InterfaceArt, DarkeningLayerIsDarkAndTranslucentEverywhere) {
 // ---------------------------------------------------------------- the PNG reader itself
 
 TEST(PngReader, RejectsWhatIsNotAPng) {
-    const fs::path bogus = kCatalogue;  // a text file
+    const fs::path bogus = kCatalogue; // a text file
     EXPECT_FALSE(readPngHeader(bogus));
     EXPECT_THROW(decodePng(bogus), std::runtime_error);
     EXPECT_FALSE(readPngHeader(kResources / "no such file.png"));
 }
 
-}  // namespace
-}  // namespace art_test
+} // namespace
+} // namespace art_test

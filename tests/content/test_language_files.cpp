@@ -4,11 +4,10 @@
 
 #include "tests/content/ContentFiles.h"
 
-#include <gtest/gtest.h>
-#include <pugixml.hpp>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,30 +27,30 @@ struct Language {
 // The codes the game knows, with the language each one stands for (see assets/lang/POSITIONS.md).
 const Language kLanguages[] = {
     {"local_en", Script::Latin, ""},
-    {"local_bl", Script::Cyrillic, "ъщ"},        // Bulgarian
-    {"local_cz", Script::Latin, "ěřůčšž"},       // Czech
-    {"local_de", Script::Latin, "äöüß"},         // German
-    {"local_el", Script::Greek, ""},             // Greek
-    {"local_fr", Script::Latin, "éèàçêâ"},       // French
-    {"local_hr", Script::Latin, "čćđšž"},        // Croatian
-    {"local_hu", Script::Latin, "őűáé"},         // Hungarian
-    {"local_nl", Script::Latin, ""},             // Dutch
-    {"local_pl", Script::Latin, "ąęłńśźż"},      // Polish
-    {"local_ru", Script::Cyrillic, "ыэё"},       // Russian
-    {"local_sr", Script::Cyrillic, "јљњћђ"},     // Serbian
-    {"local_sw", Script::Latin, "åäö"},          // Swedish
-    {"local_ar", Script::Arabic, ""},            // Arabic
-    {"local_es", Script::Latin, "ñáéíóú¿¡"},     // Spanish
-    {"local_it", Script::Latin, "àèéìòù"},       // Italian
-    {"local_pt", Script::Latin, "ãõçâêé"},       // Portuguese
-    {"local_ro", Script::Latin, "ăâîșț"},        // Romanian
-    {"local_tr", Script::Latin, "çğışöü"},       // Turkish
-    {"local_in", Script::Latin, ""},             // Indonesian
-    {"local_ko", Script::Hangul, ""},            // Korean
-    {"local_ms", Script::Latin, ""},             // Malay
-    {"local_th", Script::Thai, ""},              // Thai
+    {"local_bl", Script::Cyrillic, "ъщ"},                   // Bulgarian
+    {"local_cz", Script::Latin, "ěřůčšž"},                  // Czech
+    {"local_de", Script::Latin, "äöüß"},                    // German
+    {"local_el", Script::Greek, ""},                        // Greek
+    {"local_fr", Script::Latin, "éèàçêâ"},                  // French
+    {"local_hr", Script::Latin, "čćđšž"},                   // Croatian
+    {"local_hu", Script::Latin, "őűáé"},                    // Hungarian
+    {"local_nl", Script::Latin, ""},                        // Dutch
+    {"local_pl", Script::Latin, "ąęłńśźż"},                 // Polish
+    {"local_ru", Script::Cyrillic, "ыэё"},                  // Russian
+    {"local_sr", Script::Cyrillic, "јљњћђ"},                // Serbian
+    {"local_sw", Script::Latin, "åäö"},                     // Swedish
+    {"local_ar", Script::Arabic, ""},                       // Arabic
+    {"local_es", Script::Latin, "ñáéíóú¿¡"},                // Spanish
+    {"local_it", Script::Latin, "àèéìòù"},                  // Italian
+    {"local_pt", Script::Latin, "ãõçâêé"},                  // Portuguese
+    {"local_ro", Script::Latin, "ăâîșț"},                   // Romanian
+    {"local_tr", Script::Latin, "çğışöü"},                  // Turkish
+    {"local_in", Script::Latin, ""},                        // Indonesian
+    {"local_ko", Script::Hangul, ""},                       // Korean
+    {"local_ms", Script::Latin, ""},                        // Malay
+    {"local_th", Script::Thai, ""},                         // Thai
     {"local_vi", Script::Latin, "ăâđêôơưạảấầếềệịọộờợụủứừ"}, // Vietnamese
-    {"local_zh", Script::Han, ""},               // Chinese (Simplified)
+    {"local_zh", Script::Han, ""},                          // Chinese (Simplified)
 };
 
 void PrintTo(const Language& l, std::ostream* os) {
@@ -67,8 +66,8 @@ const int kReadPositions[] = {0, 1, 5, 6, 7, 9, 10, 11, 17, 27, 28, 29};
 bool inScript(char32_t c, Script s) {
     switch (s) {
     case Script::Latin:
-        return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||
-               (c >= 0x1E00 && c <= 0x1EFF);
+        return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') ||
+               (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x1E00 && c <= 0x1EFF);
     case Script::Cyrillic:
         return c >= 0x400 && c <= 0x4FF;
     case Script::Greek:
@@ -78,7 +77,8 @@ bool inScript(char32_t c, Script s) {
     case Script::Thai:
         return c >= 0xE00 && c <= 0xE7F;
     case Script::Hangul:
-        return (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F);
+        return (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) ||
+               (c >= 0x3130 && c <= 0x318F);
     case Script::Han:
         return c >= 0x4E00 && c <= 0x9FFF;
     }
@@ -86,8 +86,8 @@ bool inScript(char32_t c, Script s) {
 }
 
 bool isLetterOfSomeScript(char32_t c) {
-    for (Script s : {Script::Latin, Script::Cyrillic, Script::Greek, Script::Arabic, Script::Thai, Script::Hangul,
-                     Script::Han}) {
+    for (Script s : {Script::Latin, Script::Cyrillic, Script::Greek, Script::Arabic, Script::Thai,
+                     Script::Hangul, Script::Han}) {
         if (inScript(c, s)) {
             return true;
         }
@@ -131,9 +131,10 @@ Texts loadTexts(const std::string& code) {
         return t;
     }
     pugi::xml_document doc;
-    const auto parsed = doc.load_buffer(bytes->data(), bytes->size(),
-                                        pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
-                                            pugi::parse_pi | pugi::parse_doctype);
+    const auto parsed =
+        doc.load_buffer(bytes->data(), bytes->size(),
+                        pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
+                            pugi::parse_pi | pugi::parse_doctype);
     if (!parsed) {
         t.error = std::string("not well-formed: ") + parsed.description() + " at byte " +
                   std::to_string(parsed.offset);
@@ -197,7 +198,8 @@ TEST_P(LanguageFile, StartsWithItsRootElementAndIsUtf8) {
     const auto bytes = readFile(builtFile(code));
     ASSERT_TRUE(bytes);
     ASSERT_FALSE(bytes->empty());
-    EXPECT_EQ(bytes->front(), '<') << code << ": something (a byte order mark, blank space) comes before the root";
+    EXPECT_EQ(bytes->front(), '<')
+        << code << ": something (a byte order mark, blank space) comes before the root";
     ASSERT_GE(bytes->size(), 2u);
     EXPECT_NE((*bytes)[1], '?') << code << ": an XML declaration comes first";
     EXPECT_NE((*bytes)[1], '!') << code << ": a comment or doctype comes first";
@@ -211,24 +213,31 @@ TEST_P(LanguageFile, HoldsEveryPositionAsAnElementWithText) {
     const auto bytes = readFile(builtFile(code));
     ASSERT_TRUE(bytes);
     pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_buffer(bytes->data(), bytes->size(), pugi::parse_default | pugi::parse_comments));
+    ASSERT_TRUE(
+        doc.load_buffer(bytes->data(), bytes->size(), pugi::parse_default | pugi::parse_comments));
     int index = 0;
-    for (pugi::xml_node n = doc.document_element().first_child(); n; n = n.next_sibling(), ++index) {
-        EXPECT_EQ(n.type(), pugi::node_element) << code << ": child node " << index
-                                                << " is no element (stray text or a comment shifts every position)";
+    for (pugi::xml_node n = doc.document_element().first_child(); n;
+         n = n.next_sibling(), ++index) {
+        EXPECT_EQ(n.type(), pugi::node_element)
+            << code << ": child node " << index
+            << " is no element (stray text or a comment shifts every position)";
     }
     const Texts t = loadTexts(code);
     ASSERT_TRUE(t.ok) << t.error;
     EXPECT_GE(t.texts.size(), 30u) << code;
     ASSERT_TRUE(english().ok);
-    EXPECT_EQ(t.texts.size(), english().texts.size()) << code << ": not the same positions as English";
+    EXPECT_EQ(t.texts.size(), english().texts.size())
+        << code << ": not the same positions as English";
     for (std::size_t i = 0; i < t.texts.size(); ++i) {
         EXPECT_FALSE(trim(t.texts[i]).empty()) << code << ": position " << i << " is empty";
-        EXPECT_EQ(trim(t.texts[i]), t.texts[i]) << code << ": position " << i << " has blank space around it";
-        EXPECT_EQ(t.texts[i].find('\n'), std::string::npos) << code << ": position " << i << " spans lines";
+        EXPECT_EQ(trim(t.texts[i]), t.texts[i])
+            << code << ": position " << i << " has blank space around it";
+        EXPECT_EQ(t.texts[i].find('\n'), std::string::npos)
+            << code << ": position " << i << " spans lines";
     }
     for (int p : kReadPositions) {
-        ASSERT_LT(static_cast<std::size_t>(p), t.texts.size()) << code << ": position " << p << " is read by a scene";
+        ASSERT_LT(static_cast<std::size_t>(p), t.texts.size())
+            << code << ": position " << p << " is read by a scene";
     }
 }
 
@@ -261,24 +270,27 @@ TEST_P(LanguageFile, IsWrittenInItsOwnScript) {
             own = own || inScript(c, lang.script);
             if (isLetterOfSomeScript(c)) {
                 EXPECT_TRUE(inScript(c, lang.script))
-                    << lang.code << ": position " << i << " mixes in a letter of another script (U+" << std::hex
-                    << static_cast<unsigned>(c) << std::dec << ")";
+                    << lang.code << ": position " << i << " mixes in a letter of another script (U+"
+                    << std::hex << static_cast<unsigned>(c) << std::dec << ")";
             }
             EXPECT_FALSE(c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xFEFF)
                 << lang.code << ": position " << i << " holds a control character";
             // composed letters (NFC): a letter followed by a combining accent draws the accent
             // as a separate glyph in fonts without mark positioning
             EXPECT_FALSE(c >= 0x300 && c <= 0x36F)
-                << lang.code << ": position " << i << " holds a combining accent; write the composed letter";
+                << lang.code << ": position " << i
+                << " holds a combining accent; write the composed letter";
         }
         EXPECT_TRUE(own) << lang.code << ": position " << i << " has no letter of its script";
     }
     const auto letters = decodeUtf8(lang.ownLetters);
     ASSERT_TRUE(letters);
     if (!letters->empty()) {
-        const bool found = std::any_of(letters->begin(), letters->end(),
-                                       [&](char32_t c) { return all.find(c) != std::u32string::npos; });
-        EXPECT_TRUE(found) << lang.code << ": none of the language's own letters appears (" << lang.ownLetters << ")";
+        const bool found = std::any_of(letters->begin(), letters->end(), [&](char32_t c) {
+            return all.find(c) != std::u32string::npos;
+        });
+        EXPECT_TRUE(found) << lang.code << ": none of the language's own letters appears ("
+                           << lang.ownLetters << ")";
     }
 }
 
@@ -290,8 +302,9 @@ TEST_P(LanguageFile, FitsTheMaximumLengths) {
         ASSERT_LT(static_cast<std::size_t>(p.index), t.texts.size());
         const auto cps = decodeUtf8(t.texts[static_cast<std::size_t>(p.index)]);
         ASSERT_TRUE(cps);
-        EXPECT_LE(cps->size(), p.maxLength) << lang.code << ": position " << p.index << " \""
-                                            << t.texts[static_cast<std::size_t>(p.index)] << "\" is too long";
+        EXPECT_LE(cps->size(), p.maxLength)
+            << lang.code << ": position " << p.index << " \""
+            << t.texts[static_cast<std::size_t>(p.index)] << "\" is too long";
     }
 }
 

@@ -2,18 +2,16 @@
 // sound file the game can play (Ogg Vorbis or PCM WAV, read from its headers and decoded), has
 // the catalogue's length, is neither clipped nor silent, and loops seamlessly when it is a loop.
 
+#include "engine/AudioClip.h"
 #include "tests/content/ContentFiles.h"
 #include "tests/content/vorbis.h"
-
-#include "engine/AudioClip.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <set>
@@ -24,8 +22,8 @@ namespace content_test {
 namespace {
 
 struct Entry {
-    std::string file;   // "Sounds/click.ogg"
-    std::string stem;   // "click"
+    std::string file; // "Sounds/click.ogg"
+    std::string stem; // "click"
     double seconds = 0;
     bool loop = false;
 };
@@ -72,7 +70,8 @@ std::uint32_t le32(const std::string& b, std::size_t at) {
 }
 
 std::uint16_t le16(const std::string& b, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                      static_cast<unsigned char>(b[at + 1]) << 8);
 }
 
 std::uint32_t oggCrc(const std::string& b, std::size_t from, std::size_t len) {
@@ -142,7 +141,8 @@ std::optional<Info> oggInfo(const std::string& b, std::string& why) {
             info.rate = static_cast<int>(le32(b, p + 12));
             first = false;
         }
-        granule = static_cast<std::uint64_t>(le32(b, at + 6)) | static_cast<std::uint64_t>(le32(b, at + 10)) << 32;
+        granule = static_cast<std::uint64_t>(le32(b, at + 6)) |
+                  static_cast<std::uint64_t>(le32(b, at + 10)) << 32;
         ended = (type & 4) != 0;
         at += page;
     }
@@ -196,7 +196,9 @@ std::optional<Wav> wavInfo(const std::string& b, std::string& why) {
         why = "no fmt or data chunk";
         return std::nullopt;
     }
-    w.info.seconds = static_cast<double>(w.dataSize / (2u * static_cast<unsigned>(w.info.channels))) / w.info.rate;
+    w.info.seconds =
+        static_cast<double>(w.dataSize / (2u * static_cast<unsigned>(w.info.channels))) /
+        w.info.rate;
     return w;
 }
 
@@ -271,13 +273,10 @@ struct Range {
 
 // Plausible lengths by kind of sound; the first matching prefix applies.
 const Range kLengths[] = {
-    {"music_", 20.0, 40.0},       // the home and play music loops
-    {"background", 10.0, 60.0},   // ambiences
-    {"loading", 0.5, 10.0},
-    {"intro_", 1.0, 6.0},         // introductions on the carousel
-    {"settings_", 0.4, 4.0},
-    {"voice_", 0.4, 4.0},
-    {"", 0.02, 3.0},              // effects
+    {"music_", 20.0, 40.0},                           // the home and play music loops
+    {"background", 10.0, 60.0},                       // ambiences
+    {"loading", 0.5, 10.0},     {"intro_", 1.0, 6.0}, // introductions on the carousel
+    {"settings_", 0.4, 4.0},    {"voice_", 0.4, 4.0}, {"", 0.02, 3.0}, // effects
 };
 
 class SoundFile : public ::testing::TestWithParam<Entry> {};
@@ -342,7 +341,8 @@ TEST_P(SoundFile, StartsAndEndsQuietlyOrLoopsSeamlessly) {
             EXPECT_LT(std::abs(x[i]), 0.05) << e.file << ": starts loud, sample " << i;
         }
         for (std::size_t i = 0; i < edge; ++i) {
-            EXPECT_LT(std::abs(x[n - 1 - i]), 0.05) << e.file << ": stops loud, " << i << " samples before its end";
+            EXPECT_LT(std::abs(x[n - 1 - i]), 0.05)
+                << e.file << ": stops loud, " << i << " samples before its end";
         }
         return;
     }
@@ -363,8 +363,8 @@ TEST_P(SoundFile, StartsAndEndsQuietlyOrLoopsSeamlessly) {
         }
     }
     EXPECT_LE(seam, std::max(around, 0.005))
-        << e.file << ": the loop breaks where it starts again (curvature " << seam << " against at most " << around
-        << " around it)";
+        << e.file << ": the loop breaks where it starts again (curvature " << seam
+        << " against at most " << around << " around it)";
 }
 
 std::string testName(const ::testing::TestParamInfo<Entry>& info) {
@@ -394,9 +394,9 @@ TEST(SoundCatalogue, ListsEverySoundTheScenesPlay) {
         std::string stem;
         bool loop;
     };
-    std::vector<Need> needs = {{"click", false},         {"shuffle", false},   {"camera_shutter", false},
-                               {"swipe", false},         {"clothes_on", false}, {"loading", true},
-                               {"music_home", true},     {"music_play", true}};
+    std::vector<Need> needs = {
+        {"click", false},      {"shuffle", false}, {"camera_shutter", false}, {"swipe", false},
+        {"clothes_on", false}, {"loading", true},  {"music_home", true},      {"music_play", true}};
     for (const char* c : kCharacters) {
         needs.push_back({std::string("intro_") + c, false});
         needs.push_back({std::string("settings_") + c + "_1", false});
@@ -410,8 +410,9 @@ TEST(SoundCatalogue, ListsEverySoundTheScenesPlay) {
     // the six background sound objects, numbered like the background buttons
     for (int k = 1; k <= 6; ++k) {
         const std::string prefix = "background" + std::to_string(k) + "_";
-        const auto n = std::count_if(entries.begin(), entries.end(),
-                                     [&](const Entry& e) { return startsWith(e.stem, prefix.c_str()) && e.loop; });
+        const auto n = std::count_if(entries.begin(), entries.end(), [&](const Entry& e) {
+            return startsWith(e.stem, prefix.c_str()) && e.loop;
+        });
         EXPECT_EQ(n, 1) << "one looping ambience named " << prefix << "...";
     }
 }
@@ -435,14 +436,16 @@ TEST(SoundCatalogue, VoiceListsAreNumberedAndEquallyLong) {
     for (const auto& [who, nums] : numbers) {
         EXPECT_EQ(nums.size(), count) << who;
         EXPECT_EQ(*nums.begin(), 1) << who << ": lines are numbered from 1";
-        EXPECT_EQ(*nums.rbegin(), static_cast<int>(nums.size())) << who << ": a line number is missing";
+        EXPECT_EQ(*nums.rbegin(), static_cast<int>(nums.size()))
+            << who << ": a line number is missing";
     }
 }
 
 TEST(SoundHeaders, RejectDamagedFiles) {
     // The checks above rely on the header readers telling a damaged file from a good one.
     const auto entries = catalogue();
-    const auto it = std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return e.stem == "click"; });
+    const auto it = std::find_if(entries.begin(), entries.end(),
+                                 [](const Entry& e) { return e.stem == "click"; });
     ASSERT_NE(it, entries.end());
     const auto bytes = readFile(kResourceDir / it->file);
     if (!bytes) {

@@ -15,8 +15,9 @@ std::optional<Pcm> decodeVorbis(const std::string& bytes) {
     int channels = 0;
     int rate = 0;
     short* out = nullptr;
-    const int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                static_cast<int>(bytes.size()), &channels, &rate, &out);
+    const int frames =
+        stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                 static_cast<int>(bytes.size()), &channels, &rate, &out);
     if (frames < 0 || out == nullptr || channels <= 0) {
         std::free(out);
         return std::nullopt;
@@ -24,7 +25,8 @@ std::optional<Pcm> decodeVorbis(const std::string& bytes) {
     Pcm pcm;
     pcm.channels = channels;
     pcm.rate = rate;
-    pcm.samples.assign(out, out + static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+    pcm.samples.assign(out,
+                       out + static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
     std::free(out);
     return pcm;
 }

@@ -12,7 +12,9 @@ struct Pcm {
     int channels = 0;
     int rate = 0;
     std::vector<std::int16_t> samples; // interleaved
-    std::size_t frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
+    std::size_t frames() const {
+        return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+    }
 };
 
 // nullopt when the bytes are no decodable Ogg Vorbis stream.
