@@ -12,6 +12,7 @@ void UIText::visit(Visitor& v) {
     enumField(v, "alignment", alignment, kTextAnchorNames);
     v.field("font", font);
     v.field("raycastTarget", raycastTarget);
+    v.field("shrinkToFit", shrinkToFit);
 }
 
 } // namespace engine

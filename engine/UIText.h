@@ -1,7 +1,9 @@
 #pragma once
 
 // An interface text inside its object's UIRect: `fontSize` is the height of a line in the
-// rectangle's units, `alignment` places the block in the rectangle and aligns its lines.
+// rectangle's units, `alignment` places the block in the rectangle and aligns its lines. With
+// `shrinkToFit` a text too large for its rectangle is drawn at the largest size below `fontSize`
+// at which its block (wrapped at the rectangle's width) fits inside it; never above `fontSize`.
 
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -22,6 +24,7 @@ public:
     TextAnchor alignment = TextAnchor::UpperLeft;
     std::string font; // resource path; "" for the renderer's default font
     bool raycastTarget = true;
+    bool shrinkToFit = false;
 
     void visit(Visitor& v) override;
 };

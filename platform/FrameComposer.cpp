@@ -192,6 +192,11 @@ void FrameComposer::addText(const engine::Drawable& d, const View& view,
         ay = engine::anchorY(t.alignment);
         rect = d.textRect;
         inRect = true;
+        if (t.shrinkToFit && style.lineHeight > 1) {
+            const int boxHeight =
+                std::max(1, static_cast<int>(std::lround(rect.height * sy * view.pixelsPerUnit)));
+            style.lineHeight = text_->fitLineHeight(content, style, style.wrapWidth, boxHeight);
+        }
     } else {
         return;
     }

@@ -4,7 +4,8 @@
 // interface images and texts, particles, in drawing order) into screen quads through the main
 // camera; what lies nearer than the camera's near plane or beyond its far plane is not drawn (the
 // game hides a panel by moving it behind the camera). Texts are laid out by the TextRasterizer at
-// their size on screen; particles without a sprite are soft sparkles; pictureless quads and images
+// their size on screen (an interface text that shrinks to fit, at the largest size that fits its
+// rectangle); particles without a sprite are soft sparkles; pictureless quads and images
 // are plain colour.
 
 #include "engine/Drawables.h"

@@ -207,25 +207,12 @@ std::vector<std::u32string> TextRasterizer::wrap(std::u32string_view paragraph,
     return lines;
 }
 
-std::shared_ptr<const engine::Image> TextRasterizer::render(std::string_view text,
-                                                            const TextStyle& style) {
-    if (style.lineHeight <= 0 || text.empty() || style.lineHeight > 4096) {
-        return nullptr;
-    }
-    std::string key(text);
-    key += '\x1f';
-    key += std::to_string(style.lineHeight) + ':' +
-           std::to_string(std::lround(style.lineSpacing * 1000)) + ':' +
-           std::to_string(static_cast<int>(style.alignment)) + ':' +
-           std::to_string(style.wrapWidth) + (style.readingOrder ? ":r" : ":s");
-    if (auto it = cache_.find(key); it != cache_.end()) {
-        it->second.lastUsed = frame_;
-        return it->second.image;
-    }
-
+int TextRasterizer::layout(std::string_view text, const TextStyle& style,
+                           std::vector<std::u32string>& lines, std::vector<int>& widths) {
     // Lines: "\n" breaks (a "\r" before it is dropped), then wrapping.
+    lines.clear();
+    widths.clear();
     const std::u32string all = decodeUtf8(text);
-    std::vector<std::u32string> lines;
     std::u32string paragraph;
     auto flush = [&] {
         if (!paragraph.empty() && paragraph.back() == '\r') {
@@ -244,13 +231,88 @@ std::shared_ptr<const engine::Image> TextRasterizer::render(std::string_view tex
         }
     }
     flush();
-
-    std::vector<int> widths;
     int maxWidth = 0;
     for (const auto& l : lines) {
         widths.push_back(measure(l, style.lineHeight, style.readingOrder));
         maxWidth = std::max(maxWidth, widths.back());
     }
+    return maxWidth;
+}
+
+TextRasterizer::Size TextRasterizer::blockSize(std::string_view text, const TextStyle& style) {
+    if (style.lineHeight <= 0 || text.empty() || style.lineHeight > 4096) {
+        return {};
+    }
+    std::vector<std::u32string> lines;
+    std::vector<int> widths;
+    const int width = layout(text, style, lines, widths);
+    if (width <= 0) {
+        return {};
+    }
+    const int advance =
+        std::max(1, static_cast<int>(std::lround(style.lineHeight * style.lineSpacing)));
+    return {width, advance * static_cast<int>(lines.size() - 1) + style.lineHeight};
+}
+
+int TextRasterizer::fitLineHeight(std::string_view text, const TextStyle& style, int boxWidth,
+                                  int boxHeight) {
+    if (style.lineHeight <= 1 || text.empty()) {
+        return style.lineHeight;
+    }
+    std::string key(text);
+    key += '\x1f';
+    key += std::to_string(style.lineHeight) + ':' +
+           std::to_string(std::lround(style.lineSpacing * 1000)) + ':' +
+           std::to_string(style.wrapWidth) + (style.readingOrder ? ":r:" : ":s:") +
+           std::to_string(boxWidth) + 'x' + std::to_string(boxHeight);
+    if (auto it = fits_.find(key); it != fits_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.lineHeight;
+    }
+    auto fits = [&](int lineHeight) {
+        TextStyle s = style;
+        s.lineHeight = lineHeight;
+        const Size size = blockSize(text, s);
+        return size.width <= boxWidth && size.height <= boxHeight;
+    };
+    int best = style.lineHeight;
+    if (!fits(best)) {
+        // The largest size that fits, found by halving the range; 1 when none does.
+        int lo = 1, hi = style.lineHeight - 1;
+        best = 1;
+        while (lo <= hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (fits(mid)) {
+                best = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+    }
+    fits_.emplace(std::move(key), Fit{best, frame_});
+    return best;
+}
+
+std::shared_ptr<const engine::Image> TextRasterizer::render(std::string_view text,
+                                                            const TextStyle& style) {
+    if (style.lineHeight <= 0 || text.empty() || style.lineHeight > 4096) {
+        return nullptr;
+    }
+    std::string key(text);
+    key += '\x1f';
+    key += std::to_string(style.lineHeight) + ':' +
+           std::to_string(std::lround(style.lineSpacing * 1000)) + ':' +
+           std::to_string(static_cast<int>(style.alignment)) + ':' +
+           std::to_string(style.wrapWidth) + (style.readingOrder ? ":r" : ":s");
+    if (auto it = cache_.find(key); it != cache_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.image;
+    }
+
+    std::vector<std::u32string> lines;
+    std::vector<int> widths;
+    const int maxWidth = layout(text, style, lines, widths);
     std::shared_ptr<const engine::Image> result;
     if (maxWidth > 0) {
         const int advance =
@@ -290,6 +352,9 @@ std::shared_ptr<const engine::Image> TextRasterizer::render(std::string_view tex
 void TextRasterizer::endFrame() {
     for (auto it = cache_.begin(); it != cache_.end();) {
         it = frame_ - it->second.lastUsed > kKeepFrames ? cache_.erase(it) : std::next(it);
+    }
+    for (auto it = fits_.begin(); it != fits_.end();) {
+        it = frame_ - it->second.lastUsed > kKeepFrames ? fits_.erase(it) : std::next(it);
     }
     ++frame_;
 }

@@ -42,6 +42,15 @@ public:
     std::shared_ptr<const engine::Image> render(std::string_view text, const TextStyle& style);
     // Width in pixels of one line of text as render() would lay it out.
     int measure(std::u32string_view line, int lineHeight, bool readingOrder = true);
+    struct Size {
+        int width = 0, height = 0;
+    };
+    // The size in pixels of the picture render() would make ({0, 0} for one that draws nothing).
+    Size blockSize(std::string_view text, const TextStyle& style);
+    // The largest line height, no larger than style.lineHeight and at least 1, at which the text
+    // laid out as render() would (wrapping at style.wrapWidth) is no wider than boxWidth and no
+    // higher than boxHeight pixels; 1 when even that does not fit. Remembered like pictures.
+    int fitLineHeight(std::string_view text, const TextStyle& style, int boxWidth, int boxHeight);
 
     // Forgets pictures not asked for during the last few frames; call once a frame.
     void endFrame();
@@ -59,6 +68,14 @@ private:
         std::uint64_t lastUsed = 0;
     };
 
+    struct Fit {
+        int lineHeight = 0;
+        std::uint64_t lastUsed = 0;
+    };
+
+    // Breaks the text into lines and measures them; returns the widest line's width.
+    int layout(std::string_view text, const TextStyle& style, std::vector<std::u32string>& lines,
+               std::vector<int>& widths);
     std::vector<Run> runsOf(std::u32string_view line, bool readingOrder, bool& rightToLeft);
     std::vector<std::u32string> wrap(std::u32string_view paragraph, const TextStyle& style);
     // Draws one line's coverage into `out` at (x, baseline); returns its width.
@@ -68,6 +85,7 @@ private:
 
     std::shared_ptr<FontChain> fonts_;
     std::unordered_map<std::string, Entry> cache_;
+    std::unordered_map<std::string, Fit> fits_;
     std::uint64_t frame_ = 0;
     std::uint64_t rendered_ = 0;
 };
