@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/ScrollRect.h"
 #include "engine/UIRect.h"
 
 #include <algorithm>
@@ -24,8 +25,15 @@ void SirinaEkrana::start() {
                                 ": no rectangle or no main camera");
         return;
     }
+    // A scroll window keeps showing the part of its content the scene put in it: the content
+    // stays at the same scroll position (0 its left end) while the window widens or narrows.
+    engine::ScrollRect* scroll = gameObject().getComponent<engine::ScrollRect>();
+    const bool keep = scroll && scroll->content && scroll->horizontal;
+    const float position = keep ? scroll->horizontalNormalizedPosition() : 0.0f;
     const float worldWidth = camera->worldView().width - 2 * margina;
     rect->size.x = std::max(0.0f, worldWidth) / scale;
+    if (keep)
+        scroll->setHorizontalNormalizedPosition(position);
 }
 
 } // namespace game

@@ -6,10 +6,13 @@
 #include "dressup/MenjajTeksturu.h"
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
 #include "engine/ScrollRect.h"
 #include "engine/Scrollbar.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/UIImage.h"
+#include "engine/UIRect.h"
 #include "play_fixture.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +297,53 @@ TEST(BrowserIcons, MissingBackgroundIconsAreLoggedPerButtonAndTheButtonsKeepThei
     EXPECT_EQ(klik.playCount(), clicks);
     EXPECT_NE(g.component<engine::UIImage>(kElements + "/Button4").sprite,
               g.component<game::MenjajTeksturu>("Scena1/Character1").activeSprite);
+}
+
+// The element panel opens at its left end however it is first opened and whatever the screen's
+// aspect: the window is stretched to the screen at start, and the content must not be left at
+// the scroll position the stretch happens to give it.
+TEST(BrowserPanelStart, TheFirstOpeningShowsButtonZeroAtTheLeftEdgeOnEveryAspect) {
+    REQUIRE_BUILT_CONTENT();
+    struct Case {
+        int width, height;
+        bool categoryFirst; // a category touch first, then the background button
+    };
+    const std::vector<Case> cases = {
+        {720, 1280, false}, {720, 1280, true},  {1080, 2340, false}, {1080, 2520, false},
+        {600, 1300, false}, {768, 1024, false}, {1280, 720, false},  {1080, 2520, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
+                     (c.categoryFirst ? " category first" : " backgrounds first"));
+        playtest::PlayOptions o = withSound();
+        o.width = c.width;
+        o.height = c.height;
+        playtest::PlayGame g(o);
+        g.load("ScenaPlay");
+        g.seconds(1.8); // the opening scroll of the category row is over
+        if (c.categoryFirst) {
+            g.component<engine::Button>(kRow + "1").click();
+            g.seconds(0.5);
+        }
+        g.component<engine::Button>(kRow + "15").click();
+        g.seconds(1.0);
+        ASSERT_TRUE(g.object(kElements).activeSelf());
+        auto& scroll = g.component<engine::ScrollRect>("Canvas/Panel/ScrollViewElementi");
+        EXPECT_NEAR(scroll.horizontalNormalizedPosition(), 0.0f, 1e-3f);
+        EXPECT_NEAR(scroll.contentBounds().xMin(), scroll.viewBounds().xMin(), 0.5f);
+        EXPECT_NEAR(
+            g.component<engine::Scrollbar>("Canvas/Panel/ScrollViewElementi/Scrollbar").value(),
+            0.0f, 1e-3f);
+        // Background 0's button is whole on screen, by the left edge.
+        const engine::Camera* camera = engine::Camera::main(g.rt());
+        ASSERT_NE(camera, nullptr);
+        const auto corners = g.component<engine::UIRect>(kElements + "/Button0").worldCorners();
+        const float left = camera->worldToScreenPoint(corners[0]).x;
+        const float right = camera->worldToScreenPoint(corners[1]).x;
+        EXPECT_GE(left, 0.0f);
+        EXPECT_LE(right, static_cast<float>(c.width));
+        EXPECT_LT(left, 0.1f * static_cast<float>(c.width));
+    }
 }
 
 } // namespace
