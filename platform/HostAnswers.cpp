@@ -67,7 +67,7 @@ std::string lower(std::string_view text) {
 
 } // namespace
 
-std::string gameLanguage(std::string_view localeOrCode) {
+std::optional<std::string> knownGameLanguage(std::string_view localeOrCode) {
     const std::string text = lower(localeOrCode);
     for (const auto& l : kLanguages)
         if (text == l.game)
@@ -78,7 +78,11 @@ std::string gameLanguage(std::string_view localeOrCode) {
     for (const auto& l : kLanguages)
         if (code == l.iso)
             return std::string(l.game);
-    return "local_en";
+    return std::nullopt;
+}
+
+std::string gameLanguage(std::string_view localeOrCode) {
+    return knownGameLanguage(localeOrCode).value_or("local_en");
 }
 
 std::string desktopLanguage(const std::function<const char*(const char*)>& getenv) {
@@ -123,11 +127,14 @@ std::optional<int> HostAnswers::argumentCount(std::string_view method) {
 }
 
 void HostAnswers::setSink(Sink sink) {
+    const bool installing = static_cast<bool>(sink);
     {
         std::lock_guard lock(sinkMutex_);
         sink_ = std::move(sink);
     }
-    installed();
+    // Taking the sink away (the runtime going, or another host coming) installs nothing.
+    if (installing)
+        installed();
 }
 
 void HostAnswers::setClock(HostClock clock) {
@@ -161,7 +168,11 @@ void HostAnswers::log(engine::LogLevel level, std::string_view text) const {
 std::optional<std::string> HostAnswers::configuredLanguage() const {
     if (!options_.language)
         return std::nullopt;
-    return gameLanguage(*options_.language);
+    if (auto known = knownGameLanguage(*options_.language))
+        return known;
+    log(engine::LogLevel::Warning,
+        "host: language \"" + *options_.language + "\" is not known; using local_en");
+    return std::string("local_en");
 }
 
 std::optional<engine::HostValue> HostAnswers::call(std::string_view method,

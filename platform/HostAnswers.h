@@ -78,6 +78,8 @@ struct HostOptions {
 // a game code ("local_de") stands for itself. A language the game lacks, "C", "POSIX" and ""
 // give "local_en".
 std::string gameLanguage(std::string_view localeOrCode);
+// The same, but nothing for a locale or code the game has no language for.
+std::optional<std::string> knownGameLanguage(std::string_view localeOrCode);
 // The desktop's language: the first set of LC_ALL, LC_MESSAGES and LANG, mapped as above.
 // `getenv` is the environment to read (std::getenv by default).
 std::string desktopLanguage(const std::function<const char*(const char*)>& getenv = {});
@@ -122,7 +124,8 @@ protected:
     void log(engine::LogLevel level, std::string_view text) const;
     // Stops sending (before members the sink might touch are destroyed).
     void shutdown();
-    // The language to report at start, when the options name one: a game code ("local_de").
+    // The language to report at start, when the options name one: a game code ("local_de");
+    // a code the game does not know gives "local_en" and logs a warning naming it.
     std::optional<std::string> configuredLanguage() const;
 
 private:

@@ -141,6 +141,46 @@ TEST(DesktopHostLanguage, ReportsTheGivenLanguageToTheSplashScene) {
     EXPECT_EQ(got, (std::vector<std::string>{"Splash Lokalizacija local_sw"}));
 }
 
+// A language given on the command line that the game has no texts for falls back to English,
+// with a warning that names it; a known one warns of nothing. The language is reported (and
+// logged) once: taking the sink away when the runtime goes installs nothing.
+TEST(DesktopHostLanguage, WarnsOfAnUnknownCodeAndReportsOnce) {
+    struct Case {
+        const char* given;
+        const char* reported;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"xx", "local_en", true},        {"local_xx", "local_en", true}, {"C", "local_en", true},
+        {"local_en", "local_en", false}, {"en_US", "local_en", false},   {"de", "local_de", false},
+        {"pt_BR", "local_pt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        std::vector<std::pair<engine::LogLevel, std::string>> logged;
+        platform::HostOptions o;
+        o.interactive = false;
+        o.language = c.given;
+        o.log = [&](engine::LogLevel l, std::string_view t) { logged.emplace_back(l, t); };
+        platform::DesktopHost host(o);
+        std::vector<std::string> got;
+        host.setSink(
+            [&](std::string, std::string msg, std::string arg) { got.push_back(msg + " " + arg); });
+        host.setSink({});
+        EXPECT_EQ(got, std::vector<std::string>{std::string("Lokalizacija ") + c.reported});
+        int warnings = 0, reports = 0;
+        for (const auto& [level, text] : logged) {
+            if (level == engine::LogLevel::Warning) {
+                ++warnings;
+                EXPECT_NE(text.find(std::string("\"") + c.given + "\""), std::string::npos) << text;
+            }
+            reports += text == std::string("host: language ") + c.reported;
+        }
+        EXPECT_EQ(warnings, c.warned ? 1 : 0);
+        EXPECT_EQ(reports, 1);
+    }
+}
+
 } // namespace
 
 namespace {

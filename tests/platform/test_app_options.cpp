@@ -107,6 +107,18 @@ TEST(AppOptions, HelpAndPrefsCommands) {
     EXPECT_EQ(p.dataDir, "/d");
 }
 
+TEST(AppOptions, HelpStatesTheSizeLimitsTheParserHolds) {
+    const std::string help = AppOptions::helpText("/assets");
+    EXPECT_NE(help.find("--size WxH"), std::string::npos);
+    EXPECT_NE(help.find("16 to 8192 each"), std::string::npos);
+    // The limits the text states are the parser's.
+    EXPECT_EQ(parsed({"--size", "16x8192"}).width, 16);
+    EXPECT_EQ(parsed({"--size", "8192x16"}).height, 16);
+    EXPECT_TRUE(std::holds_alternative<AppOptions::Error>(AppOptions::parse({"--size", "15x100"})));
+    EXPECT_TRUE(
+        std::holds_alternative<AppOptions::Error>(AppOptions::parse({"--size", "100x8193"})));
+}
+
 struct Bad {
     std::vector<std::string> args;
     const char* message;
