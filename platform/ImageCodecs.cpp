@@ -5,6 +5,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 // clang-format on
+#include "platform/PngFastDecoder.h"
 #include "platform/PngFastEncoder.h"
 
 #include <algorithm>
@@ -247,6 +248,21 @@ Image ImageCodecs::decodePng(std::span<const std::uint8_t> bytes, std::string_vi
         if (w != 0 && h != 0) {
             checkDimensions(w, h, what, format, limits);
         }
+    }
+    // The pictures the game ships and writes take the quick path; it declines everything else
+    // (and anything at fault), which libspng then decodes or reports.
+    if (auto image = PngFastDecoder::decode(bytes, limits)) {
+        return std::move(*image);
+    }
+    return decodePngWithLibspng(bytes, what, limits);
+}
+
+Image ImageCodecs::decodePngWithLibspng(std::span<const std::uint8_t> bytes, std::string_view what,
+                                        const DecodeLimits& limits) {
+    constexpr std::string_view format = "PNG";
+    checkInputSize(bytes, what, format, limits);
+    if (sniff(bytes) != Format::Png) {
+        fail(what, format, "no PNG signature");
     }
     SpngCtx ctx(spng_ctx_new(0));
     if (!ctx) {

@@ -11,9 +11,10 @@
 
 namespace platform {
 
-// PNG (libspng) and JPEG (libjpeg-turbo) decoding, chosen by the bytes' signature, and PNG
-// encoding. Every decode checks the input size, the declared picture size and the chunk sizes
-// against its limits before it allocates the picture. Safe to use from several threads at once.
+// PNG and JPEG (libjpeg-turbo) decoding, chosen by the bytes' signature, and PNG encoding. PNGs
+// of the usual kinds go through PngFastDecoder, every other one through libspng, with identical
+// pixels either way. Every decode checks the input size, the declared picture size and the chunk
+// sizes against its limits before it allocates the picture. Safe to use from several threads.
 class ImageCodecs final : public engine::ImageCodec {
 public:
     enum class Format { Unknown, Png, Jpeg };
@@ -38,6 +39,11 @@ public:
                                    const engine::DecodeLimits& limits);
     static engine::Image decodeJpeg(std::span<const std::uint8_t> bytes, std::string_view what,
                                     const engine::DecodeLimits& limits);
+    // The PNG decoder without its quick path: libspng alone (the reference the quick path's
+    // pictures are checked against).
+    static engine::Image decodePngWithLibspng(std::span<const std::uint8_t> bytes,
+                                              std::string_view what,
+                                              const engine::DecodeLimits& limits);
     // libspng with its default settings (zlib level 6, adaptive filters, RGBA).
     static std::vector<std::uint8_t> encodePngDefault(const engine::Image& image);
 };
