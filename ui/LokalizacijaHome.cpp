@@ -12,6 +12,19 @@ namespace game {
 namespace {
 constexpr std::size_t kQuitPosition = 17;
 constexpr std::size_t kRatePosition = 28;
+
+engine::TextAnchor mirroredAlignment(engine::TextAnchor a) {
+    switch (a) {
+    case engine::TextAnchor::UpperLeft:
+        return engine::TextAnchor::UpperRight;
+    case engine::TextAnchor::MiddleLeft:
+        return engine::TextAnchor::MiddleRight;
+    case engine::TextAnchor::LowerLeft:
+        return engine::TextAnchor::LowerRight;
+    default:
+        return a;
+    }
+}
 } // namespace
 
 void LokalizacijaHome::start() {
@@ -27,8 +40,14 @@ void LokalizacijaHome::Lokalizuj() {
         rateText->text = texts[kRatePosition];
     for (const auto& natpis : Natpisi)
         natpis.apply(texts);
-    if (code == jezik::kArabic)
+    if (code == jezik::kArabic) {
         SrediArapski();
+        // Captions that start at their rectangle's left edge start at its right edge in
+        // Arabic, which reads from the right.
+        for (const auto& natpis : Natpisi)
+            if (natpis.text)
+                natpis.text->alignment = mirroredAlignment(natpis.text->alignment);
+    }
 }
 
 void LokalizacijaHome::SrediArapski() {

@@ -5,7 +5,8 @@
 // question) and position 28 into `rateText` (the rating dialog's text). Its 3D text labels
 // `Tekstovi` are not filled from the file; for the exact code "local_ar" they are reversed,
 // character by character (the interface texts are shaped by the text renderer and stay as
-// they are). `Natpisi` names further captions by file position.
+// they are). `Natpisi` names further captions by file position; in Arabic those aligned to the
+// left of their rectangle are aligned to its right.
 
 #include "engine/Component.h"
 #include "ui/Lokalizacija.h"

@@ -282,15 +282,17 @@ def settings_extra(w):
     return "".join(out)
 
 
-def wide_button(color, glyph_fn=None):
+def wide_button(color, glyph_fn=None, length=300):
+    """A wide button of `length` (300: 420 x 140 px) by 100 view units, its glyph on the left."""
     ol = shade(color, -0.35)
     g = ""
     if glyph_fn:
         g = '<g transform="translate(14 10) scale(0.72)">%s</g>' % glyph_fn()
-    return doc('<rect x="4" y="10" width="292" height="86" rx="43" fill="%s"/>'
-               '<rect x="4" y="4" width="292" height="86" rx="43" fill="%s" stroke="%s" stroke-width="4"/>'
-               '<rect x="30" y="12" width="240" height="22" rx="11" fill="#ffffff" opacity="0.35"/>%s' % (ol, color, ol, g),
-               w=420, h=140, view=(0, 0, 300, 100))
+    return doc('<rect x="4" y="10" width="%d" height="86" rx="43" fill="%s"/>'
+               '<rect x="4" y="4" width="%d" height="86" rx="43" fill="%s" stroke="%s" stroke-width="4"/>'
+               '<rect x="30" y="12" width="%d" height="22" rx="11" fill="#ffffff" opacity="0.35"/>%s'
+               % (length - 8, ol, length - 8, color, ol, length - 60, g),
+               w=length * 140 // 100, h=140, view=(0, 0, length, 100))
 
 
 def switch(on):
@@ -407,7 +409,10 @@ def banner(title, color, deco_fn=None):
     if deco_fn:
         out.append('<g transform="translate(55 55) scale(2.4)">%s</g>' % deco_fn())
     if title:
-        out.append(title_text(640, 200, title, 64, "#ffffff", shade(color, -0.45)))
+        # The title fits between the picture and the card's right edge with a margin (about 580
+        # px of bold glyphs 0.66 of the size wide on average), at 64 px at most.
+        size = min(64, int(580 / (0.66 * max(len(title), 1))))
+        out.append(title_text(640, 200, title, size, "#ffffff", shade(color, -0.45)))
     out.append('<rect x="470" y="240" width="340" height="70" rx="35" fill="#ffe066" stroke="#c99a1a" stroke-width="5"/>')
     out.append('<text x="640" y="288" text-anchor="middle" %s fill="#7a4a00">PLAY</text>' % font(40))
     return doc("".join(out), w=w, h=h)
@@ -439,6 +444,7 @@ def jobs(Job):
     out.append(Job("UI/Dugmad/btnRateDialog.png", wide_button(YELLOW, g_star)))
     out.append(Job("UI/Dugmad/btnWideYes.png", wide_button(GREEN, g_check)))
     out.append(Job("UI/Dugmad/btnWideNo.png", wide_button(RED, g_close)))
+    out.append(Job("UI/Dugmad/btnWideYesLong.png", wide_button(GREEN, g_check, 400)))
     for i in range(15):
         out.append(Job("UI/Kategorije/Button%d.png" % (i + 1), cat_face(i)))
     out.append(Job("UI/Kategorije/imgNormal.png", tile("#fff0f7", "#e0a8d0", CAT_BG)))
@@ -453,6 +459,7 @@ def jobs(Job):
     out.append(Job("UI/Dijalozi/SettingsDialog.png", dialog("settings", 900, 800, PURPLE, settings_extra(900))))
     out.append(Job("UI/Dijalozi/MenuChoose.png", dialog("choose", 900, 560, TEAL)))
     out.append(Job("UI/Dijalozi/MoreGames.png", dialog("more", 1100, 1900, YELLOW)))
+    out.append(Job("UI/Dijalozi/MoreGamesHome.png", dialog("more", 1100, 1380, YELLOW)))
     out.append(Job("UI/Dijalozi/ZadnjiDialog.png", dialog("final", 1100, 300, PINK)))
     out.append(Job("UI/ram.png", frame_picture()))
     out.append(Job("UI/LoadingKrug.png", spinner()))
@@ -469,7 +476,7 @@ def jobs(Job):
     out.append(Job("UI/MoreGames/test3.png", banner("Dusk Mask Parade", "#6a3f9a", lambda: '<path d="M14,46 Q30,26 50,40 Q70,26 86,46 Q84,70 64,70 Q54,70 50,60 Q46,70 36,70 Q16,70 14,46 Z" fill="#ff8fd1" stroke="#6a3f9a" stroke-width="4"/>')))
     out.append(Job("UI/MoreGames/slider_staza.png", doc('<rect x="18" y="10" width="24" height="1780" rx="12" fill="#ffffff" stroke="#c8a0d8" stroke-width="6"/>', w=60, h=1800)))
     out.append(Job("UI/MoreGames/slider_rucica.png", doc('<circle cx="50" cy="50" r="40" fill="%s" stroke="#ffffff" stroke-width="8"/>' % PINK, w=100, h=100)))
-    out.append(Job("UI/Settings/slider_staza.png", doc('<rect x="3" y="6" width="114" height="12" rx="6" fill="#e8dcff" stroke="%s" stroke-width="3"/>' % PURPLE, w=120, h=24)))
+    out.append(Job("UI/Settings/slider_staza.png", doc('<rect x="3" y="10" width="114" height="20" rx="10" fill="#e8dcff" stroke="%s" stroke-width="4"/>' % PURPLE, w=120, h=40)))
     out.append(Job("UI/Settings/slider_rucica.png", doc('<circle cx="30" cy="30" r="24" fill="%s" stroke="#ffffff" stroke-width="6"/>' % PINK, w=60, h=60)))
     out.append(Job("UI/Settings/switch_on.png", switch(True)))
     out.append(Job("UI/Settings/switch_off.png", switch(False)))
