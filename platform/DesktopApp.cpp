@@ -9,6 +9,7 @@
 #include "engine/ScriptPlayer.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/InputMapper.h"
+#include "platform/Letterbox.h"
 #include "platform/SdlWindow.h"
 
 #include <chrono>
@@ -139,16 +140,21 @@ int DesktopApp::play(const AppOptions& options, std::ostream& err) {
         return 2;
     }
 
-    // The window comes first: its drawable size is the screen's.
+    // The window comes first: the screen is the largest size of the asked aspect that fits its
+    // drawable area, and keeps that aspect whatever the window does later (the scenes place
+    // their edge-anchored panels once, for the aspect they start with).
     std::unique_ptr<SdlWindow> window;
+    auto windowView = [&] {
+        const auto [ww, wh] = window->windowSize();
+        const auto [dw, dh] = window->drawableSize();
+        return ScreenView::letterboxed(options.width, options.height, ww, wh, dw, dh);
+    };
     if (!options.headless) {
         try {
             window = std::make_unique<SdlWindow>("Dress-up", options.width, options.height);
-            auto [w, h] = window->drawableSize();
-            if (w > 0 && h > 0) {
-                config.screen.width = w;
-                config.screen.height = h;
-            }
+            const ScreenView view = windowView();
+            config.screen.width = view.gameWidth;
+            config.screen.height = view.gameHeight;
         } catch (const std::exception& e) {
             err << "dressup: " << e.what() << " (use --headless to run without a display)\n";
             return 2;
@@ -209,29 +215,39 @@ int DesktopApp::play(const AppOptions& options, std::ostream& err) {
         }
     };
 
-    // Windowed: events go to the input mapper, resizes to the screen, F11 to fullscreen.
+    // Windowed: events go to the input mapper, resizes and F11 to the letterbox. Closing the
+    // window (or its destruction from outside) ends the game like its quit button.
     bool closed = false;
     InputMapper mapper(runtime.input());
     mapper.setWindowSize(runtime.screen().width, runtime.screen().height);
+    auto relayout = [&] {
+        const ScreenView view = windowView();
+        runtime.screen().width = view.gameWidth;
+        runtime.screen().height = view.gameHeight;
+        mapper.setView(view);
+    };
+    if (window) {
+        relayout();
+    }
     auto pumpEvents = [&] {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) {
+            if (closed) {
+                continue; // the window may be gone: nothing more is asked of it
+            }
+            if (e.type == SDL_QUIT || window->windowGone(e) ||
+                (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
                 closed = true;
                 continue;
             }
             if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
                 window->toggleFullscreen();
+                relayout();
                 continue;
             }
             if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                               e.window.event == SDL_WINDOWEVENT_RESIZED)) {
-                auto [w, h] = window->drawableSize();
-                if (w > 0 && h > 0) {
-                    runtime.screen().width = w;
-                    runtime.screen().height = h;
-                    mapper.setWindowSize(w, h);
-                }
+                relayout();
                 continue;
             }
             mapper.handle(e);

@@ -5,12 +5,14 @@
 namespace platform {
 
 void InputMapper::setWindowSize(int width, int height) {
-    width_ = width > 0 ? width : 1;
-    height_ = height > 0 ? height : 1;
+    view_ = ScreenView::whole(width, height);
 }
 
-engine::Vec2 InputMapper::toEngine(float x, float y) const {
-    return {x, static_cast<float>(height_) - y};
+engine::Vec2 InputMapper::toEngine(float x, float y, bool* inside) const {
+    const GamePoint p = windowToGame(view_, x, y);
+    if (inside)
+        *inside = p.inside;
+    return {p.position.x, static_cast<float>(view_.gameHeight) - p.position.y};
 }
 
 int InputMapper::freeIndex() const {
@@ -32,7 +34,10 @@ int InputMapper::freeIndex() const {
 }
 
 void InputMapper::mouseButton(int button, bool down, int x, int y) {
-    mouse_ = toEngine(static_cast<float>(x), static_cast<float>(y));
+    bool inside = false;
+    mouse_ = toEngine(static_cast<float>(x), static_cast<float>(y), &inside);
+    if (down && !inside)
+        return; // a press on a bar is outside the game
     if (button == SDL_BUTTON_LEFT) {
         if (down && !left_) {
             left_ = true;
@@ -52,7 +57,8 @@ void InputMapper::mouseButton(int button, bool down, int x, int y) {
         if (down && !right_) {
             right_ = true;
             pivot_ = left_ ? leftPress_
-                           : engine::Vec2{width_ / 2.0f, static_cast<float>(height_) / 2.0f};
+                           : engine::Vec2{static_cast<float>(view_.gameWidth) / 2.0f,
+                                          static_cast<float>(view_.gameHeight) / 2.0f};
             if (!mouse0_) {
                 mouse0_ = true;
                 input_->press(0, mouse_);
@@ -85,11 +91,12 @@ void InputMapper::mouseMotion(int x, int y) {
 
 void InputMapper::touch(std::int64_t device, std::int64_t finger, bool down, float nx, float ny) {
     const auto key = std::make_pair(device, finger);
-    const engine::Vec2 p =
-        toEngine(nx * static_cast<float>(width_), ny * static_cast<float>(height_));
+    bool inside = false;
+    const engine::Vec2 p = toEngine(nx * static_cast<float>(view_.windowWidth),
+                                    ny * static_cast<float>(view_.windowHeight), &inside);
     auto it = touches_.find(key);
     if (down) {
-        if (it != touches_.end()) {
+        if (it != touches_.end() || !inside) {
             return;
         }
         const int index = freeIndex();
@@ -104,8 +111,8 @@ void InputMapper::touch(std::int64_t device, std::int64_t finger, bool down, flo
 void InputMapper::touchMotion(std::int64_t device, std::int64_t finger, float nx, float ny) {
     auto it = touches_.find(std::make_pair(device, finger));
     if (it != touches_.end()) {
-        input_->move(it->second,
-                     toEngine(nx * static_cast<float>(width_), ny * static_cast<float>(height_)));
+        input_->move(it->second, toEngine(nx * static_cast<float>(view_.windowWidth),
+                                          ny * static_cast<float>(view_.windowHeight)));
     }
 }
 

@@ -12,10 +12,14 @@
 //  - Escape and Backspace (and the Android back key, AC Back) are the back key; key repeats are
 //    ignored.
 //  - Losing the window's focus lifts every finger (cancelled) and releases the back key.
-// Window coordinates have their origin at the top-left; the engine's at the bottom-left.
+// Window coordinates have their origin at the top-left; the engine's at the bottom-left. When the
+// game is letterboxed in the window (see Letterbox.h) positions go through the same letterbox: a
+// press or touch that starts on a bar is outside the game and ignored, and a finger that is down
+// follows the pointer clamped to the game's edges.
 
 #include "engine/Input.h"
 #include "engine/Math.h"
+#include "platform/Letterbox.h"
 
 #include <SDL.h>
 #include <cstdint>
@@ -29,8 +33,11 @@ class InputMapper {
 public:
     explicit InputMapper(engine::Input& input) : input_(&input) {}
 
-    // The drawable size in pixels; positions are mapped onto it.
+    // A window that is all game: window, drawable and game are width x height.
     void setWindowSize(int width, int height);
+    // The window, its drawable area and the game's place in it.
+    void setView(const ScreenView& view) { view_ = view; }
+    const ScreenView& view() const { return view_; }
 
     // Returns true when the event was input (consumed).
     bool handle(const SDL_Event& event);
@@ -48,12 +55,13 @@ public:
     bool mouseFinger1() const { return mouse1_; }
 
 private:
-    engine::Vec2 toEngine(float x, float y) const;
+    // Window coordinates to the engine's; `inside` tells whether the point is on the game.
+    engine::Vec2 toEngine(float x, float y, bool* inside = nullptr) const;
     engine::Vec2 mirrored(engine::Vec2 p) const { return pivot_ * 2.0f - p; }
     int freeIndex() const;
 
     engine::Input* input_;
-    int width_ = 720, height_ = 1280;
+    ScreenView view_;
     bool left_ = false, right_ = false;
     bool mouse0_ = false, mouse1_ = false;
     engine::Vec2 leftPress_{}, pivot_{}, mouse_{};

@@ -1,6 +1,7 @@
 #include "platform/SdlWindow.h"
 
 #include "engine/Services.h"
+#include "platform/Letterbox.h"
 
 namespace platform {
 
@@ -33,12 +34,16 @@ SdlWindow::SdlWindow(const std::string& title, int width, int height) {
         accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
+    x11_ = X11Window::attach(window_.get());
 }
 
 SdlWindow::~SdlWindow() {
     texture_.reset();
     renderer_.reset();
     window_.reset();
+    // After the window (whose destruction fails harmlessly if it is gone already), before SDL's
+    // video closes the display.
+    x11_.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // The last user of SDL also frees what SDL keeps besides its subsystems.
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
@@ -54,6 +59,18 @@ std::string SdlWindow::rendererName() const {
     return "unknown";
 }
 
+std::pair<int, int> SdlWindow::windowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_.get(), &w, &h);
+    return {w, h};
+}
+
+bool SdlWindow::windowGone(const SDL_Event& event) {
+    if (!gone_ && x11_ && x11_->destroyedBy(event))
+        gone_ = true;
+    return gone_;
+}
+
 std::pair<int, int> SdlWindow::drawableSize() const {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0) {
@@ -63,7 +80,7 @@ std::pair<int, int> SdlWindow::drawableSize() const {
 }
 
 void SdlWindow::present(const engine::Image& frame) {
-    if (frame.empty()) {
+    if (frame.empty() || gone_) {
         return;
     }
     if (!texture_ || textureW_ != frame.width || textureH_ != frame.height) {
@@ -79,25 +96,54 @@ void SdlWindow::present(const engine::Image& frame) {
     SDL_UpdateTexture(texture_.get(), nullptr, frame.rgba.data(), frame.width * 4);
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
-    // The frame keeps its proportions; bars fill the rest if the sizes differ for a moment.
+    // The frame keeps its proportions, centred; bars fill the rest.
     auto [w, h] = drawableSize();
-    SDL_Rect dst{0, 0, w, h};
-    if (w * frame.height != h * frame.width && frame.width > 0 && frame.height > 0) {
-        if (w * frame.height > h * frame.width) {
-            dst.w = h * frame.width / frame.height;
-            dst.x = (w - dst.w) / 2;
-        } else {
-            dst.h = w * frame.height / frame.width;
-            dst.y = (h - dst.h) / 2;
-        }
-    }
+    const GameRect box = fitGame(frame.width, frame.height, w, h);
+    const SDL_Rect dst{box.x, box.y, box.width, box.height};
     SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
     SDL_RenderPresent(renderer_.get());
 }
 
 void SdlWindow::toggleFullscreen() {
-    fullscreen_ = !fullscreen_;
-    SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (gone_) {
+        return;
+    }
+    const bool on = !fullscreen_;
+    // Left the way it was entered; entered the emulated way where nobody would carry out SDL's
+    // request.
+    if (on ? (x11_ && !x11_->windowManagerRunning()) : emulated_) {
+        if (!emulateFullscreen(on)) {
+            return;
+        }
+    } else if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) !=
+               0) {
+        return;
+    }
+    fullscreen_ = on;
+}
+
+bool SdlWindow::emulateFullscreen(bool on) {
+    SDL_Window* w = window_.get();
+    if (on) {
+        SDL_GetWindowPosition(w, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(w, &windowed_.w, &windowed_.h);
+        SDL_Rect display{};
+        const int index = SDL_GetWindowDisplayIndex(w);
+        if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) != 0) {
+            return false;
+        }
+        SDL_SetWindowBordered(w, SDL_FALSE);
+        SDL_SetWindowPosition(w, display.x, display.y);
+        SDL_SetWindowSize(w, display.w, display.h);
+        SDL_RaiseWindow(w);
+        emulated_ = true;
+    } else {
+        SDL_SetWindowBordered(w, SDL_TRUE);
+        SDL_SetWindowSize(w, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(w, windowed_.x, windowed_.y);
+        emulated_ = false;
+    }
+    return true;
 }
 
 } // namespace platform
