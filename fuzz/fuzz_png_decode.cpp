@@ -1,11 +1,15 @@
 // PNG decoding of untrusted bytes (downloaded banners, gallery pictures). A decoded picture must
 // have consistent storage, and it must survive a round trip through the capture PNG writer.
+// The quick decoder is checked against libspng on every input: whatever it takes, libspng must
+// take too, with the same pixels.
 
 #include "platform/ImageCodecs.h"
+#include "platform/PngFastDecoder.h"
 #include "platform/PngFastEncoder.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,11 +18,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     const platform::ImageCodecs codecs;
     (void)codecs.probeSize(bytes);
+
+    const std::optional<engine::Image> quick = platform::PngFastDecoder::decode(bytes, limits);
+    std::optional<engine::Image> reference;
+    try {
+        reference = platform::ImageCodecs::decodePngWithLibspng(bytes, "fuzz input", limits);
+    } catch (const engine::ServiceError&) {
+    }
+    if (quick && (!reference || quick->width != reference->width ||
+                  quick->height != reference->height || quick->rgba != reference->rgba)) {
+        __builtin_trap();
+    }
+
     engine::Image image;
     try {
         image = platform::ImageCodecs::decodePng(bytes, "fuzz input", limits);
     } catch (const engine::ServiceError&) {
+        if (reference) {
+            __builtin_trap(); // the decoder the game uses refused what libspng takes
+        }
         return 0;
+    }
+    if (!reference || image.rgba != reference->rgba) {
+        __builtin_trap();
     }
     if (image.empty() || image.width > limits.maxSide || image.height > limits.maxSide ||
         image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {

@@ -161,6 +161,14 @@ int main(int argc, char** argv) {
          png(3, 2, 8, 2, 0, rows(2, 9),
              {{"tRNS", Bytes{0, 1, 0, 2, 0, 3}},
               {"tEXt", Bytes{'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'}}}));
+    // Kinds the quick path takes: 8-bit palette with tRNS and bKGD, RGBA with bKGD.
+    save(root / "png" / "palette8-trns-bkgd.png",
+         png(4, 3, 8, 3, 0, rows(3, 4),
+             {{"PLTE", Bytes{255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9}},
+              {"tRNS", Bytes{0, 128}},
+              {"bKGD", Bytes{1}}}));
+    save(root / "png" / "rgba-bkgd.png",
+         png(3, 2, 8, 6, 0, rows(2, 12), {{"bKGD", Bytes{0, 200, 0, 200, 0, 200}}}));
     // Adam7: a 3x3 grey picture has passes 1 (1x1), 2 (1x1 at x4: empty), 4, 6, 7; enough bytes.
     save(root / "png" / "interlaced.png", png(3, 3, 8, 0, 1, rows(6, 3), {}));
 
