@@ -231,4 +231,31 @@ TEST_F(HomeLayout, EveryCaptionAndDialogTextShrinksToFit) {
     }
 }
 
+TEST_F(HomeLayout, SettingsCaptionsStartOnTheReadingSideOfTheirRows) {
+    struct Case {
+        const char* language;
+        engine::TextAnchor rows;
+    };
+    const Case cases[] = {{"local_en", engine::TextAnchor::MiddleLeft},
+                          {"local_de", engine::TextAnchor::MiddleLeft},
+                          {"local_ar", engine::TextAnchor::MiddleRight}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        HomeGame home(hometest::homeOptions({{"jezik", std::string(c.language)}}));
+        home.load("ScenaMain");
+        home.frame();
+        for (const char* caption : {"Muzika", "Zvuk", "Jacina"})
+            EXPECT_EQ(
+                home.component<engine::UIText>(std::string("Canvas/SettingsDialog/") + caption)
+                    .alignment,
+                c.rows)
+                << caption;
+        // Centred texts stay centred.
+        EXPECT_EQ(home.component<engine::UIText>("Canvas/SettingsDialog/Naslov").alignment,
+                  engine::TextAnchor::MiddleCenter);
+        EXPECT_EQ(home.component<engine::UIText>("Canvas/QuitDialog/btnDa/Label").alignment,
+                  engine::TextAnchor::MiddleCenter);
+    }
+}
+
 } // namespace
