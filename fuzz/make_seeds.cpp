@@ -169,6 +169,15 @@ int main(int argc, char** argv) {
               {"bKGD", Bytes{1}}}));
     save(root / "png" / "rgba-bkgd.png",
          png(3, 2, 8, 6, 0, rows(2, 12), {{"bKGD", Bytes{0, 200, 0, 200, 0, 200}}}));
+    // Descriptions the PNG fuzzer turns into well-formed files: colour type and chunks, size,
+    // palette length, then filtered rows (see fuzz_png_decode.cpp).
+    for (const std::uint8_t kind : {4 | 16, 1 | 8 | 16, 2 | 8 | 16, 0 | 8, 3 | 16}) {
+        Bytes description = {kind, 20, 13, 9};
+        for (int i = 0; i < 300; ++i) {
+            description.push_back(static_cast<std::uint8_t>(i % 5 == 0 ? i / 5 : i * 7 % 13));
+        }
+        save(root / "png" / ("described-" + std::to_string(kind) + ".bin"), description);
+    }
     // Adam7: a 3x3 grey picture has passes 1 (1x1), 2 (1x1 at x4: empty), 4, 6, 7; enough bytes.
     save(root / "png" / "interlaced.png", png(3, 3, 8, 0, 1, rows(6, 3), {}));
 
