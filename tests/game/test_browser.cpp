@@ -307,26 +307,33 @@ TEST(BrowserPanelStart, TheFirstOpeningShowsButtonZeroAtTheLeftEdgeOnEveryAspect
     struct Case {
         int width, height;
         bool categoryFirst; // a category touch first, then the background button
+        bool atOnce;        // the background button on the first frame, looked at at once
     };
     const std::vector<Case> cases = {
-        {720, 1280, false}, {720, 1280, true},  {1080, 2340, false}, {1080, 2520, false},
-        {600, 1300, false}, {768, 1024, false}, {1280, 720, false},  {1080, 2520, true},
+        {720, 1280, false, false},  {720, 1280, true, false},  {1080, 2340, false, false},
+        {1080, 2520, false, false}, {600, 1300, false, false}, {768, 1024, false, false},
+        {1280, 720, false, false},  {1080, 2520, true, false}, {720, 1280, false, true},
+        {768, 1024, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
-                     (c.categoryFirst ? " category first" : " backgrounds first"));
+                     (c.categoryFirst ? " category first" : " backgrounds first") +
+                     (c.atOnce ? " at once" : ""));
         playtest::PlayOptions o = withSound();
         o.width = c.width;
         o.height = c.height;
         playtest::PlayGame g(o);
         g.load("ScenaPlay");
-        g.seconds(1.8); // the opening scroll of the category row is over
+        g.frame();
+        if (!c.atOnce)
+            g.seconds(1.8); // the opening scroll of the category row is over
         if (c.categoryFirst) {
             g.component<engine::Button>(kRow + "1").click();
             g.seconds(0.5);
         }
         g.component<engine::Button>(kRow + "15").click();
-        g.seconds(1.0);
+        if (!c.atOnce)
+            g.seconds(1.0);
         ASSERT_TRUE(g.object(kElements).activeSelf());
         auto& scroll = g.component<engine::ScrollRect>("Canvas/Panel/ScrollViewElementi");
         EXPECT_NEAR(scroll.horizontalNormalizedPosition(), 0.0f, 1e-3f);
