@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <spng.h>
 #include <string>
@@ -237,6 +238,10 @@ struct EncodingCase {
     const char* name;
     Encoding encoding;
 };
+
+void PrintTo(const EncodingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class QuickPathMatchesLibspng : public testing::TestWithParam<EncodingCase> {};
 
