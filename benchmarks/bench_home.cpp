@@ -4,21 +4,13 @@
 // character to the play scene's first frame with the one-second and two-second waits of the
 // home and loading scenes taken out (the loads, wakes and first frames that remain).
 
-#include "core/GameStartup.h"
+#include "bench_fixture.h"
 #include "core/LoadingScript.h"
 #include "dressup/ButtonManager.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Preferences.h"
-#include "engine/Runtime.h"
 #include "engine/SceneManager.h"
 #include "home/GlavnaBiranje.h"
 #include "home/ScrollSnapRect.h"
-#include "platform/FontChain.h"
-#include "platform/ImageCodecs.h"
-#include "platform/SoftwareRenderBackend.h"
-#include "platform/TextRasterizer.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -27,7 +19,7 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+using bench::kFrame;
 
 struct HomeScene {
     std::unique_ptr<engine::Runtime> rt;
@@ -37,24 +29,7 @@ struct HomeScene {
         const std::filesystem::path assets = DRESSUP_ASSET_DIR;
         if (!std::filesystem::exists(assets / "Resources" / "UI" / "Home"))
             return;
-        engine::RuntimeConfig config;
-        config.assetsDir = assets;
-        config.dataDir = std::filesystem::temp_directory_path() / "dressup-bench-home";
-        config.openPreferences = false;
-        config.headless = true;
-        config.seeded = true;
-        config.screen = {1080, 1920, 420};
-        engine::PlatformServices platform;
-        platform.images = std::make_shared<platform::ImageCodecs>();
-        platform::SoftwareRenderBackend::Options options;
-        options.dataFolder = config.dataDir;
-        options.text = std::make_shared<platform::TextRasterizer>(
-            std::make_shared<platform::FontChain>(platform::FontChain::discover()));
-        platform.renderer = std::make_shared<platform::SoftwareRenderBackend>(options);
-        rt = std::make_unique<engine::Runtime>(config, platform);
-        rt->log().setEcho(false);
-        engine::registerEngineComponents(rt->components());
-        game::prepareGame(*rt);
+        rt = bench::sceneRuntime("dressup-bench-home", true);
         rt->scenes().loadSceneNow(scene);
         for (int i = 0; i < 150; ++i) // past the opening, into the attention effect
             rt->frame(kFrame);

@@ -2,17 +2,13 @@
 // touch from the tap to the dressed frame (wardrobe change, release of unused art, drawing),
 // the wardrobe change on its own, and a full frame of the scene standing still.
 
-#include "core/GameStartup.h"
+#include "bench_fixture.h"
 #include "dressup/ButtonManager.h"
 #include "dressup/MenjajTeksturu.h"
 #include "engine/Button.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
-#include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Runtime.h"
-#include "platform/ImageCodecs.h"
-#include "platform/SoftwareRenderBackend.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -21,7 +17,7 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+using bench::kFrame;
 
 struct PlayScene {
     std::unique_ptr<engine::Runtime> rt;
@@ -31,22 +27,7 @@ struct PlayScene {
         const std::filesystem::path assets = DRESSUP_ASSET_DIR;
         if (!std::filesystem::exists(assets / "Resources" / "Odeca"))
             return;
-        engine::RuntimeConfig config;
-        config.assetsDir = assets;
-        config.dataDir = std::filesystem::temp_directory_path() / "dressup-bench-play";
-        config.openPreferences = false;
-        config.headless = true;
-        config.seeded = true;
-        config.screen = {1080, 1920, 420};
-        engine::PlatformServices platform;
-        platform.images = std::make_shared<platform::ImageCodecs>();
-        platform::SoftwareRenderBackend::Options options;
-        options.dataFolder = config.dataDir;
-        platform.renderer = std::make_shared<platform::SoftwareRenderBackend>(options);
-        rt = std::make_unique<engine::Runtime>(config, platform);
-        rt->log().setEcho(false);
-        engine::registerEngineComponents(rt->components());
-        game::prepareGame(*rt);
+        rt = bench::sceneRuntime("dressup-bench-play", false);
         rt->prefs().setInt("sound", 1);
         rt->prefs().setInt("zvuk", 1);
         game::ButtonManager::redBrojLika = 0;

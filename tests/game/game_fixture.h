@@ -12,23 +12,28 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Preferences.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Services.h"
 #include "home/GlavnaBiranje.h"
 #include "host/Adtools_3.h"
+#include "platform/ImageCodecs.h"
 #include "platform/RecordingHost.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace gametest {
@@ -112,48 +117,184 @@ struct GameOptions {
     std::optional<std::filesystem::path> pickImage;
 };
 
-class Game {
+// What the harnesses share: a runtime with every engine and game component, the test host when
+// asked for, the statics reset around it, frames of a fixed length and the folders it leaves.
+class Harness {
 public:
-    explicit Game(GameOptions options = {}) {
-        resetGameStatics();
-        ownsData_ = options.dataDir.empty();
-        dataDir_ = ownsData_ ? freshFolder("dressup-game") : options.dataDir;
-        assetsDir_ = makeAssets();
+    using Prefs = std::vector<std::pair<std::string, std::variant<int, std::string>>>;
+
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    engine::Runtime& rt() { return *runtime_; }
+    TestHost& host() { return *host_; }
+    const TestHost& host() const { return *host_; }
+    bool hasHost() const { return host_ != nullptr; }
+    engine::Preferences& prefs() { return runtime_->prefs(); }
+
+    void load(const std::string& scene) { runtime_->scenes().loadSceneNow(scene); }
+    void frame() { runtime_->frame(step_); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            frame();
+    }
+    void seconds(double s) { frames(static_cast<int>(s / step_ + 0.5)); }
+    double step() const { return step_; }
+    std::string scene() const { return runtime_->scenes().activeSceneName(); }
+    double time() const { return runtime_->time().timeAsDouble(); }
+    engine::GameObject& object(const std::string& path) {
+        engine::GameObject* o = runtime_->find(path);
+        if (!o)
+            throw std::runtime_error("no object " + path);
+        return *o;
+    }
+    template <class T> T& component(const std::string& path) {
+        T* c = object(path).getComponent<T>();
+        if (!c)
+            throw std::runtime_error("no " + std::string(T::kTypeName) + " on " + path);
+        return *c;
+    }
+    bool logHas(const std::string& text) const { return runtime_->log().contains(text); }
+    int logCount(const std::string& text) const {
+        int n = 0;
+        for (const auto& e : runtime_->log().entries())
+            n += e.text == text;
+        return n;
+    }
+
+    static constexpr double kFrame = 1.0 / 60.0;
+
+protected:
+    // What a runtime is started with.
+    struct Setup {
+        std::filesystem::path assetsDir, dataDir;
+        bool persistentPrefs = false;
+        int width = 720, height = 1280;
+        float dpi = 320;
+        std::optional<platform::HostOptions> host; // the test host, when set (its log is muted)
+        bool hostClock = false;                    // the host reads the runtime's frames and time
+        bool withImages = false;                   // the platform's picture decoders
+        std::shared_ptr<engine::LinkOpener> links;
+        Prefs prefs; // stored before anything runs
+        double frameSeconds = kFrame;
+    };
+
+    Harness() = default;
+    ~Harness() {
+        stop();
+        std::error_code ec;
+        for (const auto& dir : folders_)
+            std::filesystem::remove_all(dir, ec);
+    }
+
+    void start(Setup setup) {
         engine::RuntimeConfig config;
-        config.assetsDir = assetsDir_;
-        config.dataDir = dataDir_;
-        config.openPreferences = options.persistentPrefs;
+        config.assetsDir = setup.assetsDir;
+        config.dataDir = setup.dataDir;
+        config.openPreferences = setup.persistentPrefs;
         config.seeded = true;
         config.headless = true;
-        config.screen.width = options.width;
-        config.screen.height = options.height;
+        config.screen.width = setup.width;
+        config.screen.height = setup.height;
+        config.screen.dpi = setup.dpi;
         engine::PlatformServices platform;
-        if (options.withHost) {
-            platform::HostOptions h;
-            h.deny = options.deny;
-            h.pickImage = options.pickImage;
-            h.log = [](engine::LogLevel, std::string_view) {};
-            host_ = std::make_shared<TestHost>(h);
+        if (setup.host) {
+            setup.host->log = [](engine::LogLevel, std::string_view) {};
+            host_ = std::make_shared<TestHost>(*setup.host);
             platform.host = host_;
         }
+        if (setup.withImages)
+            platform.images = std::make_shared<platform::ImageCodecs>();
+        platform.links = setup.links;
+        step_ = setup.frameSeconds;
         runtime_ = std::make_unique<engine::Runtime>(config, platform);
         runtime_->log().setEcho(false);
-        if (host_)
+        if (host_ && setup.hostClock)
             host_->setClock([rt = runtime_.get()] {
                 return platform::HostClockReading{rt->time().frameCount(),
                                                   rt->time().timeAsDouble()};
             });
         engine::registerEngineComponents(runtime_->components());
         game::prepareGame(*runtime_);
+        for (const auto& [key, value] : setup.prefs) {
+            if (std::holds_alternative<int>(value))
+                runtime_->prefs().setInt(key, std::get<int>(value));
+            else
+                runtime_->prefs().setString(key, std::get<std::string>(value));
+        }
     }
-    ~Game() {
+    // Ends the runtime and resets the game's statics; a harness with statics of its own calls it
+    // first in its destructor and resets them after.
+    void stop() {
+        if (!runtime_)
+            return;
         runtime_.reset();
         host_.reset();
         resetGameStatics();
-        std::error_code ec;
-        std::filesystem::remove_all(assetsDir_, ec);
-        if (ownsData_)
-            std::filesystem::remove_all(dataDir_, ec);
+    }
+    // A folder removed once the runtime has ended.
+    void removeAtEnd(const std::filesystem::path& dir) { folders_.push_back(dir); }
+
+    // The source tree's scenes below `dir`/scenes, or the given scene files by name.
+    static void useScenes(const std::filesystem::path& dir,
+                          const std::map<std::string, std::string>& scenes) {
+        namespace fs = std::filesystem;
+        if (scenes.empty()) {
+            fs::create_directory_symlink(fs::path(DRESSUP_SOURCE_DIR) / "assets" / "scenes",
+                                         dir / "scenes");
+        } else {
+            fs::create_directories(dir / "scenes");
+            for (const auto& [name, text] : scenes)
+                std::ofstream(dir / "scenes" / (name + ".yaml")) << text;
+        }
+    }
+    // `bytes` written to `file`, its folders made.
+    static void writeFile(const std::filesystem::path& file, const std::string& bytes) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    // The first text argument of every analytics call, in order; calls without one give "" when
+    // `keepEmpty`, nothing otherwise.
+    std::vector<std::string> analyticsLabels(bool keepEmpty) const {
+        std::vector<std::string> out;
+        if (host_)
+            for (const auto& args : host_->argsOf("callFlurry"))
+                if (!args.empty() || keepEmpty)
+                    out.push_back(args.empty() ? "" : args.front());
+        return out;
+    }
+
+private:
+    double step_ = kFrame;
+    std::vector<std::filesystem::path> folders_;
+    std::shared_ptr<TestHost> host_;
+    std::unique_ptr<engine::Runtime> runtime_;
+};
+
+class Game : public Harness {
+public:
+    explicit Game(GameOptions options = {}) {
+        resetGameStatics();
+        const bool ownsData = options.dataDir.empty();
+        const auto dataDir = ownsData ? freshFolder("dressup-game") : options.dataDir;
+        const auto assetsDir = makeAssets();
+        removeAtEnd(assetsDir);
+        if (ownsData)
+            removeAtEnd(dataDir);
+        Setup setup;
+        setup.assetsDir = assetsDir;
+        setup.dataDir = dataDir;
+        setup.persistentPrefs = options.persistentPrefs;
+        setup.width = options.width;
+        setup.height = options.height;
+        if (options.withHost) {
+            platform::HostOptions h;
+            h.deny = options.deny;
+            h.pickImage = options.pickImage;
+            setup.host = h;
+            setup.hostClock = true;
+        }
+        start(std::move(setup));
     }
 
     // The start-up scenes as shipped, with stand-ins for the home and play scenes (which have
@@ -172,19 +313,7 @@ public:
         std::filesystem::copy_file(source / "settings.yaml", dir / "settings.yaml");
         return dir;
     }
-    Game(const Game&) = delete;
-    Game& operator=(const Game&) = delete;
 
-    engine::Runtime& rt() { return *runtime_; }
-    TestHost& host() { return *host_; }
-    bool hasHost() const { return host_ != nullptr; }
-
-    void load(const std::string& scene) { runtime_->scenes().loadSceneNow(scene); }
-    void frame() { runtime_->frame(kFrame); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            frame();
-    }
     // Runs frames until the scene is `name` (or `maxFrames` pass); returns the frames run.
     // Headless frames take microseconds, so each one also gives a scene being preloaded in the
     // background a moment of real time.
@@ -208,30 +337,6 @@ public:
         }
         return preload->error().empty();
     }
-    void seconds(double s) { frames(static_cast<int>(s / kFrame + 0.5)); }
-    std::string scene() const { return runtime_->scenes().activeSceneName(); }
-    double time() const { return runtime_->time().timeAsDouble(); }
-    engine::GameObject& object(const std::string& path) {
-        engine::GameObject* o = runtime_->find(path);
-        if (!o)
-            throw std::runtime_error("no object " + path);
-        return *o;
-    }
-    template <class T> T& component(const std::string& path) {
-        T* c = object(path).getComponent<T>();
-        if (!c)
-            throw std::runtime_error("no " + std::string(T::kTypeName) + " on " + path);
-        return *c;
-    }
-    bool logHas(const std::string& text) const { return runtime_->log().contains(text); }
-
-    static constexpr double kFrame = 1.0 / 60.0;
-
-private:
-    std::filesystem::path assetsDir_, dataDir_;
-    bool ownsData_ = true;
-    std::shared_ptr<TestHost> host_;
-    std::unique_ptr<engine::Runtime> runtime_;
 };
 
 } // namespace gametest
