@@ -160,45 +160,55 @@ ScaledSprite ScaledSpriteCache::scale(const engine::Image& source, int srcX, int
         }
     };
 
-    // Horizontal pass over the premultiplied source rows: sw x sh -> width x sh, in floats.
+    // Both passes run strip by strip: every strip of destination rows makes the horizontal pass
+    // (sw x rows -> width x rows, premultiplied, in floats) over just the source rows it reads,
+    // then the vertical pass from those. A source row shared by two strips is scaled by both, to
+    // the same values, so no float copy of the whole source is ever held.
     const Taps tx = makeTaps(sw, out.width);
-    // Every element is written before it is read: no need to clear it first.
-    const auto mid = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(out.width) *
-                                                             static_cast<std::size_t>(sh) * 4);
-    forRows(sh, [&](int rowBegin, int rowEnd) {
-        std::vector<float> row(static_cast<std::size_t>(sw) * 4);
-        for (int y = rowBegin; y < rowEnd; ++y) {
-            const std::uint8_t* p = source.at(x0, y0 + y);
-            for (int x = 0; x < sw; ++x, p += 4) {
-                const float a = p[3] / 255.0f;
-                float* q = row.data() + static_cast<std::size_t>(x) * 4;
-                q[0] = p[0] * a;
-                q[1] = p[1] * a;
-                q[2] = p[2] * a;
-                q[3] = p[3];
-            }
-            float* m = mid.get() + static_cast<std::size_t>(y) * out.width * 4;
-            for (int d = 0; d < out.width; ++d) {
-                const auto di = static_cast<std::size_t>(d);
-                float acc[4] = {0, 0, 0, 0};
-                const float* w = tx.weights.data() + tx.weightBase[di];
-                const float* s = row.data() + static_cast<std::size_t>(tx.first[di]) * 4;
-                for (int k = 0; k < tx.count[di]; ++k) {
-                    for (int c = 0; c < 4; ++c) {
-                        acc[c] += s[k * 4 + c] * w[k];
-                    }
-                }
-                const int dx = flipX ? out.width - 1 - d : d;
+    const Taps ty = makeTaps(sh, out.height);
+    auto horizontal = [&](int y, float* row, float* m) {
+        const std::uint8_t* p = source.at(x0, y0 + y);
+        for (int x = 0; x < sw; ++x, p += 4) {
+            const float a = p[3] / 255.0f;
+            float* q = row + static_cast<std::size_t>(x) * 4;
+            q[0] = p[0] * a;
+            q[1] = p[1] * a;
+            q[2] = p[2] * a;
+            q[3] = p[3];
+        }
+        for (int d = 0; d < out.width; ++d) {
+            const auto di = static_cast<std::size_t>(d);
+            float acc[4] = {0, 0, 0, 0};
+            const float* w = tx.weights.data() + tx.weightBase[di];
+            const float* s = row + static_cast<std::size_t>(tx.first[di]) * 4;
+            for (int k = 0; k < tx.count[di]; ++k) {
                 for (int c = 0; c < 4; ++c) {
-                    m[dx * 4 + c] = acc[c];
+                    acc[c] += s[k * 4 + c] * w[k];
                 }
+            }
+            const int dx = flipX ? out.width - 1 - d : d;
+            for (int c = 0; c < 4; ++c) {
+                m[dx * 4 + c] = acc[c];
             }
         }
-    });
-
-    // Vertical pass: width x sh -> width x height.
-    const Taps ty = makeTaps(sh, out.height);
+    };
     forRows(out.height, [&](int rowBegin, int rowEnd) {
+        // Taps start in order, so the strip reads source rows [srcBegin, srcEnd).
+        const int srcBegin = ty.first[static_cast<std::size_t>(rowBegin)];
+        int srcEnd = srcBegin;
+        for (int d = rowBegin; d < rowEnd; ++d) {
+            const auto di = static_cast<std::size_t>(d);
+            srcEnd = std::max(srcEnd, ty.first[di] + ty.count[di]);
+        }
+        const auto rowStride = static_cast<std::size_t>(out.width) * 4;
+        std::vector<float> row(static_cast<std::size_t>(sw) * 4);
+        // Every element is written before it is read: no need to clear it first.
+        const auto mid = std::make_unique_for_overwrite<float[]>(
+            static_cast<std::size_t>(srcEnd - srcBegin) * rowStride);
+        for (int y = srcBegin; y < srcEnd; ++y) {
+            horizontal(y, row.data(),
+                       mid.get() + static_cast<std::size_t>(y - srcBegin) * rowStride);
+        }
         for (int d = rowBegin; d < rowEnd; ++d) {
             const auto di = static_cast<std::size_t>(d);
             const int dy = flipY ? out.height - 1 - d : d;
@@ -210,7 +220,8 @@ ScaledSprite ScaledSpriteCache::scale(const engine::Image& source, int srcX, int
                 for (int k = 0; k < ty.count[di]; ++k) {
                     const float* s =
                         mid.get() +
-                        (static_cast<std::size_t>(ty.first[di] + k) * out.width + x) * 4;
+                        static_cast<std::size_t>(ty.first[di] + k - srcBegin) * rowStride +
+                        static_cast<std::size_t>(x) * 4;
                     for (int c = 0; c < 4; ++c) {
                         acc[c] += s[c] * w[k];
                     }

@@ -7,6 +7,7 @@
 #include "platform/SoftwareRasterizer.h"
 #include "render_fixture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -315,3 +316,71 @@ TEST(Rasterizer, ResizingEveryFrameLooksLikeTheCachedPicture) {
 
 } // namespace
 } // namespace rendertest
+
+namespace {
+
+// 61 x 97, transparent but for an inner rectangle with soft edges and varied colours.
+engine::Image transparentBorders() {
+    engine::Image img(61, 97);
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            std::uint8_t* p = img.at(x, y);
+            if (x < 13 || x >= 47 || y < 21 || y >= 80) {
+                continue;
+            }
+            p[0] = static_cast<std::uint8_t>(x * 7 + y * 3);
+            p[1] = static_cast<std::uint8_t>(x * 5 ^ y * 11);
+            p[2] = static_cast<std::uint8_t>(255 - x * 2 - y);
+            const bool edge = x == 13 || x == 46 || y == 21 || y == 79;
+            p[3] = edge ? 90 : static_cast<std::uint8_t>((x + y) % 5 == 0 ? 200 : 255);
+        }
+    }
+    return img;
+}
+
+std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t h = 1469598103934665603ULL;
+    for (const std::uint8_t b : bytes) {
+        h ^= b;
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+} // namespace
+
+// Scaling strip by strip gives, byte for byte, what scaling through one float copy of the whole
+// source gave (the stored sums were taken from that), whether the strips run one after another
+// or side by side.
+TEST(ScaledSpriteCache, StripsScaleExactlyAsTheWholePictureDid) {
+    const engine::Image img = transparentBorders();
+    struct Case {
+        int sx, sy, sw, sh, w, h;
+        bool flipX, flipY;
+        std::uint64_t sum;
+    };
+    const Case cases[] = {
+        {0, 0, 61, 97, 150, 239, false, false, 0x844c8f6876c62364ULL},
+        {0, 0, 61, 97, 23, 37, false, false, 0xd0af766fe5fc2005ULL},
+        {0, 0, 61, 97, 150, 239, true, true, 0x21bca2cbcdeb3104ULL},
+        {0, 0, 61, 97, 23, 37, true, false, 0xa9a5cf67f0654a7dULL},
+        {5, 9, 50, 80, 333, 70, false, true, 0xf9d5816cd5e5e463ULL},
+        {0, 0, 61, 97, 61, 97, false, false, 0x7dd31350b1700468ULL},
+    };
+    const platform::ScaledSpriteCache::ParallelFor sideBySide =
+        [](int count, const std::function<void(int)>& work) {
+            // Backwards, so no strip can lean on one before it.
+            for (int i = count - 1; i >= 0; --i) {
+                work(i);
+            }
+        };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " flip " << c.flipX << c.flipY);
+        const platform::ScaledSprite serial = platform::ScaledSpriteCache::scale(
+            img, c.sx, c.sy, c.sw, c.sh, c.w, c.h, c.flipX, c.flipY);
+        const platform::ScaledSprite parallel = platform::ScaledSpriteCache::scale(
+            img, c.sx, c.sy, c.sw, c.sh, c.w, c.h, c.flipX, c.flipY, sideBySide);
+        EXPECT_EQ(fnv1a(serial.premultiplied), c.sum);
+        EXPECT_EQ(serial.premultiplied, parallel.premultiplied);
+    }
+}
