@@ -47,6 +47,11 @@ void setActive(engine::GameObject* o, bool active) {
     if (o)
         o->setActive(active);
 }
+// Shows the "on" icon of a switch and hides its "off" twin, or the other way round.
+void showSwitch(engine::GameObject* on, engine::GameObject* off, bool isOn) {
+    setActive(on, isOn);
+    setActive(off, !isOn);
+}
 bool isActive(const engine::GameObject* o) {
     return o && o->activeSelf();
 }
@@ -62,11 +67,9 @@ void GlavnaBiranje::awake() {
         prefs.setInt("sound", 1);
     sound = prefs.getInt("sound", 1);
     if (sound == 1) {
-        setActive(soundON, true);
-        setActive(soundOFF, false);
+        showSwitch(soundON, soundOFF, true);
     } else {
-        setActive(soundON, false);
-        setActive(soundOFF, true);
+        showSwitch(soundON, soundOFF, false);
         for (auto* talk : {prica1, prica2, prica3, prica4})
             if (talk)
                 talk->setVolume(0);
@@ -75,15 +78,13 @@ void GlavnaBiranje::awake() {
         prefs.setInt("zvuk", 1);
     zvuk = prefs.getInt("zvuk", 0);
     if (zvuk == 1) {
-        setActive(musicON, true);
-        setActive(musicOFF, false);
+        showSwitch(musicON, musicOFF, true);
         setActive(homeSound, true);
         if (homeSound)
             if (auto* music = homeSound->getComponent<engine::AudioSource>())
                 music->setEnabled(true);
     } else {
-        setActive(musicOFF, true);
-        setActive(musicON, false);
+        showSwitch(musicON, musicOFF, false);
         setActive(homeSound, false);
     }
 }
@@ -339,13 +340,11 @@ void GlavnaBiranje::MusicControl() {
     auto& prefs = runtime().prefs();
     const bool on = prefs.hasKey("zvuk") && prefs.getInt("zvuk", 0) != 0;
     if (on) {
-        setActive(musicOFF, true);
-        setActive(musicON, false);
+        showSwitch(musicON, musicOFF, false);
         setActive(homeSound, false);
         prefs.setInt("zvuk", 0);
     } else {
-        setActive(musicON, true);
-        setActive(musicOFF, false);
+        showSwitch(musicON, musicOFF, true);
         setActive(homeSound, true);
         prefs.setInt("zvuk", 1);
     }
@@ -355,8 +354,7 @@ void GlavnaBiranje::SoundControl() {
     auto& prefs = runtime().prefs();
     const bool on = prefs.hasKey("sound") && prefs.getInt("sound", 0) != 0;
     const bool now = !on;
-    setActive(soundON, now);
-    setActive(soundOFF, !now);
+    showSwitch(soundON, soundOFF, now);
     prefs.setInt("sound", now ? 1 : 0);
 }
 
@@ -364,10 +362,8 @@ void GlavnaBiranje::OsveziPrekidace() {
     auto& prefs = runtime().prefs();
     const bool music = prefs.hasKey("zvuk") && prefs.getInt("zvuk", 0) != 0;
     const bool sounds = prefs.hasKey("sound") && prefs.getInt("sound", 0) != 0;
-    setActive(musicON, music);
-    setActive(musicOFF, !music);
-    setActive(soundON, sounds);
-    setActive(soundOFF, !sounds);
+    showSwitch(musicON, musicOFF, music);
+    showSwitch(soundON, soundOFF, sounds);
 }
 
 // ---- Back key and dialogs -----------------------------------------------------------------------

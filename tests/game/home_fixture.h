@@ -11,11 +11,13 @@
 #include "engine/Preferences.h"
 #include "engine/Services.h"
 #include "game_fixture.h"
+#include "home/GlavnaBiranje.h"
 #include "platform/ImageCodecs.h"
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
@@ -158,5 +160,22 @@ homeOptions(std::vector<std::pair<std::string, std::variant<int, std::string>>> 
     o.prefs = std::move(prefs);
     return o;
 }
+
+// A test on the real home scene: open() loads "ScenaMain" with the given preferences and runs its
+// first frame; g() is the game, home() its controller.
+class HomeSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override { HOME_SCENE_OR_SKIP(); }
+    HomeGame& open(std::vector<std::pair<std::string, std::variant<int, std::string>>> prefs = {}) {
+        game_ = std::make_unique<HomeGame>(homeOptions(std::move(prefs)));
+        game_->load("ScenaMain");
+        game_->frame();
+        return *game_;
+    }
+    HomeGame& g() { return *game_; }
+    game::GlavnaBiranje& home() { return g().component<game::GlavnaBiranje>("GlavnaBiranje"); }
+
+    std::unique_ptr<HomeGame> game_;
+};
 
 } // namespace hometest

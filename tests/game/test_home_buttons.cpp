@@ -23,17 +23,8 @@ constexpr const char* kRate = "Canvas/RateDialog";
 constexpr const char* kSettings = "Canvas/SettingsDialog";
 constexpr const char* kMoreGames = "MoreGames";
 
-class Buttons : public ::testing::Test {
+class Buttons : public hometest::HomeSceneTest {
 protected:
-    void SetUp() override { HOME_SCENE_OR_SKIP(); }
-    HomeGame& open(std::vector<std::pair<std::string, std::variant<int, std::string>>> prefs = {}) {
-        game_ = std::make_unique<HomeGame>(hometest::homeOptions(std::move(prefs)));
-        game_->load("ScenaMain");
-        game_->frame();
-        return *game_;
-    }
-    HomeGame& g() { return *game_; }
-    game::GlavnaBiranje& home() { return g().component<game::GlavnaBiranje>("GlavnaBiranje"); }
     bool active(const char* path) { return g().object(path).activeSelf(); }
     void tapButton(const std::string& name) { g().tap(g().screenPointOf(name)); }
     std::vector<engine::BoxCollider*> colliders() {
@@ -45,7 +36,6 @@ protected:
                 return false;
         return true;
     }
-    std::unique_ptr<HomeGame> game_;
 };
 
 // ---- Back key --------------------------------------------------------------------------------

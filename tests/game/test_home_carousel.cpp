@@ -23,17 +23,8 @@ std::string button(int n) {
     return "Characters/Holder/ScrollRect/Holder/Button" + std::to_string(n);
 }
 
-class Home : public ::testing::Test {
+class Home : public hometest::HomeSceneTest {
 protected:
-    void SetUp() override { HOME_SCENE_OR_SKIP(); }
-    HomeGame& open(std::vector<std::pair<std::string, std::variant<int, std::string>>> prefs = {}) {
-        game_ = std::make_unique<HomeGame>(hometest::homeOptions(std::move(prefs)));
-        game_->load("ScenaMain");
-        game_->frame();
-        return *game_;
-    }
-    HomeGame& g() { return *game_; }
-    game::GlavnaBiranje& home() { return g().component<game::GlavnaBiranje>("GlavnaBiranje"); }
     game::ScrollSnapRect& strip() { return g().component<game::ScrollSnapRect>(kStrip); }
     engine::Scrollbar& bar() { return g().component<engine::Scrollbar>(kBar); }
     void settle() {
@@ -42,7 +33,6 @@ protected:
     }
     // The screen point of the middle of the character in view.
     engine::Vec2 characterInView() { return g().screenPointOfWorld({0, 0, 0}); }
-    std::unique_ptr<HomeGame> game_;
 };
 
 // ---- Order by language ------------------------------------------------------------------------
