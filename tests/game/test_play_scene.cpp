@@ -379,8 +379,13 @@ TEST(PlayScript, TheRowsTapsDressTheCharacterAndChangeTheBackground) {
         "zvuk=1",
         "--script",
         (std::filesystem::path(DRESSUP_SOURCE_DIR) / "tests/scripts/play_dress.txt").string()};
+    // The script writes its screenshots below the working folder: run it inside the test's own.
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
     std::string output;
-    EXPECT_EQ(platform::runProgram(argv, &output), 0) << output;
+    const int rc = platform::runProgram(argv, &output);
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(rc, 0) << output;
     const auto labels = labelsIn(dir / "calls.jsonl");
     std::vector<std::string> elements;
     std::copy_if(labels.begin(), labels.end(), std::back_inserter(elements),
@@ -389,6 +394,6 @@ TEST(PlayScript, TheRowsTapsDressTheCharacterAndChangeTheBackground) {
                             "Scenaplay***elem03", "Scenaplay***elem95", "Scenaplay***elem64",
                             "Scenaplay***elem16", "Scenaplay***elem21", "Scenaplay***elem32",
                             "Scenaplay***elem32", "Scenaplay***elem111", "Scenaplay***elem132"}));
-    EXPECT_TRUE(std::filesystem::exists("play-dress/9-panel-hidden.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "play-dress/9-panel-hidden.png"));
     std::filesystem::remove_all(dir);
 }
