@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -16,14 +17,58 @@ namespace {
 constexpr unsigned kParseOptions =
     pugi::parse_default | pugi::parse_declaration | pugi::parse_comments;
 
-void appendText(pugi::xml_node node, std::string& out) {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            out += child.value();
-        } else if (child.type() == pugi::node_element) {
-            appendText(child, out);
+// The next node after `node` in document order below `top` (nullptr-like when done); children
+// are entered only when `enter` holds. A walk without recursion, so no document can exhaust the
+// stack.
+pugi::xml_node nextInTree(pugi::xml_node node, pugi::xml_node top, bool enter) {
+    if (enter && node.first_child()) {
+        return node.first_child();
+    }
+    while (node && node != top) {
+        if (node.next_sibling()) {
+            return node.next_sibling();
+        }
+        node = node.parent();
+    }
+    return {};
+}
+
+void appendText(pugi::xml_node top, std::string& out) {
+    for (pugi::xml_node n = nextInTree(top, top, true); n;
+         n = nextInTree(n, top, n.type() == pugi::node_element)) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+            out += n.value();
         }
     }
+}
+
+// The first element deeper than XmlDocument::kMaxDepth, or an empty node.
+pugi::xml_node tooDeep(const pugi::xml_document& doc) {
+    int depth = 0;
+    pugi::xml_node n = doc.first_child();
+    while (n) {
+        if (n.type() == pugi::node_element && depth + 1 > XmlDocument::kMaxDepth) {
+            return n;
+        }
+        if (n.type() == pugi::node_element && n.first_child()) {
+            ++depth;
+            n = n.first_child();
+            continue;
+        }
+        while (n && !n.next_sibling()) {
+            n = n.parent();
+            if (n.type() == pugi::node_element) {
+                --depth;
+            }
+            if (n == doc) {
+                return {};
+            }
+        }
+        if (n) {
+            n = n.next_sibling();
+        }
+    }
+    return {};
 }
 
 std::vector<XmlNode> select(pugi::xml_node node, std::string_view path) {
@@ -142,20 +187,54 @@ XmlDocument XmlDocument::fromText(std::string_view text, std::string_view what) 
     if (!document.doc_->document_element()) {
         throw XmlError(std::string(what) + ": no root element");
     }
+    if (const pugi::xml_node deep = tooDeep(*document.doc_)) {
+        throw XmlError(std::string(what) + ": " + lineAndColumn(text, deep.offset_debug()) +
+                       ": elements nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    }
     return document;
 }
 
 XmlDocument XmlDocument::fromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw XmlError("cannot open " + file.string());
+    // Opened without waiting (a FIFO must not hang the caller), then checked to be a regular
+    // file of a sane size before anything is read.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        throw XmlError("cannot open " + file.string() + ": " + std::strerror(errno));
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        throw XmlError("cannot read " + file.string());
+    std::string data;
+    std::string failure;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        failure = "cannot read " + file.string() + ": " + std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        failure = file.string() + ": not a regular file";
+    } else if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
+        failure = file.string() + ": " + std::to_string(st.st_size) +
+                  " bytes, more than the limit of " + std::to_string(kMaxFileBytes);
+    } else {
+        data.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                failure = "cannot read " + file.string() + ": " + std::strerror(errno);
+                break;
+            }
+            if (n == 0) {
+                break; // the file shrank while it was read
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        data.resize(done);
     }
-    return fromText(buffer.str(), file.string());
+    ::close(fd);
+    if (!failure.empty()) {
+        throw XmlError(failure);
+    }
+    return fromText(data, file.string());
 }
 
 XmlNode XmlDocument::root() const {

@@ -7,6 +7,11 @@
 // bad path expression) throw XmlError, whose message names the source and, for parse errors,
 // the line and column.
 //
+// The same reader takes files from outside (language files, the downloaded catalogue), so a
+// document nested deeper than kMaxDepth elements is refused ("<source>: line L, column C:
+// elements nested deeper than 256 levels"), and fromFile reads only a regular file of at most
+// kMaxFileBytes. Nothing in here recurses over the document.
+//
 // Path selection takes XPath 1.0 expressions; the ones the game uses are plain child paths
 // ("orvGames/Igra", relative to the node asked) and descendant searches ("//Igra").
 
@@ -60,6 +65,9 @@ private:
 
 class XmlDocument {
 public:
+    static constexpr int kMaxDepth = 256;                   // element levels
+    static constexpr std::size_t kMaxFileBytes = 16u << 20; // bytes read by fromFile
+
     XmlDocument(); // empty document
     static XmlDocument fromText(std::string_view text, std::string_view what = "XML text");
     static XmlDocument fromFile(const std::filesystem::path& file);

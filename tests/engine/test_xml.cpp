@@ -5,6 +5,7 @@
 #include "services_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using engine::XmlDocument;
 using engine::XmlError;
@@ -104,4 +105,74 @@ TEST(XmlDocument, SaveReplacesTheFileWhole) {
     std::filesystem::create_directories(dir / "folder.xml");
     EXPECT_THROW(doc.save(dir / "folder.xml"), XmlError);
     EXPECT_EQ(XmlDocument::fromFile(file).toString(), doc.toString());
+}
+
+namespace {
+
+std::string nested(int levels, const std::string& inner = "x") {
+    std::string text;
+    for (int i = 0; i < levels; ++i) {
+        text += "<t>";
+    }
+    text += inner;
+    for (int i = 0; i < levels; ++i) {
+        text += "</t>";
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(XmlDocument, DeepNestingIsRefusedWithTheSourceNamed) {
+    // Up to the limit the text is read as usual.
+    const auto deepest = XmlDocument::fromText(nested(XmlDocument::kMaxDepth, "end"));
+    EXPECT_EQ(deepest.root().innerText(), "end");
+
+    // One level more, and a file 100,000 levels deep, are refused with the source and place.
+    for (const int levels : {XmlDocument::kMaxDepth + 1, 100000}) {
+        try {
+            XmlDocument::fromText("<!-- x -->\n" + nested(levels), "Lokalizacija/local_en");
+            ADD_FAILURE() << levels << " levels were read";
+        } catch (const XmlError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("Lokalizacija/local_en: line 2, column "), std::string::npos)
+                << what;
+            EXPECT_NE(what.find("nested deeper than 256 levels"), std::string::npos) << what;
+        }
+    }
+    // Siblings and returns to a shallower level do not count as depth.
+    std::string wide = "<r>";
+    for (int i = 0; i < 3000; ++i) {
+        wide += "<a><b>" + std::to_string(i % 10) + "</b></a>";
+    }
+    wide += "</r>";
+    EXPECT_EQ(XmlDocument::fromText(wide).root().innerText().size(), 3000u);
+}
+
+TEST(XmlDocument, FromFileReadsOnlyRegularFilesOfBoundedSize) {
+    TempDir dir;
+    services_test::writeText(dir / "banner.xml", kCatalogue);
+    EXPECT_EQ(XmlDocument::fromFile(dir / "banner.xml").selectNodes("//Igra").size(), 2u);
+
+    const auto fifo = dir / "fifo.xml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto big = dir / "big.xml";
+    services_test::writeText(big, "<a>" + std::string(XmlDocument::kMaxFileBytes, ' ') + "</a>");
+    std::filesystem::create_directories(dir / "folder.xml");
+    struct Case {
+        std::filesystem::path file;
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{fifo, "not a regular file"}, Case{dir / "folder.xml", "not a regular file"},
+          Case{big, "more than the limit"}, Case{dir / "missing.xml", "cannot open"}}) {
+        try {
+            XmlDocument::fromFile(c.file);
+            ADD_FAILURE() << "read " << c.file;
+        } catch (const XmlError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.file.string()), std::string::npos) << what;
+            EXPECT_NE(what.find(c.expected), std::string::npos) << what;
+        }
+    }
 }
