@@ -2,6 +2,7 @@
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/ClipRect.h"
 #include "engine/GameObject.h"
 #include "engine/ParticleSystem.h"
 #include "engine/QuadRenderer.h"
@@ -92,6 +93,7 @@ struct Collector {
     }
 
     float canvasDepth = 0;
+    std::optional<Rect> clip; // of the object being collected
 
     DrawQuad quad(const Rect& local, const Rect& uv, Color color) const {
         return {{place.apply({local.xMin(), local.yMin(), 0}),
@@ -121,6 +123,7 @@ struct Collector {
         d.position = {place.tx, place.ty, place.tz};
         d.rotationZ = place.rotation;
         d.scale = place.scale;
+        d.clip = clip;
         return d;
     }
 
@@ -227,25 +230,31 @@ struct Collector {
     }
 
     void walk(const GameObject& o, const Placement& parent, const Canvas* canvas,
-              float depthOfCanvas) {
+              float depthOfCanvas, std::optional<Rect> parentClip) {
         if (!o.activeInHierarchy() || o.isDestroyed())
             return;
         const Placement here = parent.child(o.transform());
+        std::optional<Rect> hereClip = std::move(parentClip);
+        if (const ClipRect* own = o.getComponent<ClipRect>(); own && own->enabled()) {
+            const Rect r = own->worldRect();
+            hereClip = hereClip ? ClipRect::intersect(*hereClip, r) : r;
+        }
         if (const Canvas* own = o.getComponent<Canvas>(); own && own->enabled()) {
             canvas = own;
             depthOfCanvas = here.tz;
         }
         place = here;
         canvasDepth = depthOfCanvas;
+        clip = hereClip;
         for (const Component* c : o.components())
             component(o, *c, canvas);
         for (std::size_t i = 0; i < o.childCount(); ++i)
-            walk(*o.child(i), here, canvas, depthOfCanvas);
+            walk(*o.child(i), here, canvas, depthOfCanvas, hereClip);
     }
 
     void scene(const Scene& s) {
         for (std::size_t i = 0; i < s.rootCount(); ++i)
-            walk(*s.root(i), Placement{}, nullptr, 0);
+            walk(*s.root(i), Placement{}, nullptr, 0, std::nullopt);
     }
 
     std::vector<Drawable> finish() {

@@ -13,6 +13,9 @@
 // An interface image on a Button's object is tinted by the button's pressedColor while its canvas
 // holds it pressed, and by its disabledColor while it is not interactable.
 //
+// A drawable below an object with a ClipRect carries the clip's world rectangle; the renderer
+// draws only the part of it inside.
+//
 // Sprites, quads, interface images and particles come as world-space quads ready to fill with
 // their texture (or plain colour); texts come with their component (its text, size and anchor)
 // and the world placement of their object, for the renderer's text layout.
@@ -22,6 +25,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -67,6 +71,8 @@ struct Drawable {
     Vec3 scale{1, 1, 1};
     // UIText only: its rectangle in the object's local space.
     Rect textRect{};
+    // World rectangle the drawable shows through (ClipRect); none: not clipped.
+    std::optional<Rect> clip;
 };
 
 // Index of a layer name in the list as the sort uses it.

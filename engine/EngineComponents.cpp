@@ -10,6 +10,7 @@
 #include "engine/Button.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
+#include "engine/ClipRect.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/ParticleSystem.h"
 #include "engine/QuadRenderer.h"
@@ -34,6 +35,7 @@ void registerEngineComponents(ComponentRegistry& registry) {
     registry.add<Button>();
     registry.add<Camera>();
     registry.add<Canvas>();
+    registry.add<ClipRect>();
     registry.add<ParticleSystem>();
     registry.add<QuadRenderer>();
     registry.add<ScrollRect>();

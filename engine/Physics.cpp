@@ -2,6 +2,7 @@
 
 #include "engine/BoxCollider.h"
 #include "engine/BoxCollider2D.h"
+#include "engine/ClipRect.h"
 #include "engine/GameObject.h"
 #include "engine/SceneWalk.h"
 #include "engine/UIRect.h"
@@ -9,6 +10,15 @@
 #include <algorithm>
 
 namespace engine {
+
+namespace {
+
+// A collider below a ClipRect is hit only where it can be seen.
+bool shown(const GameObject& o, Vec3 point) {
+    return ClipRect::shows(o, {point.x, point.y});
+}
+
+} // namespace
 
 std::vector<RaycastHit> Physics::raycastAll(Runtime& runtime, const Ray& ray, float maxDistance) {
     std::vector<RaycastHit> hits;
@@ -18,7 +28,7 @@ std::vector<RaycastHit> Physics::raycastAll(Runtime& runtime, const Ray& ray, fl
         for (BoxCollider* c : o.getComponents<BoxCollider>()) {
             if (!c->enabled())
                 continue;
-            if (auto t = c->intersect(ray); t && *t <= maxDistance)
+            if (auto t = c->intersect(ray); t && *t <= maxDistance && shown(o, ray.at(*t)))
                 hits.push_back({&o, c, *t, ray.at(*t)});
         }
         return true;
@@ -39,7 +49,7 @@ std::optional<RaycastHit> Physics::raycast(Runtime& runtime, const Ray& ray, flo
             if (!c->enabled())
                 continue;
             if (auto t = c->intersect(ray);
-                t && *t <= maxDistance && (!best || *t < best->distance))
+                t && *t <= maxDistance && (!best || *t < best->distance) && shown(o, ray.at(*t)))
                 best = RaycastHit{&o, c, *t, ray.at(*t)};
         }
         return true;
@@ -74,7 +84,7 @@ BoxCollider2D* Physics::overlapPoint(Runtime& runtime, Vec2 worldPoint) {
         if (!o.getComponent<BoxCollider2D>())
             return true;
         for (BoxCollider2D* c : o.getComponents<BoxCollider2D>())
-            if (c->enabled() && c->containsPoint(worldPoint)) {
+            if (c->enabled() && c->containsPoint(worldPoint) && ClipRect::shows(o, worldPoint)) {
                 found = c;
                 return false;
             }
@@ -89,7 +99,7 @@ std::vector<BoxCollider2D*> Physics::overlapPointAll(Runtime& runtime, Vec2 worl
         if (!o.getComponent<BoxCollider2D>())
             return true;
         for (BoxCollider2D* c : o.getComponents<BoxCollider2D>())
-            if (c->enabled() && c->containsPoint(worldPoint))
+            if (c->enabled() && c->containsPoint(worldPoint) && ClipRect::shows(o, worldPoint))
                 found.push_back(c);
         return true;
     });

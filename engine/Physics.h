@@ -6,6 +6,7 @@
 // Rays hit 3D box colliders only. `raycastAll` returns every hit, nearest first; hits at the same
 // distance keep tree order (the order of walkLiveObjects: roots in order, parents before
 // children, components in the order they were added). `raycast` returns the first of that list.
+// Rays and point tests miss a collider below a ClipRect where the point lies outside the clip.
 
 #include "engine/Camera.h"
 #include "engine/Math.h"

@@ -89,12 +89,38 @@ void FrameComposer::compose(const std::vector<engine::Drawable>& drawables,
     view.nearZ = cameraZ + camera.nearClipPlane;
     view.farZ = cameraZ + camera.farClipPlane;
     for (const engine::Drawable& d : drawables) {
+        const std::size_t first = out.quads.size();
         if (std::holds_alternative<const engine::TextMesh*>(d.source) ||
             std::holds_alternative<const engine::UIText*>(d.source)) {
             addText(d, view, out.quads);
         } else {
             addQuads(d, view, out.quads);
         }
+        clipQuads(d, view, out.quads, first);
+    }
+}
+
+// Carries a drawable's clip rectangle onto its quads, in screen pixels.
+void FrameComposer::clipQuads(const engine::Drawable& d, const View& view,
+                              std::vector<ScreenQuad>& out, std::size_t first) {
+    if (!d.clip) {
+        return;
+    }
+    const engine::Vec2 a = view.toScreen({d.clip->xMin(), d.clip->yMax(), d.position.z});
+    const engine::Vec2 b = view.toScreen({d.clip->xMax(), d.clip->yMin(), d.position.z});
+    // Far-off or broken rectangles are limited to the screen's neighbourhood (no overflow).
+    auto pixel = [](float v) {
+        return static_cast<int>(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, -1e7f, 1e7f)));
+    };
+    const int x0 = pixel(std::min(a.x, b.x)), x1 = pixel(std::max(a.x, b.x));
+    const int y0 = pixel(std::min(a.y, b.y)), y1 = pixel(std::max(a.y, b.y));
+    for (std::size_t i = first; i < out.size(); ++i) {
+        ScreenQuad& q = out[i];
+        q.clipped = true;
+        q.clipLeft = x0;
+        q.clipRight = x1;
+        q.clipTop = y0;
+        q.clipBottom = y1;
     }
 }
 

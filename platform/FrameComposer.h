@@ -57,6 +57,9 @@ private:
 
     void addQuads(const engine::Drawable& d, const View& view, std::vector<ScreenQuad>& out);
     void addText(const engine::Drawable& d, const View& view, std::vector<ScreenQuad>& out);
+    // Carries a drawable's clip rectangle onto its quads out[first...], in screen pixels.
+    static void clipQuads(const engine::Drawable& d, const View& view, std::vector<ScreenQuad>& out,
+                          std::size_t first);
 
     std::shared_ptr<TextRasterizer> text_;
     std::shared_ptr<const engine::Image> white_;

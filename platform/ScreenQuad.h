@@ -48,6 +48,11 @@ struct ScreenQuad {
     // corner (interface images with a fill amount).
     float clipU0 = 0, clipV0 = 0, clipU1 = 1, clipV1 = 1;
 
+    // Screen pixels outside [clipLeft, clipRight) x [clipTop, clipBottom) are left alone, when
+    // `clipped` (the quad's object lies below a ClipRect).
+    bool clipped = false;
+    int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+
     // True when the edge vectors are (w, 0) and (0, h): the fast, cached path.
     bool axisAligned() const;
 };

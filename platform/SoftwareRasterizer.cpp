@@ -166,6 +166,15 @@ bool SoftwareRasterizer::prepare(const ScreenQuad& q, int frameW, int frameH, Pr
         return false;
     }
 
+    // The pixels the quad may touch: the frame, within the quad's clip rectangle.
+    const int left = q.clipped ? std::max(0, q.clipLeft) : 0;
+    const int top = q.clipped ? std::max(0, q.clipTop) : 0;
+    const int right = q.clipped ? std::min(frameW, q.clipRight) : frameW;
+    const int bottom = q.clipped ? std::min(frameH, q.clipBottom) : frameH;
+    if (right <= left || bottom <= top) {
+        return false;
+    }
+
     // Premultiplied tint.
     out.plain = q.tint.isOpaqueWhite();
     out.mul[0] = static_cast<std::uint16_t>(div255(q.tint.r * std::uint32_t{q.tint.a}));
@@ -207,10 +216,10 @@ bool SoftwareRasterizer::prepare(const ScreenQuad& q, int frameW, int frameH, Pr
         int cx1 = flipX ? x1 - cu0px : x0 + cu1px;
         int cy0 = flipY ? y1 - cv1px : y0 + cv0px;
         int cy1 = flipY ? y1 - cv0px : y0 + cv1px;
-        cx0 = std::max(cx0, 0);
-        cy0 = std::max(cy0, 0);
-        cx1 = std::min(cx1, frameW);
-        cy1 = std::min(cy1, frameH);
+        cx0 = std::max(cx0, left);
+        cy0 = std::max(cy0, top);
+        cx1 = std::min(cx1, right);
+        cy1 = std::min(cy1, bottom);
         if (cx1 <= cx0 || cy1 <= cy0) {
             return false;
         }
@@ -272,10 +281,10 @@ bool SoftwareRasterizer::prepare(const ScreenQuad& q, int frameW, int frameH, Pr
                          q.origin.x + q.right.x + q.down.x};
     const float ys[4] = {q.origin.y, q.origin.y + q.right.y, q.origin.y + q.down.y,
                          q.origin.y + q.right.y + q.down.y};
-    out.clipX0 = std::max(0, static_cast<int>(std::floor(*std::min_element(xs, xs + 4))));
-    out.clipX1 = std::min(frameW, static_cast<int>(std::ceil(*std::max_element(xs, xs + 4))));
-    out.clipY0 = std::max(0, static_cast<int>(std::floor(*std::min_element(ys, ys + 4))));
-    out.clipY1 = std::min(frameH, static_cast<int>(std::ceil(*std::max_element(ys, ys + 4))));
+    out.clipX0 = std::max(left, static_cast<int>(std::floor(*std::min_element(xs, xs + 4))));
+    out.clipX1 = std::min(right, static_cast<int>(std::ceil(*std::max_element(xs, xs + 4))));
+    out.clipY0 = std::max(top, static_cast<int>(std::floor(*std::min_element(ys, ys + 4))));
+    out.clipY1 = std::min(bottom, static_cast<int>(std::ceil(*std::max_element(ys, ys + 4))));
     if (out.clipX1 <= out.clipX0 || out.clipY1 <= out.clipY0) {
         return false;
     }

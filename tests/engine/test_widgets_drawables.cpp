@@ -3,6 +3,7 @@
 // sprites, interface images and particles.
 
 #include "engine/Canvas.h"
+#include "engine/ClipRect.h"
 #include "engine/Drawables.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
@@ -118,6 +119,41 @@ TEST_F(Drawing, SpritesAreQuadsAroundTheirPivotInWorldSpace) {
     EXPECT_EQ(f.uv, (Rect{1, 0, -1, 1}));
     EXPECT_NEAR(f.corners[0].x, 1, 1e-5f); // lower-left of the turned quad: (0, -2) from the pivot
     EXPECT_NEAR(f.corners[0].y, 0, 1e-5f);
+}
+
+TEST_F(Drawing, DrawablesBelowAClipCarryItsWorldRectangleAndNestedClipsOverlap) {
+    GameObject& window = make("Window");
+    window.setPosition({10, 0, 0});
+    GameObject& column = make("Column");
+    auto& outer = column.addComponent<ClipRect>();
+    outer.frame = &window; // stays with the window while the column moves
+    outer.rect = {-2, -3, 4, 6};
+    GameObject& banner = make("Banner", &column);
+    banner.addComponent<SpriteRenderer>().sprite = sprite_;
+    GameObject& inner = make("Inner", &banner);
+    inner.setLocalScale({2, 2, 1});
+    inner.addComponent<ClipRect>().rect = {0, 0, 2, 5}; // world x 0..4, y 7..17
+    inner.addComponent<SpriteRenderer>().sprite = sprite_;
+    sprite("Outside", "Default", 0);
+
+    column.setPosition({0, 7, 0});
+    const auto d = collectDrawables(run());
+    ASSERT_EQ(d.size(), 3u);
+    for (const Drawable& x : d) {
+        if (x.object->name() == "Outside") {
+            EXPECT_FALSE(x.clip);
+        } else if (x.object->name() == "Banner") {
+            ASSERT_TRUE(x.clip);
+            EXPECT_EQ(*x.clip, (Rect{8, -3, 4, 6}));
+        } else {
+            ASSERT_TRUE(x.clip);
+            EXPECT_EQ(*x.clip, (Rect{8, 7, 0, 0})); // apart from the window: nothing shows
+        }
+    }
+    EXPECT_EQ(ClipRect::clipOf(inner), (Rect{8, 7, 0, 0}));
+    EXPECT_FALSE(ClipRect::shows(inner, {8, 1}));
+    EXPECT_TRUE(ClipRect::shows(banner, {8, 1}));
+    EXPECT_TRUE(ClipRect::shows(window, {100, 100}));
 }
 
 TEST_F(Drawing, InterfaceImagesShowTheirFillAndKeepTheirSpritesProportions) {

@@ -4,6 +4,7 @@
 #include "engine/BoxCollider.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
+#include "engine/ClipRect.h"
 #include "engine/Physics.h"
 #include "widgets_fixture.h"
 
@@ -130,6 +131,30 @@ TEST_F(Rays, PointTestsUseEnabled2DBoxesAndIgnoreEmptyOnes) {
     EXPECT_EQ(Physics::overlapPoint(run(), {0.5f, 2.5f}), nullptr);
     // Rays do not hit 2D boxes.
     EXPECT_EQ(Physics::raycastName(run(), {360, 1040}), "");
+}
+
+TEST_F(Rays, CollidersBelowAClipAreHitOnlyWhereTheClipShowsThem) {
+    // Near (x -1..1) shows its right half only; to its left the ray goes on to the twins behind.
+    auto& clip = object("Near").addComponent<ClipRect>();
+    clip.rect = {0, -1, 1, 2};
+    EXPECT_EQ(Physics::raycastName(run(), {330, 640}, 30), "Twin");
+    EXPECT_EQ(Physics::raycastName(run(), {390, 640}, 30), "Near");
+    EXPECT_EQ(names(Physics::raycastAllFromScreen(run(), {330, 640}, 30)),
+              (std::vector<std::string>{"Twin", "Twin+", "Far"}));
+    clip.setEnabled(false);
+    EXPECT_EQ(Physics::raycastName(run(), {330, 640}, 30), "Near");
+
+    // A clip framed by a still object stays put while the column moves below it: the column
+    // (world y 2..6) is seen through y 4..6 only, framed by Far at the origin.
+    auto& window = object("Column").addComponent<ClipRect>();
+    window.frame = &object("Far");
+    window.rect = {-1, 4, 2, 2};
+    auto* column = object("Column").getComponent<BoxCollider2D>();
+    EXPECT_EQ(Physics::overlapPoint(run(), {0.5f, 2.5f}), nullptr);
+    EXPECT_EQ(Physics::overlapPoint(run(), {0.5f, 4.5f}), column);
+    object("Column").setPosition({0, 3, 0}); // now y 0..4: only its top edge is in the window
+    EXPECT_EQ(Physics::overlapPoint(run(), {0.5f, 3.5f}), nullptr);
+    EXPECT_EQ(Physics::overlapPointAll(run(), {0.5f, 4}).size(), 1u);
 }
 
 TEST_F(Rays, TheScreenPointOverAnObjectIsTheCentreOfItsCollider) {

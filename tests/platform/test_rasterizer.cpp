@@ -107,6 +107,53 @@ TEST(Rasterizer, FillClipDrawsOnlyThatPart) {
     EXPECT_EQ(pixel(f, 2, 2), (Px{0, 255, 0, 255}));
 }
 
+TEST(Rasterizer, ClippedQuadsDrawOnlyInsideTheirClipRectangle) {
+    auto tex = std::make_shared<engine::Texture>(solid(10, 10, {0, 255, 0, 255}));
+    const Px green{0, 255, 0, 255}, black{0, 0, 0, 255};
+    auto clipped = [](ScreenQuad q) {
+        q.clipped = true;
+        q.clipLeft = 2;
+        q.clipTop = 3;
+        q.clipRight = 6;
+        q.clipBottom = 12; // beyond the frame: the frame's edge holds
+        return q;
+    };
+    struct Case {
+        const char* name;
+        ScreenQuad quad;
+    };
+    ScreenQuad turned = quadOf(tex, 5, -2, 0, 0); // a square turned by 45 degrees
+    turned.right = {7, 7};
+    turned.down = {-7, 7};
+    ScreenQuad stretched = quadOf(tex, 0, 0, 10, 10);
+    stretched.srcW = 5; // half the picture drawn at twice its size
+    auto small = std::make_shared<engine::Texture>(solid(5, 5, {0, 255, 0, 255}));
+    const Case cases[] = {{"same size", quadOf(tex, 0, 0, 10, 10)},
+                          {"scaled", quadOf(small, 0, 0, 10, 10)},
+                          {"part of the picture", stretched},
+                          {"turned", turned}};
+    for (const Case& c : cases) {
+        SoftwareRasterizer r(1);
+        auto f = frameOf(10, 10);
+        r.draw({clipped(c.quad)}, f);
+        EXPECT_EQ(pixel(f, 2, 5), green) << c.name;
+        EXPECT_EQ(pixel(f, 5, 9), green) << c.name;
+        EXPECT_EQ(pixel(f, 1, 5), black) << c.name;
+        EXPECT_EQ(pixel(f, 6, 5), black) << c.name;
+        EXPECT_EQ(pixel(f, 4, 2), black) << c.name;
+    }
+    // A clip rectangle wholly off the frame, or empty, draws nothing.
+    SoftwareRasterizer r(1);
+    auto f = frameOf(10, 10);
+    ScreenQuad away = clipped(quadOf(tex, 0, 0, 10, 10));
+    away.clipLeft = 20;
+    away.clipRight = 30;
+    ScreenQuad empty = clipped(quadOf(tex, 0, 0, 10, 10));
+    empty.clipRight = empty.clipLeft;
+    r.draw({away, empty}, f);
+    EXPECT_EQ(pixel(f, 4, 5), black);
+}
+
 TEST(Rasterizer, QuarterTurnMapsCornersOntoCorners) {
     // 2 x 1 picture, left red and right blue, turned so its top edge runs downwards.
     engine::Image img = solid(2, 1, {255, 0, 0, 255});
