@@ -4,6 +4,7 @@
 #include "dressup/MenjajTeksturu.h"
 #include "dressup/PromeniPozadinu.h"
 #include "dressup/Voice.h"
+#include "dressup/WardrobeThumbnails.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
@@ -254,10 +255,29 @@ void ButtonManager::ShowIcons(int index) {
         auto* ui = image->getComponent<engine::UIImage>();
         if (!ui || static_cast<std::size_t>(a) >= icons.size()) {
             runtime().log().error(failure);
+            // A category without any icons shows its own pieces instead of the previous icons.
+            if (ui && icons.empty() && !backgrounds)
+                if (auto thumbnail = pieceThumbnail(a))
+                    ui->sprite = std::move(thumbnail);
             continue;
         }
         ui->sprite = icons[static_cast<std::size_t>(a)];
     }
+}
+
+std::shared_ptr<engine::Sprite> ButtonManager::pieceThumbnail(int element) {
+    if (komadOdece < 0 ||
+        static_cast<std::size_t>(komadOdece) >= MenjajTeksturu::folderPaths.size())
+        return nullptr;
+    std::string folder =
+        "Odeca/Character1/" +
+        std::string(MenjajTeksturu::folderPaths[static_cast<std::size_t>(komadOdece)]);
+    if (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    const auto& thumbs = thumbnails_.of(runtime().resources(), folder);
+    if (element < 0 || static_cast<std::size_t>(element) >= thumbs.size())
+        return nullptr;
+    return thumbs[static_cast<std::size_t>(element)];
 }
 
 std::vector<engine::GameObject*> ButtonManager::ButtonsCategories() const {

@@ -31,6 +31,7 @@
 // by a touch raycast, the photo chooser and shoots, the final screen, more games, about) are set
 // in the scene here too, for the dispatch that drives them.
 
+#include "dressup/WardrobeThumbnails.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 
@@ -159,6 +160,10 @@ private:
     void clickSound();
     void setPanelActive(bool active);
     void OpeningScroll();
+    // For a category without icons: element button `element`'s thumbnail of its own piece.
+    std::shared_ptr<engine::Sprite> pieceThumbnail(int element);
+
+    WardrobeThumbnails thumbnails_;
 };
 
 } // namespace game

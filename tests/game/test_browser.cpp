@@ -4,6 +4,7 @@
 
 #include "dressup/ButtonManager.h"
 #include "dressup/MenjajTeksturu.h"
+#include "dressup/WardrobeThumbnails.h"
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
@@ -11,6 +12,7 @@
 #include "engine/ScrollRect.h"
 #include "engine/Scrollbar.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/Texture.h"
 #include "engine/UIImage.h"
 #include "engine/UIRect.h"
 #include "play_fixture.h"
@@ -142,20 +144,54 @@ TEST_F(Browser, ClosingACategoryStillRemembersItAndLoadsItsIcons) {
     EXPECT_EQ(icon(11), g().sprite("Ikone/Character0/Suknje/12"));
 }
 
-TEST_F(Browser, ACategoryWithoutIconsLogsEachButtonAndKeepsThePreviousIcons) {
+TEST_F(Browser, ACategoryWithoutIconsLogsEachButtonAndShowsThumbnailsOfItsOwnPieces) {
     category(6); // shoes
     for (int dashed : {8, 10, 12}) {
         SCOPED_TRACE(dashed);
         const int before = g().logCount("Greska prilikom postavljanja ikonica.");
         category(dashed);
         EXPECT_EQ(g().logCount("Greska prilikom postavljanja ikonica."), before + 12);
-        EXPECT_EQ(icon(4), g().sprite("Ikone/Character0/Cipele/5"));
+        for (int a = 0; a < 12; ++a) {
+            const auto shown = icon(a);
+            ASSERT_TRUE(shown && shown->texture());
+            EXPECT_NE(shown, g().sprite("Ikone/Character0/Cipele/" + std::to_string(a + 1)));
+            EXPECT_EQ(shown->texture()->width(), game::WardrobeThumbnails::kSize);
+            const auto piece =
+                g().sprite("Odeca/Character1/" +
+                           game::MenjajTeksturu::folderPaths[static_cast<std::size_t>(dashed)] +
+                           std::to_string(a + 1));
+            ASSERT_TRUE(piece);
+            EXPECT_EQ(shown->texture()->image().rgba,
+                      game::WardrobeThumbnails::make(*piece)->texture()->image().rgba)
+                << "button " << a << " shows its own piece";
+        }
+        EXPECT_NE(icon(0), icon(1)) << "each button shows its own piece";
     }
     category(8);
     category(8);
     element(0); // a hair ornament is still put on from its wardrobe folder
     EXPECT_EQ(slot(8), g().sprite("Odeca/Character1/Ukrasi za kosu/1"));
     EXPECT_EQ(g().labels().back(), "Scenaplay***elem81");
+}
+
+// Whatever was open before, a category's buttons never show the previous category's icons.
+TEST_F(Browser, EveryCategoryShowsIconsThatAreNotThePreviousCategorys) {
+    std::vector<std::shared_ptr<engine::Sprite>> before; // the scene starts with the dresses' icons
+    for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, -1, 8, 13, 10, 12, 9, 11}) {
+        SCOPED_TRACE(c);
+        if (c < 0)
+            backgrounds();
+        else
+            category(c);
+        for (int a = 0; a < 12; ++a) {
+            ASSERT_TRUE(icon(a));
+            for (const auto& old : before)
+                EXPECT_NE(icon(a), old) << "button " << a;
+        }
+        before.clear();
+        for (int a = 0; a < 12; ++a)
+            before.push_back(icon(a));
+    }
 }
 
 TEST_F(Browser, AnElementButtonDressesWithTheNextNumberAndReportsIt) {
