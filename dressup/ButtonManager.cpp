@@ -2,6 +2,7 @@
 
 #include "dressup/Glavna.h"
 #include "dressup/MenjajTeksturu.h"
+#include "dressup/PieceSparkle.h"
 #include "dressup/PromeniPozadinu.h"
 #include "dressup/Voice.h"
 #include "dressup/WardrobeThumbnails.h"
@@ -224,8 +225,13 @@ void ButtonManager::onBtnElemClick(int index) {
 
 void ButtonManager::DressUpCharacter(int brOdece, bool firstClick) {
     (void)firstClick;
-    if (MenjajTeksturu* w = wardrobe())
+    if (MenjajTeksturu* w = wardrobe()) {
         w->PromeniOdecu(redBrojLika, komadOdece, brOdece, false);
+        // The wardrobe keeps the key of the element it last put on: it is this one exactly
+        // when the piece went on (not when it came off or the change failed).
+        if (!w->oldPath.empty() && w->oldPath == w->path)
+            PieceSparkle::play(runtime(), w->gameObject(), komadOdece, brOdece, voice);
+    }
     sendLabel("Scenaplay***elem" + std::to_string(komadOdece) + std::to_string(brOdece));
 }
 

@@ -4,11 +4,13 @@
 
 #include "dressup/ButtonManager.h"
 #include "dressup/MenjajTeksturu.h"
+#include "dressup/PieceSparkle.h"
 #include "dressup/WardrobeThumbnails.h"
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/ParticleSystem.h"
 #include "engine/ScrollRect.h"
 #include "engine/Scrollbar.h"
 #include "engine/SpriteRenderer.h"
@@ -261,6 +263,58 @@ TEST_F(Browser, EveryTouchClicksWhenSoundIsOn) {
     backgrounds();
     element(1);
     EXPECT_EQ(klik.playCount(), 4);
+}
+
+TEST_F(Browser, APieceGoingOnSparklesAtThePieceAndSoundsButComingOffDoesNot) {
+    auto& sound = g().component<engine::AudioSource>("Voice/klikPostavljanjeOdece");
+    auto& sparkle = g().component<engine::ParticleSystem>("Efekti/PostaviOdecu");
+    engine::GameObject& character = g().object("Scena1/Character1");
+    struct Put {
+        const char* what;
+        int category, button;
+        bool answered;
+    };
+    const Put steps[] = {
+        {"shoes on", 6, 1, true},
+        {"the same shoes off", 6, 1, false},
+        {"shoes on again", 6, 1, true},
+        {"a wand in the right hand", 7, 4, true},
+        {"a bag in the left hand", 7, 0, true},
+        {"lips", 12, 2, true},
+    };
+    int plays = 0;
+    for (const Put& s : steps) {
+        SCOPED_TRACE(s.what);
+        category(s.category);
+        element(s.button);
+        plays += s.answered ? 1 : 0;
+        EXPECT_EQ(sound.playCount(), plays);
+        EXPECT_EQ(sparkle.playCount(), plays);
+        if (!s.answered)
+            continue;
+        // the burst is over the piece: the anchor on the canvas, through the character's placement
+        const auto p = game::PieceSparkle::anchor(s.category, s.button + 1);
+        const engine::Vec3 want =
+            character.transformPoint({(p.x - 300) / 100.0f, (600 - p.y) / 100.0f, 0});
+        EXPECT_NEAR(sparkle.gameObject().position().x, want.x, 1e-4f);
+        EXPECT_NEAR(sparkle.gameObject().position().y, want.y, 1e-4f);
+    }
+    EXPECT_GT(game::PieceSparkle::anchor(7, 5).x, 300) << "the wand is held in the right hand";
+    EXPECT_LT(game::PieceSparkle::anchor(7, 1).x, 300) << "the bag in the left";
+}
+
+TEST(BrowserSound, NoClothesOnSoundWhileSoundIsOff) {
+    REQUIRE_BUILT_CONTENT();
+    playtest::PlayOptions o;
+    o.prefs = {{"sound", 0}, {"zvuk", 0}};
+    playtest::PlayGame g(o);
+    g.load("ScenaPlay");
+    g.frame();
+    g.component<engine::Button>(kRow + "1").click();
+    g.component<engine::Button>(kElements + "/Button0").click();
+    EXPECT_EQ(g.component<engine::AudioSource>("Voice/klikPostavljanjeOdece").playCount(), 0);
+    EXPECT_EQ(g.component<engine::ParticleSystem>("Efekti/PostaviOdecu").playCount(), 1)
+        << "the sparkle is seen with sound off too";
 }
 
 TEST(BrowserStart, TheChosenCharacterStandsAtTheDressUpPositionAndTheOthersStayAway) {

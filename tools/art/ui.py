@@ -435,6 +435,15 @@ files:
 """
 
 
+def sparkle_picture():
+    """A white four-pointed twinkle with a soft glow; particle colours tint it."""
+    glow = ('<radialGradient id="glow"><stop offset="0" stop-color="#fff" stop-opacity="0.9"/>'
+            '<stop offset="1" stop-color="#fff" stop-opacity="0"/></radialGradient>')
+    star = poly(star_pts(32, 32, 30, 6, 4))
+    return doc('<circle cx="32" cy="32" r="20" fill="url(#glow)"/><path d="%s" fill="#ffffff"/>' % star,
+               w=64, h=64, defs=glow)
+
+
 def jobs(Job):
     out = []
     for name, (color, g) in BUTTONS.items():
@@ -463,6 +472,7 @@ def jobs(Job):
     out.append(Job("UI/Dijalozi/ZadnjiDialog.png", dialog("final", 1100, 300, PINK)))
     out.append(Job("UI/ram.png", frame_picture()))
     out.append(Job("UI/LoadingKrug.png", spinner()))
+    out.append(Job("UI/Iskra.png", sparkle_picture()))
     out.append(Job("UI/Splash.png", splash()))
     out.append(Job("UI/Loading.png", loading_picture()))
     out.append(Job("UI/Home/pozadina.png", home_background()))
