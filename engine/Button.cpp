@@ -2,55 +2,12 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Operations.h"
 #include "engine/Runtime.h"
 
 #include <algorithm>
-#include <charconv>
-#include <optional>
 
 namespace engine {
-
-namespace {
-
-// Finds one named operation among the declarations of a component.
-class OperationFinder : public NullVisitor {
-public:
-    explicit OperationFinder(std::string_view name) : name_(name) {}
-    using NullVisitor::operation;
-    void operation(std::string_view name, ArgKind kind, const Operation& call) override {
-        if (!found_ && name == name_) {
-            found_ = true;
-            kind_ = kind;
-            call_ = call;
-        }
-    }
-    bool found() const { return found_; }
-    ArgKind kind() const { return kind_; }
-    const Operation& call() const { return call_; }
-
-private:
-    std::string_view name_;
-    bool found_ = false;
-    ArgKind kind_ = ArgKind::None;
-    Operation call_;
-};
-
-std::optional<int> parseInt(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    int value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
 
 void ButtonBinding::visit(Visitor& v) {
     v.field("target", target);
@@ -77,27 +34,15 @@ bool invokeOperation(GameObject& target, std::string_view componentType, std::st
     for (Component* c : target.components()) {
         if (c->isDestroyed() || (!componentType.empty() && c->typeName() != componentType))
             continue;
-        OperationFinder finder(operation);
-        c->visit(finder);
-        if (!finder.found())
+        auto found = findOperation(*c, operation);
+        if (!found)
             continue;
-        MessageArg arg;
-        switch (finder.kind()) {
-        case ArgKind::None:
-            break;
-        case ArgKind::Int: {
-            auto value = parseInt(argument);
-            if (!value)
-                return fail("operation " + std::string(operation) + " takes an integer, not '" +
-                            std::string(argument) + "'");
-            arg = *value;
-            break;
-        }
-        case ArgKind::Text:
-            arg = std::string(argument);
-            break;
-        }
-        finder.call()(arg);
+        std::string why;
+        auto arg =
+            convertArgument(target.runtime(), found->kind, MessageArg(std::string(argument)), why);
+        if (!arg)
+            return fail("operation " + std::string(operation) + ": " + why);
+        found->call(*arg);
         return true;
     }
     if (!componentType.empty() && !target.getComponent(componentType))

@@ -10,8 +10,9 @@
 //
 // `component` is the component's type name; without it the first component of the target that
 // declares the operation is called. The argument is given as text and passed as the operation
-// declares it: none, an integer (the text must be one) or the text itself. A binding that finds
-// no target, no such operation or a bad argument logs an error and the next binding runs.
+// declares it, by the rule of Operations.h: none, an integer (the text must be exactly one), the
+// text itself, or the scene object at that path. A binding that finds no target, no such
+// operation or a bad argument logs an error and the next binding runs.
 
 #include "engine/Component.h"
 #include "engine/Math.h"

@@ -1,6 +1,7 @@
 #include "engine/GameObject.h"
 
 #include "engine/Component.h"
+#include "engine/Operations.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -329,70 +330,25 @@ std::vector<Component*> GameObject::components() const {
 
 // ---- Messages -----------------------------------------------------------------------------------
 
-namespace {
-
-class OperationFinder : public NullVisitor {
-public:
-    explicit OperationFinder(std::string_view wanted) : wanted_(wanted) {}
-    void operation(std::string_view name, ArgKind kind, const Operation& call) override {
-        if (!found_ && name == wanted_) {
-            found_ = true;
-            kind_ = kind;
-            call_ = call;
-        }
-    }
-    using Visitor::operation;
-    bool found() const { return found_; }
-    ArgKind kind() const { return kind_; }
-    const Operation& call() const { return call_; }
-
-private:
-    std::string_view wanted_;
-    bool found_ = false;
-    ArgKind kind_ = ArgKind::None;
-    Operation call_;
-};
-
-} // namespace
-
 int GameObject::sendMessage(std::string_view message, const MessageArg& arg, bool requireReceiver) {
     int received = 0;
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         if (c->destroyed_)
             continue;
-        OperationFinder finder(message);
-        runtime_->guarded(*c, "visit", [&] { c->visit(finder); });
-        if (!finder.found())
+        std::optional<FoundOperation> found;
+        runtime_->guarded(*c, "visit", [&] { found = findOperation(*c, message); });
+        if (!found)
             continue;
-        MessageArg converted;
-        switch (finder.kind()) {
-        case ArgKind::None:
-            break;
-        case ArgKind::Text:
-            converted = describe(arg);
-            break;
-        case ArgKind::Int:
-            if (const int* v = std::get_if<int>(&arg)) {
-                converted = *v;
-            } else if (const std::string* s = std::get_if<std::string>(&arg)) {
-                int value = 0;
-                const auto [end, ec] = std::from_chars(s->data(), s->data() + s->size(), value);
-                if (ec != std::errc() || end != s->data() + s->size()) {
-                    runtime_->logError("Message '" + std::string(message) + "' to '" + path() +
-                                       "': '" + *s + "' is not an integer");
-                    continue;
-                }
-                converted = value;
-            } else {
-                runtime_->logError("Message '" + std::string(message) + "' to '" + path() +
-                                   "' needs an integer argument");
-                continue;
-            }
-            break;
+        std::string why;
+        const auto converted = convertArgument(*runtime_, found->kind, arg, why);
+        if (!converted) {
+            runtime_->logError("Message '" + std::string(message) + "' to '" + path() +
+                               "': " + why);
+            continue;
         }
         ++received;
-        runtime_->guarded(*c, message, [&] { finder.call()(converted); });
+        runtime_->guarded(*c, message, [&] { found->call(*converted); });
     }
     if (received == 0 && requireReceiver)
         runtime_->logError("Message '" + std::string(message) + "' to '" + path() +

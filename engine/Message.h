@@ -5,11 +5,18 @@
 
 namespace engine {
 
-// The one optional argument of a message or a bound operation: nothing, an integer or a text.
+class GameObject;
+
+// The one optional argument of a message or a bound operation as it is sent: nothing, an
+// integer or a text.
 using MessageArg = std::variant<std::monostate, int, std::string>;
 
-// How an operation takes its argument.
-enum class ArgKind { None, Int, Text };
+// How an operation takes its argument: nothing, an integer, a text, or a scene object (sent as
+// its object path and looked up when the operation is called).
+enum class ArgKind { None, Int, Text, Object };
+
+// The argument as the operation receives it, after conversion (see Operations.h).
+using CallArg = std::variant<std::monostate, int, std::string, GameObject*>;
 
 // Text of an argument for logs and recordings: "" for none.
 std::string describe(const MessageArg& arg);

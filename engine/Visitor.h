@@ -128,22 +128,26 @@ public:
     virtual void endRecord() = 0;
 
     // ---- Operations by name (bound by buttons, called by messages) ------------------------------
-    using Operation = std::function<void(const MessageArg&)>;
+    using Operation = std::function<void(const CallArg&)>;
     virtual void operation(std::string_view name, ArgKind kind, const Operation& call) {
         (void)name, (void)kind, (void)call;
     }
-    // The callable is copied (lambdas capturing `this` are the usual case).
+    // The callable is copied (lambdas capturing `this` are the usual case). It takes nothing, an
+    // int, a GameObject* (named by its path in scene files and messages) or a text.
     template <class F> void operation(std::string_view name, F f) {
         if constexpr (std::is_invocable_v<F&>) {
-            operation(name, ArgKind::None, Operation([f](const MessageArg&) mutable { f(); }));
+            operation(name, ArgKind::None, Operation([f](const CallArg&) mutable { f(); }));
         } else if constexpr (std::is_invocable_v<F&, int>) {
             operation(name, ArgKind::Int,
-                      Operation([f](const MessageArg& a) mutable { f(std::get<int>(a)); }));
+                      Operation([f](const CallArg& a) mutable { f(std::get<int>(a)); }));
+        } else if constexpr (std::is_invocable_v<F&, GameObject*>) {
+            operation(name, ArgKind::Object,
+                      Operation([f](const CallArg& a) mutable { f(std::get<GameObject*>(a)); }));
         } else {
             static_assert(std::is_invocable_v<F&, const std::string&>,
-                          "an operation takes nothing, an int or a text");
+                          "an operation takes nothing, an int, a GameObject* or a text");
             operation(name, ArgKind::Text,
-                      Operation([f](const MessageArg& a) mutable { f(std::get<std::string>(a)); }));
+                      Operation([f](const CallArg& a) mutable { f(std::get<std::string>(a)); }));
         }
     }
 

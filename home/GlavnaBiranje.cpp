@@ -2,6 +2,7 @@
 
 #include "core/BackgroundAspect.h"
 #include "core/GameSettings.h"
+#include "core/ObjectToggles.h"
 #include "dressup/ButtonManager.h"
 #include "engine/Animation.h"
 #include "engine/Animator.h"
@@ -13,7 +14,6 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
-#include "engine/Physics.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
 #include "engine/Runtime.h"
@@ -37,26 +37,6 @@ std::string GlavnaBiranje::linkMoreGames;
 std::string GlavnaBiranje::linkSite;
 std::string GlavnaBiranje::linkFB;
 std::string GlavnaBiranje::linkPP;
-
-namespace {
-
-constexpr float kRayLength = 30;
-constexpr float kHomeCameraSize = 14;
-
-void setActive(engine::GameObject* o, bool active) {
-    if (o)
-        o->setActive(active);
-}
-// Shows the "on" icon of a switch and hides its "off" twin, or the other way round.
-void showSwitch(engine::GameObject* on, engine::GameObject* off, bool isOn) {
-    setActive(on, isOn);
-    setActive(off, !isOn);
-}
-bool isActive(const engine::GameObject* o) {
-    return o && o->activeSelf();
-}
-
-} // namespace
 
 // ---- Life
 // -----------------------------------------------------------------------------------------
@@ -195,103 +175,21 @@ void GlavnaBiranje::release() {
         return;
     canClickOnCharacter = true;
     mouseUpCharacter = true;
-    const engine::Vec2 point = in.pointerPosition();
-    mouseUp = point.x;
-    rez = engine::Physics::raycastName(runtime(), point, kRayLength);
-    if (rez == "Zatamni")
-        runtime().log().debug("Zatamni");
-    if (rez.empty() || rez == "Zatamni")
-        return;
-    for (const auto& hit : engine::Physics::raycastAllFromScreen(runtime(), point)) {
-        if (!hit.object || hit.object->name() != rez)
-            continue;
-        canClickOnCharacter = false;
-        if (rez == "SliderArea") {
-            mouseUpCharacter = true;
-            mouseUp = point.x;
-        } else {
-            actOn(rez, hit.object);
-        }
-    }
+    mouseUp = in.pointerPosition().x;
+    if (taps_.empty())
+        buildTaps();
+    // Any button that takes the tap keeps it from the characters behind it.
+    taps_.release(runtime(), in.pointerPosition(), rez,
+                  [this](engine::GameObject&) { canClickOnCharacter = false; });
 }
 
-// ---- Right-hand buttons
+// ---- Right-hand buttons (their table is in GlavnaBiranjeTaps.cpp)
 // --------------------------------------------------------------------------
 
 void GlavnaBiranje::actOn(const std::string& name, engine::GameObject* touched) {
-    if (name == "btnSettings") {
-        if (isActive(quitDialog) || isActive(rateDialog))
-            return;
-        labelWithClick("ScenaBiranje***btnSettings");
-        animateButton(touched);
-        DugmiciLevoAnimacija();
-    } else if (name == "btnSoundSettings") {
-        if (isActive(quitDialog))
-            return;
-        labelWithClick("ScenaBiranje***btnSoundSettings");
-        animateButton(touched);
-        setActive(settingsDialog, true);
-    } else if (name == "btnAbout") {
-        labelWithClick("ScenaBiranje***btnAbout");
-        // The colliders of the objects shown now; a hidden switch icon keeps its collider, or
-        // it would stay off after the dialog (only shown objects' colliders come back).
-        setBoxColliders(false, true);
-        Adtools_3::HideBanner(runtime());
-        setActive(aboutDialog, true);
-    } else if (name == "btnShare") {
-        if (isActive(quitDialog))
-            return;
-        animateButton(touched);
-        labelWithClick("ScenaBiranje***btnShare");
-        if (komunikacija)
-            komunikacija->sendMessage("Share", GameSettings::current().shareLink(), true);
-    } else if (name == "btnMusicON" || name == "btnMusicOFF") {
-        if (isActive(aboutDialog))
-            return;
-        animateButton(btnMusicPath);
-        clickSound();
-        MusicControl();
-    } else if (name == "btnSoundON" || name == "btnSoundOFF") {
-        if (isActive(aboutDialog))
-            return;
-        animateButton(btnSoundPath);
-        clickSound();
-        SoundControl();
-    } else if (name == "btnRateMain") {
-        if (isActive(aboutDialog))
-            return;
-        animateButton(touched);
-        labelWithClick("ScenaBiranje***btnRateMain");
-        btnRateUs(false);
-    } else if (name == "btnMoreGames") {
-        runtime().log().debug("MORE GAMEEESSSS");
-        labelWithClick("ScenaBiranje***btnMoreGames");
-        Adtools_3::HideBanner(runtime());
-        setActive(moreGames, true);
-        jednomKliknutoMoreGames = true;
-        setActive(Characters1, false);
-    } else if (name == "btnCloseMoreGames") {
-        setActive(allButtons, true);
-        setActive(moreGames, false);
-        setActive(Characters1, true);
-        if (auto* camera = engine::Camera::main(runtime()))
-            camera->orthographicSize = kHomeCameraSize;
-        Adtools_3::ShowBanner(runtime());
-        label("ScenaBiranje***btnCloseMoreGames");
-    }
-}
-
-void GlavnaBiranje::animateButton(engine::GameObject* object) {
-    if (!object || object->name().find("btn") == std::string::npos)
-        return;
-    if (auto* anim = object->getComponent<engine::Animation>()) {
-        anim->setSpeed("DugmeAnim", 1);
-        anim->play("DugmeAnim");
-    }
-}
-
-void GlavnaBiranje::animateButton(const std::string& path) {
-    animateButton(runtime().find(path));
+    if (taps_.empty())
+        buildTaps();
+    taps_.run(name, touched);
 }
 
 void GlavnaBiranje::DugmiciLevoAnimacija() {
@@ -396,15 +294,6 @@ void GlavnaBiranje::backKey() {
     } else {
         setActive(quitDialog, true);
     }
-}
-
-void GlavnaBiranje::CloseDialogEvent(const std::string& path) {
-    auto* obj = runtime().find(path);
-    if (!obj) {
-        runtime().log().error("CloseDialogEvent: no object " + path);
-        return;
-    }
-    CloseDialogEvent(obj);
 }
 
 void GlavnaBiranje::CloseDialogEvent(engine::GameObject* obj) {
@@ -731,7 +620,7 @@ void GlavnaBiranje::visit(engine::Visitor& v) {
     v.operation("StartCharacterPositions", [this] { StartCharacterPositions(); });
     v.operation("StopIntroduceAll", [this] { StopIntroduceAll(); });
     v.operation("QuitGame", [this] { QuitGame(); });
-    v.operation("CloseDialogEvent", [this](const std::string& path) { CloseDialogEvent(path); });
+    v.operation("CloseDialogEvent", [this](engine::GameObject* obj) { CloseDialogEvent(obj); });
     v.operation("btnRateUs", [this](const std::string& close) {
         btnRateUs(close == "1" || (close != "0" && Adtools_3::parseBool(close)));
     });

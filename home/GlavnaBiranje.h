@@ -18,6 +18,7 @@
 //
 // The process-wide fields below outlive the scene (see the loading scene and the play scene).
 
+#include "core/TapDispatch.h"
 #include "engine/Component.h"
 
 #include <array>
@@ -57,6 +58,7 @@ public:
 
     static constexpr std::string_view kScrollbarPath = "Characters/Holder/ScrollRect/Scrollbar";
     static constexpr std::string_view kButtonPath = "Characters/Holder/ScrollRect/Holder/Button";
+    static constexpr float kHomeCameraSize = 14;
 
     // ---- Set in the scene
     Sound* soundHome = nullptr;
@@ -111,8 +113,7 @@ public:
     void StartCharacterPositions();
     void StopIntroduceAll();
     void QuitGame();
-    // `path`: the dialog object's path (the scene's binding argument).
-    void CloseDialogEvent(const std::string& path);
+    // Bound with the dialog's object path as its argument.
     void CloseDialogEvent(engine::GameObject* obj);
     void btnRateUs(bool close);
     void btnSite();
@@ -135,7 +136,8 @@ public:
     engine::Routine AktivirajMoreGameDugme();
     engine::Routine PustiSamoParticle();
 
-    // What a release over `touched`, named `name`, does (the right-hand buttons' table).
+    // What a release over `touched`, named `name`, does (the right-hand buttons' table; a name
+    // without a row does nothing).
     void actOn(const std::string& name, engine::GameObject* touched);
     // Index 0..3 of the character whose button stands on strip page `page`, or -1.
     int characterOnPage(int page) const;
@@ -153,8 +155,7 @@ private:
     void label(const std::string& text);
     void labelWithClick(const std::string& text);
     void clickSound();
-    void animateButton(engine::GameObject* object);
-    void animateButton(const std::string& path);
+    void buildTaps();
     void DugmiciLevoAnimacija();
     void setBoxColliders(bool enabled, bool activeOnly);
     void openLink(const std::string& url);
@@ -169,6 +170,7 @@ private:
     engine::Routine ShowBannerLater();
 
     int introducedCharacter_ = 0; // Dinah introduces herself when the scene opens
+    TapDispatch taps_;            // the right-hand buttons by name, built on the first release
 };
 
 } // namespace game

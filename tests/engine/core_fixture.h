@@ -63,6 +63,7 @@ public:
             note("Add " + std::to_string(n));
         });
         v.operation("Say", [this](const std::string& s) { note("Say " + s); });
+        v.operation("Close", [this](engine::GameObject* o) { note("Close " + o->name()); });
     }
 
     void note(const std::string& what) { runtime().extension<Journal>().add(tag + ":" + what); }

@@ -154,7 +154,7 @@ TEST_F(Buttons, BrokenBindingsAreLoggedAndTheOthersStillRun) {
     calls();
     tap(screen(2.5f, 4));
     EXPECT_EQ(calls(), Lines{"t:Ping"});
-    EXPECT_TRUE(logHas("takes an integer, not 'three'"));
+    EXPECT_TRUE(logHas("operation Add: 'three' is not an integer"));
     EXPECT_TRUE(logHas("no operation Nope on Target"));
     EXPECT_TRUE(logHas("no component Plain on Target"));
 }
@@ -182,16 +182,50 @@ TEST_F(Buttons, AnInactiveCanvasOrButtonTakesNoTaps) {
     EXPECT_EQ(calls(), Lines{});
 }
 
-TEST_F(Buttons, InvokeOperationPassesTheArgumentAsTheOperationTakesIt) {
-    calls();
+// Bindings and messages find operations alike and convert their argument by one rule.
+TEST_F(Buttons, BindingsAndMessagesConvertArgumentsByOneRule) {
+    struct Case {
+        const char* operation;
+        const char* argument;
+        const char* call; // what the operation receives, "" when it is refused
+    };
+    const Case cases[] = {
+        {"Add", "7", "t:Add 7"},
+        {"Add", "-2", "t:Add -2"},
+        {"Add", " 7", ""},
+        {"Add", "+7", ""},
+        {"Add", "7 ", ""},
+        {"Add", "", ""},
+        {"Add", "3.0", ""},
+        {"Add", "2147483648", ""},
+        {"Say", "12", "t:Say 12"},
+        {"Say", " spaced ", "t:Say  spaced "},
+        {"Ping", "ignored", "t:Ping"},
+        {"Close", "Canvas/Dialog", "t:Close Dialog"},
+        {"Close", "Canvas/Nobody", ""},
+        {"Close", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " '" + c.argument + "'");
+        const Lines expected = *c.call ? Lines{c.call} : Lines{};
+        calls();
+        std::string why;
+        EXPECT_EQ(invokeOperation(object("Target"), "Probe", c.operation, c.argument, &why),
+                  *c.call != 0)
+            << why;
+        EXPECT_EQ(calls(), expected);
+        EXPECT_EQ(object("Target").sendMessage(c.operation, std::string(c.argument)),
+                  *c.call ? 1 : 0);
+        EXPECT_EQ(calls(), expected);
+    }
+    // An int goes to an integer or text operation as it is, never to an object one.
+    EXPECT_EQ(object("Target").sendMessage("Add", 5), 1);
+    EXPECT_EQ(object("Target").sendMessage("Say", 5), 1);
+    EXPECT_EQ(object("Target").sendMessage("Close", 5), 0);
+    EXPECT_EQ(calls(), (Lines{"t:Add 5", "t:Say 5"}));
     std::string why;
-    EXPECT_TRUE(invokeOperation(object("Target"), "Probe", "Add", " 7 ", &why)) << why;
-    EXPECT_TRUE(invokeOperation(object("Target"), "", "Say", "12", &why)) << why;
-    EXPECT_FALSE(invokeOperation(object("Target"), "Probe", "Add", "", &why));
-    EXPECT_FALSE(invokeOperation(object("Target"), "Probe", "Add", "2147483648", &why));
     EXPECT_FALSE(invokeOperation(object("Target"), "Camera", "Ping", "", &why));
     EXPECT_NE(why.find("no component Camera"), std::string::npos) << why;
-    EXPECT_EQ(calls(), (Lines{"t:Add 7", "t:Say 12"}));
 }
 
 } // namespace

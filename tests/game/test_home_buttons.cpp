@@ -233,7 +233,7 @@ TEST_F(Buttons, TheMoreGamesPanelOpensAndItsCloseButtonBringsTheCarouselBack) {
 TEST_F(Buttons, ClosingThePanelThroughTheCloseEventBringsTheCarouselBack) {
     open();
     home().actOn("btnMoreGames", nullptr);
-    home().CloseDialogEvent("MoreGames");
+    home().CloseDialogEvent(&g().object("MoreGames"));
     EXPECT_TRUE(active("Characters"));
     EXPECT_EQ(g().host().argsOf("Eclipse_Reklame").back(), std::vector<std::string>{"BackToHome"});
 }

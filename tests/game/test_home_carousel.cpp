@@ -368,7 +368,7 @@ TEST_F(Home, ATapStillChoosesAfterASwipeThatEndedOnThePageIcons) {
 TEST_F(Home, ATapStillChoosesAfterADialogWasClosed) {
     open();
     g().object("Canvas/QuitDialog").setActive(true);
-    home().CloseDialogEvent("Canvas/QuitDialog");
+    home().CloseDialogEvent(&g().object("Canvas/QuitDialog"));
     EXPECT_FALSE(home().canClickOnCharacter);
     strip().LerpToPage(2);
     settle();
