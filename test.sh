@@ -1,20 +1,42 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the normal build, then the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the decoders' fuzz targets for a short,
-# bounded time. Installs what it needs first.
+# Builds everything and runs every test: a formatting check, the normal build, the same tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the engine and platform tests under
+# ThreadSanitizer, then the readers' fuzz targets for a short, bounded time. Installs what it
+# needs first. Compiler warnings are errors here, and a skipped test fails the run.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$jobs"
-ctest --preset dev -j "$jobs"
+./scripts/check-format.sh
 
-cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
-    UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
+# Runs one preset's tests, keeping ctest's report in build/<preset>-tests.log; fails when any
+# test was skipped, naming it.
+run_tests() {
+    local preset=$1 log=build/$1-tests.log
+    shift
+    env "$@" ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log"
+    if grep -q '(Skipped)' "$log"; then
+        echo "test.sh: tests were skipped under the $preset preset:" >&2
+        grep '(Skipped)' "$log" >&2
+        exit 1
+    fi
+}
+
+build() {
+    cmake --preset "$1" -DDRESSUP_WERROR=ON >/dev/null
+    cmake --build --preset "$1" -j "$jobs"
+}
+
+build dev
+run_tests dev
+
+build asan
+run_tests asan ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
+    UBSAN_OPTIONS=print_stacktrace=1
+
+build tsan
+run_tests tsan TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
 
 if [ -x scripts/run-fuzzers.sh ]; then
     ./scripts/run-fuzzers.sh

@@ -15,12 +15,12 @@
 // backgrounds are shown.
 //
 // The element panel is in one of five states:
-//   state               panel                     row mark  dressUpBtnStatus  btnPoz
-//   isDressUpButtons start               as the scene has it       as scene  all true          true
-//   0 closed              inactive                  none      all true          true    0 category
-//   c open     active, icons of c        c         all but c true    true    0 backgrounds open
-//   active, background icons  14        0..13 true        false   2 backgrounds closed  inactive 14
-//   0..13 true        true    2
+//   state               panel                      row mark  dressUpBtnStatus  btnPoz  isDressUpButtons
+//   start               as the scene has it        as scene  all true          true    0
+//   closed              inactive                   none      all true          true    0
+//   category c open     active, icons of c         c         all but c true    true    0
+//   backgrounds open    active, background icons   14        0..13 true        false   2
+//   backgrounds closed  inactive                   14        0..13 true        true    2
 //
 // Labels sent to `buttonKomunikacija` ("ButtonClick"): "Scenaplay***btnDressUp1" for every
 // category touch, "Scenaplay***btnPozadina" for every background-button touch, and

@@ -16,8 +16,10 @@
 //       return platform::HostClockReading{runtime.time().frameCount(),
 //                                         runtime.time().timeAsDouble()};
 //   };
-//   options.log = [&runtime](engine::LogLevel l, std::string_view t) { runtime.log().write(l, t);
-//   }; auto host = platform::makeHostBridge(kind, options);
+//   options.log = [&runtime](engine::LogLevel l, std::string_view t) {
+//       runtime.log().write(l, t);
+//   };
+//   auto host = platform::makeHostBridge(kind, options);
 //
 // The renderer finds the ad placeholders with adViewOf(host).
 

@@ -244,7 +244,7 @@ TEST_P(LanguageFile, HoldsEveryPositionAsAnElementWithText) {
 TEST_P(LanguageFile, IsTranslated) {
     const Language lang = GetParam();
     if (std::string(lang.code) == "local_en") {
-        GTEST_SKIP() << "English is the reference";
+        return; // English is the reference the others are compared with
     }
     const Texts t = loadTexts(lang.code);
     ASSERT_TRUE(t.ok && english().ok);

@@ -448,9 +448,7 @@ TEST(SoundHeaders, RejectDamagedFiles) {
                                  [](const Entry& e) { return e.stem == "click"; });
     ASSERT_NE(it, entries.end());
     const auto bytes = readFile(kResourceDir / it->file);
-    if (!bytes) {
-        GTEST_SKIP() << "the sounds are WAV in this build";
-    }
+    ASSERT_TRUE(bytes) << "no Ogg Vorbis file " << it->file << " in the built content";
     std::string why;
     ASSERT_TRUE(oggInfo(*bytes, why)) << why;
 

@@ -20,6 +20,7 @@
 #include "host/Adtools_3.h"
 #include "platform/ImageCodecs.h"
 #include "platform/RecordingHost.h"
+#include "tests/game/static_state.h"
 
 #include <chrono>
 #include <filesystem>
@@ -98,15 +99,6 @@ public:
         return out;
     }
 };
-
-inline void resetGameStatics() {
-    game::Splash::NextLevel.clear();
-    game::LoadingScript::NextLevel.clear();
-    game::GlavnaBiranje::loadingScene.reset();
-    game::GlavnaBiranje::jednomKliknutoMoreGames = false;
-    game::Adtools_3::hasCameraPremission = false;
-    game::Adtools_3::hasReadGalleryPremission = false;
-}
 
 struct GameOptions {
     bool withHost = true;
