@@ -1,28 +1,14 @@
 // The built game, run headless with the recording host: the splash scene hides the banner and
-// opens the home scene after its 2 seconds. Skipped while the executable has not been built.
+// opens the home scene after its 2 seconds.
 
 #include "game_fixture.h"
+#include "game_run.h"
 #include "platform/DesktopHost.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
-
-std::filesystem::path executable() {
-    for (auto p : {std::filesystem::path(DRESSUP_BINARY_DIR) / "dressup",
-                   std::filesystem::path(DRESSUP_BINARY_DIR) / "app" / "dressup"})
-        if (std::filesystem::is_regular_file(p))
-            return p;
-    return {};
-}
-
-std::filesystem::path assets() {
-    const std::filesystem::path built = DRESSUP_ASSET_DIR;
-    if (std::filesystem::is_directory(built / "scenes"))
-        return built;
-    return std::filesystem::path(DRESSUP_SOURCE_DIR) / "assets";
-}
 
 std::vector<std::string> lines(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -35,9 +21,7 @@ std::vector<std::string> lines(const std::filesystem::path& file) {
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        exe_ = executable();
-        if (exe_.empty())
-            GTEST_SKIP() << "dressup has not been built";
+        exe_ = gametest::dressupExecutable();
         dir_ = gametest::freshFolder("dressup-e2e");
     }
     void TearDown() override {
@@ -47,7 +31,7 @@ protected:
     int run(const std::string& script, std::vector<std::string> extra = {}) {
         std::ofstream(dir_ / "s.txt") << script;
         std::vector<std::string> argv{exe_.string(), "--headless",
-                                      "--assets",    assets().string(),
+                                      "--assets",    gametest::builtAssets().string(),
                                       "--data-dir",  (dir_ / "data").string(),
                                       "--host",      "record:" + (dir_ / "calls.jsonl").string(),
                                       "--script",    (dir_ / "s.txt").string()};

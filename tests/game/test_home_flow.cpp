@@ -1,8 +1,9 @@
 // The built game, run headless from a fresh start: the splash scene, the home scene, a quick
 // swipe to Aria, the choice, the loading scene and the play scene with Aria, on a 720 x 1280
 // and a 1080 x 2340 screen (tests/scripts/home_to_play.txt; its coordinates are scaled for the
-// taller screen). Skipped while the executable or the content has not been built.
+// taller screen).
 
+#include "game_run.h"
 #include "home_fixture.h"
 #include "platform/DesktopHost.h"
 
@@ -12,14 +13,6 @@
 #include <sstream>
 
 namespace {
-
-std::filesystem::path executable() {
-    for (auto p : {std::filesystem::path(DRESSUP_BINARY_DIR) / "dressup",
-                   std::filesystem::path(DRESSUP_BINARY_DIR) / "app" / "dressup"})
-        if (std::filesystem::is_regular_file(p))
-            return p;
-    return {};
-}
 
 // The script with the coordinates of its taps and drags scaled from 720 x 1280.
 std::string scaledScript(int width, int height) {
@@ -56,9 +49,7 @@ struct Screen {
 class HomeToPlay : public ::testing::TestWithParam<Screen> {
 protected:
     void SetUp() override {
-        exe_ = executable();
-        if (exe_.empty() || !hometest::haveBuiltResources())
-            GTEST_SKIP() << "dressup or its content has not been built";
+        exe_ = gametest::dressupExecutable();
         dir_ = gametest::freshFolder("dressup-home-flow");
     }
     void TearDown() override {

@@ -14,7 +14,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/TextMesh.h"
 #include "engine/UIRect.h"
-#include "platform/DesktopHost.h"
+#include "game_run.h"
 #include "play_fixture.h"
 #include "ui/ZalepiGore.h"
 
@@ -334,59 +334,15 @@ INSTANTIATE_TEST_SUITE_P(Screens, Layout,
 
 // ---- The headless script --------------------------------------------------------------------
 
-std::filesystem::path executable() {
-    for (auto p : {std::filesystem::path(DRESSUP_BINARY_DIR) / "dressup",
-                   std::filesystem::path(DRESSUP_BINARY_DIR) / "app" / "dressup"})
-        if (std::filesystem::is_regular_file(p))
-            return p;
-    return {};
-}
-
-std::vector<std::string> labelsIn(const std::filesystem::path& calls) {
-    std::vector<std::string> out;
-    std::ifstream in(calls);
-    const std::string marker = R"("method":"callFlurry","args":[")";
-    for (std::string line; std::getline(in, line);)
-        if (auto at = line.find(marker); at != std::string::npos) {
-            const auto from = at + marker.size();
-            out.push_back(line.substr(from, line.find('"', from) - from));
-        }
-    return out;
-}
-
 TEST(PlayScript, TheRowsTapsDressTheCharacterAndChangeTheBackground) {
     REQUIRE_BUILT_CONTENT();
-    const auto exe = executable();
-    if (exe.empty())
-        GTEST_SKIP() << "dressup has not been built";
     const auto dir = gametest::freshFolder("dressup-play-script");
-    const std::vector<std::string> argv{
-        exe.string(),
-        "--headless",
-        "--assets",
-        std::filesystem::path(DRESSUP_ASSET_DIR).string(),
-        "--data-dir",
-        (dir / "data").string(),
-        "--host",
-        "record:" + (dir / "calls.jsonl").string(),
-        "--seed",
-        "1",
-        "--start-scene",
-        "ScenaPlay",
-        "--pref-int",
-        "sound=1",
-        "--pref-int",
-        "zvuk=1",
-        "--script",
-        (std::filesystem::path(DRESSUP_SOURCE_DIR) / "tests/scripts/play_dress.txt").string()};
-    // The script writes its screenshots below the working folder: run it inside the test's own.
-    const auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    std::string output;
-    const int rc = platform::runProgram(argv, &output);
-    std::filesystem::current_path(cwd);
-    EXPECT_EQ(rc, 0) << output;
-    const auto labels = labelsIn(dir / "calls.jsonl");
+    const auto run = gametest::runHeadless(
+        dir, std::filesystem::path(DRESSUP_SOURCE_DIR) / "tests/scripts/play_dress.txt",
+        {"--seed", "1", "--start-scene", "ScenaPlay", "--pref-int", "sound=1", "--pref-int",
+         "zvuk=1"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const auto labels = gametest::labelsIn(dir / "calls.jsonl");
     std::vector<std::string> elements;
     std::copy_if(labels.begin(), labels.end(), std::back_inserter(elements),
                  [](const std::string& l) { return l.rfind("Scenaplay***elem", 0) == 0; });
