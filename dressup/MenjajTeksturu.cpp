@@ -1,5 +1,6 @@
 #include "dressup/MenjajTeksturu.h"
 
+#include "dressup/WardrobeFolders.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -11,9 +12,12 @@
 
 namespace game {
 
-const std::array<std::string, MenjajTeksturu::kCategories> MenjajTeksturu::folderPaths = {
-    "Haljine/", "Majice/",         "Suknje/", "Pantalone/", "Rukavice/", "Narukvice/", "Cipele/",
-    "Dodaci/",  "Ukrasi za kosu/", "Kosa/",   "Oci/",       "Naocare/",  "Usne/",      "Ogrlice/"};
+const std::array<std::string, MenjajTeksturu::kCategories> MenjajTeksturu::folderPaths = [] {
+    std::array<std::string, kCategories> paths;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        paths[i] = std::string(wardrobe::kFolders[i]) + "/";
+    return paths;
+}();
 
 const std::array<std::string, 4> MenjajTeksturu::likPath = {"Character1/", "Character2/",
                                                             "Character3/", "Character4/"};
@@ -97,22 +101,22 @@ void MenjajTeksturu::PromeniOdecu(int redBrLika, int elem, int brOdece, bool shu
     }
 
     const bool puttingOn = path != oldPath;
-    const bool hair = path.find("Kosa") != std::string::npos;
+    const bool hair = path.find(wardrobe::folder(wardrobe::kHair)) != std::string::npos;
     try {
         if (puttingOn) {
-            if (path.find("Haljine") != std::string::npos) {
+            if (path.find(wardrobe::folder(wardrobe::kDresses)) != std::string::npos) {
                 RemoveDef(1);
                 RemoveDef(2);
                 RemoveDef(3);
-            } else if (path.find("Majice") != std::string::npos) {
+            } else if (path.find(wardrobe::folder(wardrobe::kShirts)) != std::string::npos) {
                 RemoveDef(0);
             } else if (hair) {
                 setDefaultHair(redBrLika, false);
-            } else if (path.find("Pantalone") != std::string::npos) {
+            } else if (path.find(wardrobe::folder(wardrobe::kTrousers)) != std::string::npos) {
                 RemoveDef(0);
                 RemoveDef(2);
                 RemoveDef(3);
-            } else if (path.find("Suknje") != std::string::npos) {
+            } else if (path.find(wardrobe::folder(wardrobe::kSkirts)) != std::string::npos) {
                 RemoveDef(0);
                 RemoveDef(3);
             }

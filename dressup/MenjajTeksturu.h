@@ -20,6 +20,7 @@
 // what was emptied stays empty, the button marks stay, and the last element worn is kept. After
 // every call the assets that nothing shows any more are released.
 
+#include "dressup/WardrobeFolders.h"
 #include "engine/Component.h"
 
 #include <array>
@@ -39,8 +40,8 @@ class MenjajTeksturu : public engine::Component {
 public:
     DRESSUP_COMPONENT(MenjajTeksturu)
 
-    static constexpr int kCategories = 14;
-    static constexpr int kHairCategory = 9;
+    static constexpr int kCategories = wardrobe::kCategories;
+    static constexpr int kHairCategory = wardrobe::kHair;
 
     // The character's slots, by category index.
     std::vector<engine::SpriteRenderer*> deloviHolder;

@@ -6,6 +6,7 @@
 // SDL_ttf), Korean and Chinese from Noto Sans CJK, symbols from the Noto symbol faces, and
 // DejaVu Sans is the last resort. Faces that are not installed are skipped.
 
+#include "engine/Utf8.h"
 #include "platform/SdlHandles.h"
 
 #include <cstddef>
@@ -65,8 +66,7 @@ private:
     std::unordered_map<char32_t, int> coverage_; // face index, -1 for none
 };
 
-// Decodes UTF-8; malformed bytes become U+FFFD.
-std::u32string decodeUtf8(std::string_view text);
-std::string encodeUtf8(std::u32string_view text);
+using engine::decodeUtf8;
+using engine::encodeUtf8;
 
 } // namespace platform

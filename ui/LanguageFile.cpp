@@ -5,8 +5,10 @@
 #include "engine/Resources.h"
 #include "engine/Runtime.h"
 #include "engine/TextAsset.h"
+#include "engine/Utf8.h"
 #include "engine/XmlDocument.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace game::jezik {
@@ -52,37 +54,10 @@ std::vector<std::string> readTexts(engine::Runtime& runtime, const std::string& 
     }
 }
 
-namespace {
-
-// Length of the valid UTF-8 sequence starting at text[i], or 1 for a byte that starts none.
-std::size_t sequenceLength(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t n = 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        n = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        n = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        n = 4;
-    if (n == 1 || i + n > text.size())
-        return 1;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-            return 1;
-    const auto second = static_cast<unsigned char>(text[i + 1]);
-    // Overlong forms, surrogates and code points past U+10FFFF are no characters.
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
-        return 1;
-    return n;
-}
-
-} // namespace
-
 std::string reversedByCharacter(std::string_view text) {
     std::vector<std::string_view> characters;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = sequenceLength(text, i);
+        const std::size_t n = std::max<std::size_t>(1, engine::utf8SequenceLength(text, i));
         characters.push_back(text.substr(i, n));
         i += n;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the content tests: files of the source and build trees, Markdown tables, UTF-8.
 
+#include "engine/Utf8.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -85,45 +87,7 @@ inline std::vector<std::vector<std::string>> markdownTable(const std::string& te
 // Code points of a UTF-8 text; nullopt for malformed UTF-8 (overlong forms, surrogates, values
 // past U+10FFFF, truncated sequences).
 inline std::optional<std::u32string> decodeUtf8(std::string_view s) {
-    std::u32string out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        int len = 0;
-        char32_t cp = 0;
-        if (b < 0x80) {
-            len = 1;
-            cp = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            len = 2;
-            cp = b & 0x1Fu;
-        } else if ((b & 0xF0) == 0xE0) {
-            len = 3;
-            cp = b & 0x0Fu;
-        } else if ((b & 0xF8) == 0xF0) {
-            len = 4;
-            cp = b & 0x07u;
-        } else {
-            return std::nullopt;
-        }
-        if (i + static_cast<std::size_t>(len) > s.size()) {
-            return std::nullopt;
-        }
-        for (int k = 1; k < len; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            if ((c & 0xC0) != 0x80) {
-                return std::nullopt;
-            }
-            cp = (cp << 6) | (c & 0x3Fu);
-        }
-        static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            return std::nullopt;
-        }
-        out.push_back(cp);
-        i += static_cast<std::size_t>(len);
-    }
-    return out;
+    return engine::decodeUtf8Strict(s);
 }
 
 } // namespace content_test

@@ -14,9 +14,7 @@ namespace {
 
 using game::MenjajTeksturu;
 
-const char* const kFolders[] = {"Haljine",   "Majice",  "Suknje", "Pantalone",      "Rukavice",
-                                "Narukvice", "Cipele",  "Dodaci", "Ukrasi za kosu", "Kosa",
-                                "Oci",       "Naocare", "Usne",   "Ogrlice"};
+using game::wardrobe::kFolders;
 
 std::string characterYaml(int k) {
     const std::string n = std::to_string(k);
@@ -54,9 +52,9 @@ std::string sceneYaml() {
 playtest::PlayOptions options() {
     playtest::PlayOptions o;
     o.scenes["Wardrobe"] = sceneYaml();
-    for (const char* folder : kFolders)
+    for (const std::string_view folder : kFolders)
         for (int n = 1; n <= 3; ++n)
-            o.pictures.push_back(std::string("Odeca/Character1/") + folder + "/" +
+            o.pictures.push_back("Odeca/Character1/" + std::string(folder) + "/" +
                                  std::to_string(n));
     for (const char* p : {"UI/prazna", "UI/Elementi/activeSprite", "UI/Elementi/normalSprite",
                           "Likovi/kosa", "Marker/m"})
@@ -78,7 +76,8 @@ protected:
         return wardrobe(k).deloviHolder.at(static_cast<std::size_t>(i))->sprite;
     }
     std::shared_ptr<engine::Sprite> element(int category, int n) {
-        return game.sprite(std::string("Odeca/Character1/") + kFolders[category] + "/" +
+        return game.sprite("Odeca/Character1/" +
+                           std::string(kFolders[static_cast<std::size_t>(category)]) + "/" +
                            std::to_string(n));
     }
     bool empty(int i, int k = 1) { return slot(i, k) == wardrobe(k).prazna; }
