@@ -2,16 +2,29 @@
 
 // The persistent preferences store: 32-bit integers and texts by key.
 //
-// Kept in an SQLite database (one row per key with its type) in WAL mode with synchronous=FULL:
-// every write is committed and synced before the call returns, so a process killed at any moment
-// loses at most the write in flight. Reads come from a copy in memory loaded at open.
+// Kept in an SQLite database (one row per key with its type) in WAL mode. A write is committed
+// on the calling thread before the call returns, without waiting for the disk: the committed
+// transaction is in the operating system's hands, so a process killed at any moment loses at
+// most the write in flight. Syncing to the disk (against a power cut) happens on a background
+// thread right after, off the frame. When another program holds the store locked, the write does
+// not wait on the calling thread either: it joins a queue that the background thread writes, in
+// order, as soon as the lock is released (later writes queue behind it, so the order holds).
+// Reads come from a copy in memory loaded at open.
 //
-// A store that cannot be opened or reads as damaged (not a database, failed `quick_check`, a
-// table of the wrong shape) is moved aside as "<file>.damaged-YYYYMMDD-HHMMSS" (UTC) with an
-// error line in the log, and a fresh store is started, so the game runs on defaults. When even
-// a fresh store cannot be made (read-only folder, database locked by another process) the store
-// keeps its values in memory for this run only and says so in the log.
+// Only a store this game could have written is read: a regular file of at most kMaxFileBytes
+// whose table "prefs" is a plain table (no view, no triggers) of at most kMaxRows rows. Keys
+// longer than kMaxKeyBytes and texts longer than kMaxTextBytes are skipped with a log line. A
+// store that breaks these limits, cannot be opened as a database, fails `quick_check` or has a
+// table of the wrong shape is moved aside as "<file>.damaged-YYYYMMDD-HHMMSS" (UTC) with an error
+// line in the log naming the file and the reason, and a fresh store is started on defaults.
+//
+// When the store cannot be opened for writing (read-only folder, full disk, no inodes left,
+// locked by another process), its values are still read (read-only, if need be) and kept; only
+// the writes fail, each with its log line, and the values written hold for the rest of the run.
+// When the store's file disappears during a run (the data folder deleted), that is logged and a
+// new store is made at the same place with every value the game holds.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -36,10 +49,16 @@ public:
         Value value;
     };
 
+    static constexpr std::uintmax_t kMaxFileBytes = 8u << 20; // the database file and its log
+    static constexpr std::size_t kMaxRows = 1000;
+    static constexpr std::size_t kMaxKeyBytes = 256;
+    static constexpr std::size_t kMaxTextBytes = 64u << 10;
+
     // Opens (or creates) the store at `file`, creating its folder. `log` may be null.
     Preferences(std::filesystem::path file, std::shared_ptr<Log> log);
     // A store in memory only (tests, tools).
     static Preferences inMemory(std::shared_ptr<Log> log = nullptr);
+    // Writes what is still queued (waiting a little for a lock to go) and closes the store.
     ~Preferences();
     Preferences(Preferences&&) noexcept;
     Preferences& operator=(Preferences&&) noexcept;
@@ -61,16 +80,28 @@ public:
     const std::filesystem::path& file() const { return file_; }
     // False when the values live in memory only (see above).
     bool isPersistent() const { return db_ != nullptr; }
+    // True when the stored values were read but the store cannot be written this run.
+    bool isReadOnly() const { return readOnly_; }
     // Where a damaged store was moved at open, if that happened.
     const std::optional<std::filesystem::path>& setAsidePath() const { return setAside_; }
 
+    // Waits until every write so far is stored and synced, or the time is up (false then).
+    bool flush(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Writes waiting for a lock held by another program.
+    std::size_t queuedWrites() const;
+
 private:
-    Preferences(std::shared_ptr<Log> log);
+    class Writer;
+
+    explicit Preferences(std::shared_ptr<Log> log);
     void open();
     bool tryOpen(std::string& why, bool& damaged);
+    bool tryOpenReadOnly(std::string& why, bool& damaged);
     void closeDb();
     void setAsideDamaged(const std::string& why);
     void store(std::string_view key, const Value& value);
+    bool storeIsGone();
+    void recreate();
     void logError(const std::string& text) const;
 
     std::filesystem::path file_;
@@ -78,6 +109,9 @@ private:
     sqlite3* db_ = nullptr; // owned; closed in closeDb()
     std::map<std::string, Value, std::less<>> values_;
     std::optional<std::filesystem::path> setAside_;
+    bool readOnly_ = false;
+    std::uintmax_t inode_ = 0; // of the open store, to notice it being removed
+    std::unique_ptr<Writer> writer_;
 };
 
 } // namespace engine

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,13 @@ inline void writeBytes(const std::filesystem::path& file, const std::vector<std:
 
 inline void writeText(const std::filesystem::path& file, const std::string& text) {
     writeBytes(file, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+inline std::string readBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // A w x h picture filled with one colour, in the counting codec's format.

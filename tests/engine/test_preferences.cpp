@@ -1,11 +1,14 @@
-// The preferences store: values and types, durability across a killed process, damaged stores
-// set aside.
+// The preferences store: values and types, durability across a killed process, damaged and
+// crafted stores set aside, stores that cannot be written, locked or removed.
 
 #include "engine/Log.h"
 #include "engine/Preferences.h"
+#include "scratch_mount.h"
 #include "services_fixtures.h"
 
+#include <chrono>
 #include <climits>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <signal.h>
@@ -275,4 +278,186 @@ TEST(Preferences, RowsThatAreNoValueOfTheirTypeAreSkipped) {
     // Writing the key again repairs it.
     prefs.setInt("big", 1);
     EXPECT_EQ(Preferences(file, nullptr).getInt("big"), 1);
+}
+
+// The store cannot be written (read-only folder, full disk, no inodes left): what it holds is
+// still read, and only the writes fail, each with its log line.
+TEST(Preferences, AStoreThatCannotBeWrittenKeepsItsStoredValues) {
+    struct Case {
+        const char* what;
+        const char* options;
+        std::function<bool(services_test::ScratchMount&)> spoil;
+    };
+    const Case cases[] = {
+        {"a read-only folder", "size=1m",
+         [](services_test::ScratchMount& m) { return m.makeReadOnly(); }},
+        {"a full disk", "size=256k", [](services_test::ScratchMount& m) { return m.fillSpace(); }},
+        {"no inodes left", "size=4m,nr_inodes=12",
+         [](services_test::ScratchMount& m) {
+             m.fillInodes();
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        services_test::ScratchMount mount(c.options);
+        if (!mount.ok()) {
+            GTEST_SKIP() << mount.why();
+        }
+        const auto file = mount / "prefs.db";
+        {
+            Preferences prefs(file, nullptr);
+            prefs.setInt("sound", 0);
+            prefs.setInt("brUlaza", 7);
+            prefs.setString("jezik", "local_de");
+        }
+        ASSERT_TRUE(c.spoil(mount)) << c.what;
+        const auto before = services_test::readBytes(file);
+
+        auto log = quietLog();
+        {
+            Preferences prefs(file, log);
+            EXPECT_TRUE(prefs.isReadOnly()) << c.what;
+            EXPECT_EQ(prefs.getInt("sound", 1), 0) << c.what;
+            EXPECT_EQ(prefs.getInt("brUlaza"), 7) << c.what;
+            EXPECT_EQ(prefs.getString("jezik"), "local_de") << c.what;
+            EXPECT_TRUE(log->contains("cannot open " + file.string() + " for writing")) << c.what;
+            EXPECT_FALSE(prefs.setAsidePath()) << c.what;
+
+            prefs.setInt("brUlaza", 8);
+            prefs.setInt("zvuk", 1);
+            EXPECT_EQ(prefs.getInt("brUlaza"), 8) << c.what;
+            EXPECT_TRUE(log->contains("cannot store key \"brUlaza\"")) << c.what;
+            EXPECT_TRUE(log->contains("cannot store key \"zvuk\"")) << c.what;
+        }
+        EXPECT_EQ(services_test::readBytes(file), before) << c.what;
+    }
+}
+
+// Files that are no store of this game: refused with the file and the reason named, set aside,
+// and read no further than the limits.
+TEST(Preferences, CraftedStoresAreRefusedWithinLimits) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a view over a long query",
+         "CREATE VIEW prefs AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+         "LIMIT 5000000) SELECT 'k' || i AS key, 'int' AS kind, i AS value FROM n",
+         "\"prefs\" is not a table"},
+        {"too many rows",
+         "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL) "
+         "WITHOUT ROWID; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT "
+         "1001) INSERT INTO prefs SELECT 'k' || i, 'int', i FROM n",
+         "more than 1000 rows"},
+        {"a huge value",
+         "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL) "
+         "WITHOUT ROWID; INSERT INTO prefs VALUES ('jezik', 'text', printf('%.2000000c', 'x'))",
+         "a value larger than"},
+        {"a trigger on writes",
+         "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL) "
+         "WITHOUT ROWID; CREATE TABLE log (x); CREATE TRIGGER t AFTER INSERT ON prefs BEGIN "
+         "INSERT INTO log VALUES (1); END",
+         "the store holds triggers"},
+        {"a file too large", "CREATE TABLE big (x); INSERT INTO big VALUES (zeroblob(9000000))",
+         "more than 8388608"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto file = dir / "prefs.db";
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << c.what;
+        sqlite3_close(db);
+
+        auto log = quietLog();
+        Preferences prefs(file, log);
+        EXPECT_TRUE(prefs.setAsidePath()) << c.what;
+        EXPECT_TRUE(prefs.entries().empty()) << c.what;
+        EXPECT_TRUE(log->contains("the store " + file.string() + " is damaged")) << c.what;
+        EXPECT_TRUE(log->contains(c.reason)) << c.what;
+        prefs.setInt("sound", 1);
+        EXPECT_EQ(Preferences(file, nullptr).getInt("sound"), 1) << c.what;
+    }
+
+    // Keys and texts over their limits are left out; the rest of the store is read.
+    TempDir dir;
+    const auto file = dir / "prefs.db";
+    {
+        Preferences prefs(file, nullptr);
+        prefs.setInt("sound", 0);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO prefs VALUES ('jezik', 'text', printf('%.70000c', 'x'));"
+                           "INSERT INTO prefs VALUES (printf('%.300c', 'k'), 'int', 1);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    auto log = quietLog();
+    Preferences prefs(file, log);
+    EXPECT_FALSE(prefs.setAsidePath());
+    EXPECT_EQ(prefs.entries().size(), 1u);
+    EXPECT_EQ(prefs.getInt("sound", 1), 0);
+    EXPECT_TRUE(log->contains("ignoring the value of key \"jezik\" (70000 bytes"));
+    EXPECT_TRUE(log->contains("ignoring a key of 300 bytes"));
+}
+
+// Another program holds the store locked: writes return at once, wait in order, and are stored
+// when the lock goes.
+TEST(Preferences, ALockedStoreQueuesWritesInOrder) {
+    TempDir dir;
+    const auto file = dir / "prefs.db";
+    auto log = quietLog();
+    Preferences prefs(file, log);
+    prefs.setInt("n", 0);
+    ASSERT_TRUE(prefs.flush());
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto started = std::chrono::steady_clock::now();
+    for (std::int32_t i = 1; i <= 5; ++i) {
+        prefs.setInt("n", i);
+        prefs.setString("last", std::to_string(i));
+    }
+    const auto spent = std::chrono::steady_clock::now() - started;
+    // Waiting for the lock would take seconds per write.
+    EXPECT_LT(spent, std::chrono::milliseconds(1500));
+    EXPECT_EQ(prefs.getInt("n"), 5);
+    EXPECT_GT(prefs.queuedWrites(), 0u);
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    ASSERT_TRUE(prefs.flush(std::chrono::seconds(10)));
+    EXPECT_EQ(prefs.queuedWrites(), 0u);
+    prefs.setInt("after", 1);
+    ASSERT_TRUE(prefs.flush());
+    Preferences again(file, nullptr);
+    EXPECT_EQ(again.getInt("n"), 5);
+    EXPECT_EQ(again.getString("last"), "5");
+    EXPECT_EQ(again.getInt("after"), 1);
+}
+
+// The data folder deleted while the game runs: said in the log, and the next write makes a new
+// store holding every value of the run.
+TEST(Preferences, AStoreRemovedDuringTheRunIsMadeAgain) {
+    TempDir dir;
+    const auto file = dir / "data" / "prefs.db";
+    auto log = quietLog();
+    Preferences prefs(file, log);
+    prefs.setInt("sound", 0);
+    prefs.setString("jezik", "local_fr");
+    ASSERT_TRUE(prefs.flush());
+    std::filesystem::remove_all(dir / "data");
+
+    prefs.setInt("brUlaza", 3);
+    EXPECT_TRUE(log->contains("the store " + file.string() + " has disappeared"));
+    ASSERT_TRUE(prefs.flush());
+    Preferences again(file, nullptr);
+    EXPECT_EQ(again.getInt("sound", 1), 0);
+    EXPECT_EQ(again.getString("jezik"), "local_fr");
+    EXPECT_EQ(again.getInt("brUlaza"), 3);
 }
