@@ -1,11 +1,10 @@
 #include "core/GameSettings.h"
 
+#include "engine/FileRead.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "home/GlavnaBiranje.h"
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 #include <yaml-cpp/yaml.h>
 
@@ -165,18 +164,18 @@ std::vector<std::string> GameSettings::apply(std::string_view yamlText, std::str
 std::vector<std::string> GameSettings::applyFile(const std::filesystem::path& file,
                                                  engine::Log* log) {
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
         return {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::string line = "settings: " + file.string() + ": cannot be read";
+    std::string text;
+    try {
+        text = engine::readRegularFile(file, kMaxFileBytes);
+    } catch (const engine::FileReadError& e) {
+        std::string line = std::string("settings: ") + e.what() + "; the file is ignored";
         if (log)
             log->error(line);
         return {line};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return apply(text.str(), file.string(), log);
+    return apply(text, file.string(), log);
 }
 
 GameSettings GameSettings::load(engine::Paths& paths, engine::Log* log) {

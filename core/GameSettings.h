@@ -20,7 +20,9 @@
 // Every value must be a text holding an http, https or market address. A bad value (another
 // scheme, blanks, a list, a missing "/" at the end of catalogueServer) is an error in the log
 // that names the file and the key, and the value in force before it is kept. Unknown keys are
-// warnings. A file that is no YAML at all is an error; its values are all ignored.
+// warnings. A file that is no YAML at all is an error; its values are all ignored. Only a
+// regular file of at most kMaxFileBytes is read; anything else at that place (a folder, a FIFO,
+// a device, a larger file) is an error that says why, and the file is ignored.
 
 #include <filesystem>
 #include <string>
@@ -37,6 +39,8 @@ namespace game {
 
 class GameSettings {
 public:
+    static constexpr std::size_t kMaxFileBytes = 64u << 10;
+
     // The built-in values (the same as the shipped settings file).
     GameSettings();
 

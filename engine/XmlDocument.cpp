@@ -1,12 +1,13 @@
 #include "engine/XmlDocument.h"
 
+#include "engine/FileRead.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sstream>
-#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -195,44 +196,11 @@ XmlDocument XmlDocument::fromText(std::string_view text, std::string_view what) 
 }
 
 XmlDocument XmlDocument::fromFile(const std::filesystem::path& file) {
-    // Opened without waiting (a FIFO must not hang the caller), then checked to be a regular
-    // file of a sane size before anything is read.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        throw XmlError("cannot open " + file.string() + ": " + std::strerror(errno));
-    }
     std::string data;
-    std::string failure;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        failure = "cannot read " + file.string() + ": " + std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        failure = file.string() + ": not a regular file";
-    } else if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
-        failure = file.string() + ": " + std::to_string(st.st_size) +
-                  " bytes, more than the limit of " + std::to_string(kMaxFileBytes);
-    } else {
-        data.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t done = 0;
-        while (done < data.size()) {
-            const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                failure = "cannot read " + file.string() + ": " + std::strerror(errno);
-                break;
-            }
-            if (n == 0) {
-                break; // the file shrank while it was read
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        data.resize(done);
-    }
-    ::close(fd);
-    if (!failure.empty()) {
-        throw XmlError(failure);
+    try {
+        data = readRegularFile(file, kMaxFileBytes);
+    } catch (const FileReadError& e) {
+        throw XmlError(e.what());
     }
     return fromText(data, file.string());
 }

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using game::GameSettings;
 
@@ -130,6 +131,43 @@ TEST(Settings, TheUsersFileInTheDataFolderWins) {
     EXPECT_EQ(s.site(), "https://user.example/");
     EXPECT_EQ(s.privacyPage(), "https://assets.example/pp");
     EXPECT_TRUE(log.contains("links.privacyPage"));
+    std::filesystem::remove_all(dir);
+}
+
+// Only a regular file of bounded size is read; whatever else stands in its place is refused with
+// the reason, at once, and the values in force stay.
+TEST(Settings, OnlyARegularFileOfBoundedSizeIsRead) {
+    const auto dir = gametest::freshFolder("dressup-settings");
+    const auto fifo = dir / "fifo" / "settings.yaml";
+    std::filesystem::create_directories(fifo.parent_path());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto zero = dir / "zero" / "settings.yaml";
+    std::filesystem::create_directories(zero.parent_path());
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const auto folder = dir / "folder" / "settings.yaml";
+    std::filesystem::create_directories(folder);
+    const auto big = dir / "big" / "settings.yaml";
+    std::filesystem::create_directories(big.parent_path());
+    std::ofstream(big) << "links: {site: https://big.example/}\n#"
+                       << std::string(GameSettings::kMaxFileBytes, 'x') << "\n";
+    struct Case {
+        std::filesystem::path file;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{fifo, "not a regular file (a FIFO)"}, Case{zero, "not a regular file (a device)"},
+          Case{folder, "not a regular file (a folder)"},
+          Case{big, "more than the limit of 65536"}}) {
+        engine::Log log;
+        log.setEcho(false);
+        GameSettings s;
+        const auto errors = s.applyFile(c.file, &log);
+        ASSERT_EQ(errors.size(), 1u) << c.file;
+        EXPECT_NE(errors[0].find(c.file.string()), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+        EXPECT_TRUE(log.contains(c.reason)) << c.file;
+        EXPECT_EQ(s, GameSettings()) << c.file;
+    }
     std::filesystem::remove_all(dir);
 }
 
