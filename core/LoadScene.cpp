@@ -22,7 +22,7 @@ void LoadScene::visit(engine::Visitor& v) {
     v.field("BlackScreen", BlackScreen);
     v.field("text", text);
     v.field("hostAnswerTimeout", hostAnswerTimeout);
-    v.operation("nastaviContinueIzAS", [this](const std::string& s) { nastaviContinueIzAS(s); });
+    v.operation(hostcallback::kContinue, [this](const std::string& s) { nastaviContinueIzAS(s); });
 }
 
 std::string LoadScene::percentText(float value) {

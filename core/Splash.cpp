@@ -7,13 +7,14 @@
 #include "engine/Preferences.h"
 #include "engine/Runtime.h"
 #include "host/Adtools_3.h"
+#include "host/HostProtocol.h"
 
 namespace game {
 
 std::string Splash::NextLevel;
 
 void Splash::visit(engine::Visitor& v) {
-    v.operation("Lokalizacija", [this](const std::string& s) { Lokalizacija(s); });
+    v.operation(hostcallback::kLanguage, [this](const std::string& s) { Lokalizacija(s); });
 }
 
 void Splash::Lokalizacija(const std::string& jezik) {

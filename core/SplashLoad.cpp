@@ -13,7 +13,7 @@ void SplashLoad::visit(engine::Visitor& v) {
     v.field("ContinueBtn", ContinueBtn);
     v.field("LoadingGO", LoadingGO);
     v.field("hostAnswerTimeout", hostAnswerTimeout);
-    v.operation("nastaviContinueIzAS", [this](const std::string& s) { nastaviContinueIzAS(s); });
+    v.operation(hostcallback::kContinue, [this](const std::string& s) { nastaviContinueIzAS(s); });
     v.operation("OpenScene", [this] { OpenScene(); });
 }
 

@@ -14,6 +14,7 @@
 #include "engine/Scrollbar.h"
 #include "engine/Sprite.h"
 #include "engine/UIImage.h"
+#include "host/HostProtocol.h"
 
 #include <algorithm>
 
@@ -76,8 +77,8 @@ void ButtonManager::visit(engine::Visitor& v) {
     v.operation("onBtnElemClick", [this](int i) { onBtnElemClick(i); });
     v.operation("SetButtonState", [this](int i) { SetButtonState(i); });
     v.operation("ResetAktivnihDugmica", [this] { ResetAktivnihDugmica(); });
-    v.operation("GivePremissionToCameraFromAS", [] { hasCameraPremission = true; });
-    v.operation("GivePremissionRWToCameraFromAS", [] { HasReadWritePremission = true; });
+    v.operation(hostcallback::kCameraPermission, [] { hasCameraPremission = true; });
+    v.operation(hostcallback::kReadWritePermission, [] { HasReadWritePremission = true; });
 }
 
 int ButtonManager::elementButtonCount() const {

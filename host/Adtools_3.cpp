@@ -22,9 +22,9 @@ Adtools_3::~Adtools_3() {
 }
 
 void Adtools_3::visit(engine::Visitor& v) {
-    v.operation("GivePremissionToCameraFromAS",
+    v.operation(hostcallback::kCameraPermission,
                 [this](const std::string& s) { GivePremissionToCameraFromAS(s); });
-    v.operation("GivePremissionToGalleryFromAS",
+    v.operation(hostcallback::kGalleryPermission,
                 [this](const std::string& s) { GivePremissionToGalleryFromAS(s); });
 }
 

@@ -35,6 +35,7 @@
 //   "PutanjaSlike"                    -> Komunikacija    picked file path ("" when cancelled)
 
 #include "engine/Backends.h"
+#include "host/HostProtocol.h"
 
 #include <optional>
 #include <string>
@@ -46,39 +47,6 @@ class Runtime;
 }
 
 namespace game {
-
-// Names of the scene objects the host addresses. Every scene that holds one of these receivers
-// names its object so.
-namespace hostobject {
-inline constexpr std::string_view kSplash = "Splash";
-inline constexpr std::string_view kLoader = "Loader";
-inline constexpr std::string_view kFacade = "Adtools";
-inline constexpr std::string_view kMessenger = "Komunikacija";
-inline constexpr std::string_view kPlayController = "ButtonManager";
-} // namespace hostobject
-
-// Host method names.
-namespace hostmethod {
-inline constexpr std::string_view kCallFlurry = "callFlurry";
-inline constexpr std::string_view kInterstitial = "Eclipse_Reklame";
-inline constexpr std::string_view kShowBanner = "ShowBanner";
-inline constexpr std::string_view kHideBanner = "HideBanner";
-inline constexpr std::string_view kMoreGames = "MoreGames";
-inline constexpr std::string_view kRate = "Rate";
-inline constexpr std::string_view kRequestCamera = "RequestCameraPremission";
-inline constexpr std::string_view kRequestStorage = "RequestStoragePremission";
-inline constexpr std::string_view kRequestReadWrite = "RequestReadWritePremission";
-inline constexpr std::string_view kHasCamera = "HasCameraaPremission";
-inline constexpr std::string_view kHasReadWrite = "HasReadWritePremission";
-inline constexpr std::string_view kOpenFacebook = "OpenFacebook";
-inline constexpr std::string_view kShare = "Share";
-inline constexpr std::string_view kSharePhoto = "SharePhoto";
-inline constexpr std::string_view kSaveToGallery = "SaveToGallery";
-inline constexpr std::string_view kWallpaper = "Wallpaper";
-inline constexpr std::string_view kPickImage = "pickImage";
-inline constexpr std::string_view kFaceLike = "FaceLike";
-inline constexpr std::string_view kShowContinue = "prikaziContinue";
-} // namespace hostmethod
 
 class HostActivity {
 public:

@@ -17,7 +17,7 @@ void Komunikacija::visit(engine::Visitor& v) {
     v.operation("ShareImage", [this](const std::string& s) { ShareImage(s); });
     v.operation("UcitajSliku", [this] { UcitajSliku(); });
     v.operation("FaceLike", [this](const std::string& s) { FaceLike(s); });
-    v.operation("PutanjaSlike", [this](const std::string& s) { PutanjaSlike(s); });
+    v.operation(hostcallback::kPickedPicture, [this](const std::string& s) { PutanjaSlike(s); });
     v.operation("GetLanguage", [this] { GetLanguage(); });
 }
 

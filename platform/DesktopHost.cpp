@@ -1,6 +1,7 @@
 #include "platform/DesktopHost.h"
 
 #include "engine/Services.h"
+#include "host/HostProtocol.h"
 
 #include <SDL.h>
 #include <cctype>
@@ -252,7 +253,7 @@ DesktopHost::~DesktopHost() {
 void DesktopHost::installed() {
     const std::string language = configuredLanguage().value_or(desktopLanguage());
     log(engine::LogLevel::Info, "host: language " + language);
-    send(options().receivers.splash, "Lokalizacija", language);
+    send(options().receivers.splash, game::hostcallback::kLanguage, language);
 }
 
 AdView DesktopHost::adView() const {
@@ -280,31 +281,31 @@ fs::path DesktopHost::picturesFolder() const {
 std::optional<engine::HostValue> DesktopHost::perform(std::string_view method,
                                                       const std::vector<std::string>& args) {
     const std::string arg = args.empty() ? std::string() : args.front();
-    if (method == "callFlurry") {
+    if (method == game::hostmethod::kCallFlurry) {
         appendAnalytics(arg);
-    } else if (method == "Share") {
+    } else if (method == game::hostmethod::kShare) {
         toClipboard(arg, "share text");
-    } else if (method == "SharePhoto") {
+    } else if (method == game::hostmethod::kSharePhoto) {
         toClipboard(arg, "picture path");
-    } else if (method == "SaveToGallery") {
+    } else if (method == game::hostmethod::kSaveToGallery) {
         saveToGallery(arg);
-    } else if (method == "Wallpaper") {
+    } else if (method == game::hostmethod::kWallpaper) {
         setWallpaper(arg);
-    } else if (method == "Rate") {
+    } else if (method == game::hostmethod::kRate) {
         openLink(arg, "store page");
-    } else if (method == "OpenFacebook") {
+    } else if (method == game::hostmethod::kOpenFacebook) {
         openLink(socialPage_, "social page");
-    } else if (method == "MoreGames") {
+    } else if (method == game::hostmethod::kMoreGames) {
         openLink(developerPage_, "developer page");
-    } else if (method == "ShowBanner" || method == "HideBanner") {
+    } else if (method == game::hostmethod::kShowBanner || method == game::hostmethod::kHideBanner) {
         std::lock_guard lock(adMutex_);
-        ads_.bannerShown = method == "ShowBanner";
-    } else if (method == "Eclipse_Reklame") {
+        ads_.bannerShown = method == game::hostmethod::kShowBanner;
+    } else if (method == game::hostmethod::kInterstitial) {
         std::lock_guard lock(adMutex_);
         ads_.interstitialShown = true;
         ads_.interstitialPlacement = arg;
         ads_.interstitialEndsAt = now().time + kInterstitialSeconds;
-    } else if (method == "FaceLike") {
+    } else if (method == game::hostmethod::kFaceLike) {
         log(engine::LogLevel::Info, "host: FaceLike " + oneLine(arg));
     }
     return std::nullopt;
@@ -420,7 +421,7 @@ bool DesktopHost::pickInteractively() {
         pickerPid_ = 0;
         // Cancelled (or failed): the game still hears that the pick has ended.
         const std::string path = rc == 0 ? trimLine(out) : std::string();
-        send(options().receivers.messenger, "PutanjaSlike", path);
+        send(options().receivers.messenger, game::hostcallback::kPickedPicture, path);
         picking_ = false;
     });
     return true;

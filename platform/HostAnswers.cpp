@@ -1,6 +1,7 @@
 #include "platform/HostAnswers.h"
 
 #include "engine/Services.h"
+#include "host/HostProtocol.h"
 
 #include <algorithm>
 #include <array>
@@ -13,34 +14,6 @@
 namespace platform {
 
 namespace {
-
-struct MethodSignature {
-    std::string_view name;
-    int arguments;
-};
-
-// Every method of the game's host interface and how many text arguments it takes.
-constexpr std::array<MethodSignature, 19> kMethods{{
-    {"callFlurry", 1},
-    {"Eclipse_Reklame", 1},
-    {"ShowBanner", 1},
-    {"HideBanner", 1},
-    {"MoreGames", 1},
-    {"Rate", 1},
-    {"RequestCameraPremission", 0},
-    {"RequestStoragePremission", 0},
-    {"RequestReadWritePremission", 0},
-    {"HasCameraaPremission", 0},
-    {"HasReadWritePremission", 0},
-    {"OpenFacebook", 0},
-    {"Share", 1},
-    {"SharePhoto", 1},
-    {"SaveToGallery", 1},
-    {"Wallpaper", 1},
-    {"pickImage", 0},
-    {"FaceLike", 1},
-    {"prikaziContinue", 1},
-}};
 
 struct LanguageMapping {
     std::string_view iso; // ISO 639-1 (and the old "in" for Indonesian)
@@ -120,7 +93,7 @@ HostAnswers::~HostAnswers() {
 }
 
 std::optional<int> HostAnswers::argumentCount(std::string_view method) {
-    for (const auto& m : kMethods)
+    for (const auto& m : game::kHostMethods)
         if (m.name == method)
             return m.arguments;
     return std::nullopt;
@@ -145,11 +118,11 @@ HostClockReading HostAnswers::now() const {
     return options_.clock ? options_.clock() : HostClockReading{};
 }
 
-void HostAnswers::send(const std::string& object, const std::string& message,
+void HostAnswers::send(const std::string& object, std::string_view message,
                        const std::string& arg) {
     std::lock_guard lock(sinkMutex_);
     if (sink_ && !stopped_)
-        sink_(object, message, arg);
+        sink_(object, std::string(message), arg);
 }
 
 void HostAnswers::shutdown() {
@@ -209,37 +182,37 @@ std::optional<engine::HostValue> HostAnswers::answer(std::string_view method,
                                                      const std::vector<std::string>& args) {
     (void)args;
     const HostReceivers& to = options_.receivers;
-    if (method == "RequestCameraPremission") {
+    if (method == game::hostmethod::kRequestCamera) {
         if (denied("camera")) {
-            send(to.facade, "GivePremissionToCameraFromAS", "false");
+            send(to.facade, game::hostcallback::kCameraPermission, "false");
         } else {
             cameraGranted_ = true;
-            send(to.facade, "GivePremissionToCameraFromAS", "true");
-            send(to.playController, "GivePremissionToCameraFromAS", "true");
+            send(to.facade, game::hostcallback::kCameraPermission, "true");
+            send(to.playController, game::hostcallback::kCameraPermission, "true");
         }
-    } else if (method == "RequestStoragePremission") {
+    } else if (method == game::hostmethod::kRequestStorage) {
         if (denied("storage")) {
-            send(to.facade, "GivePremissionToGalleryFromAS", "false");
+            send(to.facade, game::hostcallback::kGalleryPermission, "false");
         } else {
             storageGranted_ = true;
-            send(to.facade, "GivePremissionToGalleryFromAS", "true");
+            send(to.facade, game::hostcallback::kGalleryPermission, "true");
         }
-    } else if (method == "RequestReadWritePremission") {
+    } else if (method == game::hostmethod::kRequestReadWrite) {
         if (!denied("storage")) {
             storageGranted_ = true;
-            send(to.playController, "GivePremissionRWToCameraFromAS", "true");
+            send(to.playController, game::hostcallback::kReadWritePermission, "true");
         }
-    } else if (method == "HasCameraaPremission") {
+    } else if (method == game::hostmethod::kHasCamera) {
         return engine::HostValue(cameraGranted_ && !denied("camera"));
-    } else if (method == "HasReadWritePremission") {
+    } else if (method == game::hostmethod::kHasReadWrite) {
         return engine::HostValue(storageGranted_ && !denied("storage"));
-    } else if (method == "prikaziContinue") {
-        send(to.loader, "nastaviContinueIzAS", "");
-    } else if (method == "pickImage") {
+    } else if (method == game::hostmethod::kShowContinue) {
+        send(to.loader, game::hostcallback::kContinue, "");
+    } else if (method == game::hostmethod::kPickImage) {
         if (pickInteractively())
             return std::nullopt;
         if (options_.pickImage)
-            send(to.messenger, "PutanjaSlike", options_.pickImage->string());
+            send(to.messenger, game::hostcallback::kPickedPicture, options_.pickImage->string());
         else
             log(engine::LogLevel::Warning,
                 "host: pickImage: no picture to pick (give one with --pick-image FILE)");

@@ -16,6 +16,7 @@
 
 #include "engine/Backends.h"
 #include "engine/Log.h"
+#include "host/HostProtocol.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -43,11 +44,11 @@ using HostLogger = std::function<void(engine::LogLevel, std::string_view)>;
 
 // The scene objects the host addresses (the game names its receivers so).
 struct HostReceivers {
-    std::string splash = "Splash";
-    std::string loader = "Loader";
-    std::string facade = "Adtools";
-    std::string messenger = "Komunikacija";
-    std::string playController = "ButtonManager";
+    std::string splash{game::hostobject::kSplash};
+    std::string loader{game::hostobject::kLoader};
+    std::string facade{game::hostobject::kFacade};
+    std::string messenger{game::hostobject::kMessenger};
+    std::string playController{game::hostobject::kPlayController};
 };
 
 struct HostOptions {
@@ -120,7 +121,7 @@ protected:
 
     // Queues a message for a scene object (safe from any thread; dropped before installation
     // and after shutdown()).
-    void send(const std::string& object, const std::string& message, const std::string& arg);
+    void send(const std::string& object, std::string_view message, const std::string& arg);
     void log(engine::LogLevel level, std::string_view text) const;
     // Stops sending (before members the sink might touch are destroyed).
     void shutdown();

@@ -1,6 +1,7 @@
 #include "platform/RecordingHost.h"
 
 #include "engine/Utf8.h"
+#include "host/HostProtocol.h"
 
 #include <charconv>
 #include <cmath>
@@ -112,7 +113,7 @@ RecordingHost::~RecordingHost() {
 
 void RecordingHost::installed() {
     if (auto language = configuredLanguage())
-        send(options().receivers.splash, "Lokalizacija", *language);
+        send(options().receivers.splash, game::hostcallback::kLanguage, *language);
 }
 
 void RecordingHost::recordCall(std::string_view method, const std::vector<engine::HostValue>& args,
