@@ -74,8 +74,9 @@ TEST(HomeLoader, WithoutAHostShowsTheContinueButtonOneFrameAfterTheCount) {
     game.frame();
     EXPECT_FALSE(button.activeSelf());
     EXPECT_FALSE(game.object("Canvas/BlackScreen").activeSelf());
-    while (!loader->AdOk)
+    for (int frames = 0; !loader->AdOk && frames < 400; ++frames)
         game.frame();
+    ASSERT_TRUE(loader->AdOk) << "the loader never finished its preload";
     EXPECT_FALSE(indicator.activeSelf());
     EXPECT_FALSE(button.activeSelf());
     game.frame();
@@ -96,8 +97,9 @@ TEST(HomeLoader, AsksTheHostAndOpensTheHomeSceneOnItsAnswer) {
     auto* loader = &game.component<game::LoadScene>("Loader");
     game.frame();
     ASSERT_TRUE(Game::waitUntilRead(loader->asyncLoad));
-    while (!loader->AdOk)
+    for (int frames = 0; !loader->AdOk && frames < 400; ++frames)
         game.frame();
+    ASSERT_TRUE(loader->AdOk) << "the loader never finished its preload";
     EXPECT_EQ(game.host().count("prikaziContinue"), 0);
     game.frame();
     ASSERT_EQ(game.host().argsOf("prikaziContinue"), (std::vector<std::vector<std::string>>{{""}}));

@@ -2,6 +2,7 @@
 #include "platform/ImageCodecs.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -89,10 +90,12 @@ TEST_F(CaptureWriterTest, APollingReaderNeverSeesAPartialPicture) {
         EXPECT_TRUE(writer.isDone());
         EXPECT_EQ(writer.error(), "");
     }
-    // Let the reader find the final file at least once.
-    while (seen == 0) {
+    // Let the reader find the final file at least once (for at most 10 s).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (seen == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
     }
+    EXPECT_GT(seen, 0) << "the reader never saw the final file";
     stop = true;
     reader.join();
     EXPECT_EQ(broken, 0);
