@@ -21,8 +21,9 @@ NECK_L = [(281, 300), (281, 362)]
 TORSO_L = [(281, 352), (246, 370), (222, 384), (214, 404), (226, 450), (232, 490), (243, 545),
            (232, 600), (218, 650), (216, 680)]
 # arm: outer line (shoulder to wrist) and inner line (armpit to wrist)
-ARM_OUT = [(222, 384), (206, 405), (192, 470), (177, 555), (160, 630), (144, 702)]
-ARM_IN = [(230, 440), (214, 500), (202, 560), (186, 632), (170, 704)]
+# (a relaxed arm: the upper arm hangs close to the body, the elbow is a little bent)
+ARM_OUT = [(222, 384), (206, 405), (195, 470), (185, 548), (166, 628), (145, 702)]
+ARM_IN = [(230, 440), (218, 500), (207, 556), (189, 632), (170, 704)]
 HAND_C = (150, 738)
 # leg: outer line and inner line, hip to ankle
 LEG_OUT = [(216, 650), (218, 730), (232, 860), (236, 950), (254, 1062)]
@@ -95,14 +96,40 @@ def x_leg_in(y):
     return _x_at(LEG_IN, y)
 
 
-def hand_path(side="L", grow=0.0):
+# A relaxed hand, loosely closed, seen from the side of the thumb (left hand; the right one is
+# its mirror image): back of the hand outwards, the thumb towards the body, the fingers curled
+# under it. The fist has room for a handle: GRIP is where a handle passes through it.
+_HAND = [(-4, -42), (-12, -22), (-18, -6), (-19, 10), (-15, 22), (-9, 30), (-1, 35), (7, 37), (13, 33),
+         (16, 26), (21, 22), (26, 13), (28, 1), (26, -12), (21, -26), (19, -42)]
+GRIP = (154, 748)
+
+
+def hand_points(side="L", grow=0.0):
     cx, cy = HAND_C
-    g = grow
-    pts = [(cx - 3, cy - 36 - g), (cx + 16 + g, cy - 30), (cx + 22 + g, cy - 4), (cx + 16 + g, cy + 22),
-           (cx + 2, cy + 30 + g), (cx - 14 - g, cy + 22), (cx - 22 - g, cy), (cx - 18 - g, cy - 26)]
-    if side == "R":
-        pts = mirror_pts(pts)
-    return smooth(pts)
+    pts = []
+    for x, y in _HAND:
+        n = max(1e-6, (x * x + y * y) ** 0.5)
+        pts.append((cx + x + grow * x / n, cy + y + grow * y / n))
+    return mirror_pts(pts) if side == "R" else pts
+
+
+def hand_path(side="L", grow=0.0):
+    return smooth(hand_points(side, grow))
+
+
+def hand_lines(side="L"):
+    """Path data of the creases of a hand: the thumb against the palm, the curled fingers."""
+    cx, cy = HAND_C
+    d = [((cx + 19, cy - 22), (cx + 10, cy - 2), (cx + 16, cy + 22)),
+         ((cx - 17, cy + 4), (cx - 4, cy + 8), (cx + 8, cy + 4)),
+         ((cx - 14, cy + 16), (cx - 3, cy + 21), (cx + 9, cy + 16)),
+         ((cx - 8, cy + 27), (cx + 1, cy + 31), (cx + 10, cy + 27))]
+    out = []
+    for a, b, c in d:
+        if side == "R":
+            a, b, c = (W - a[0], a[1]), (W - b[0], b[1]), (W - c[0], c[1])
+        out.append("M%s,%s Q%s,%s %s,%s" % (fmt(a[0]), fmt(a[1]), fmt(b[0]), fmt(b[1]), fmt(c[0]), fmt(c[1])))
+    return " ".join(out)
 
 
 def foot_path(side="L", grow=0.0):
@@ -134,7 +161,7 @@ def silhouette_paths():
     return shapes
 
 
-def behind_body_mask(mid, spread=9):
+def behind_body_mask(mid, spread=4):
     """A mask that hides whatever lies over the body: for the back part of hair and the like."""
     paths = silhouette_paths()
     head = "".join('<path d="%s"/>' % d for d in paths[:2])
@@ -181,15 +208,10 @@ def body_layer(ch):
     shade_c = shade(skin, -0.12)
     out.append('<path d="%s" fill="%s"/>' % (poly([(281, 300), (319, 300), (319, 330), (300, 342), (281, 330)]), shade_c))
     for s in "LR":
-        # knees and fingers
+        # knees and the creases of the hands
         kx = 258 if s == "L" else 342
         out.append(line("M%s,866 q8,6 16,0" % fmt(kx - 8), shade(skin, -0.2), 2.5))
-        hx, hy = HAND_C
-        if s == "R":
-            hx = W - hx
-        sign = 1 if s == "L" else -1
-        out.append(line("M%s,%s l%s,10" % (fmt(hx - 4 * sign), fmt(hy + 8), fmt(2 * sign)), shade(skin, -0.25), 2))
-        out.append(line("M%s,%s l%s,10" % (fmt(hx + 5 * sign), fmt(hy + 8), fmt(1 * sign)), shade(skin, -0.25), 2))
+        out.append(line(hand_lines(s), shade(skin, -0.28), 2.5))
     # base suit: vest and shorts
     suit = ch["suit"]
     vest = smooth(sym(offset_x([(262, 436), (240, 430), (232, 452), (238, 490), (246, 545),

@@ -60,7 +60,10 @@ def wardrobe_jobs():
             defs, svg = WD.piece(cat, n)
             jobs.append(Job("Odeca/Character1/%s/%d.png" % (folder, n), doc(svg, defs=defs)))
             icon_folder = WD.ICON_FOLDERS[cat]
-            if icon_folder:
+            own = WD.icon(cat, n) if icon_folder else None
+            if own:
+                jobs.append(Job("Ikone/Character0/%s/%d.png" % (icon_folder, n), doc(own[1], w=ICON, h=ICON, defs=own[0], view=own[2])))
+            elif icon_folder:
                 x, y, s = WD.icon_box(cat, n)
                 ghost = UI.ghost() if cat in WD.GHOST else ""
                 jobs.append(Job("Ikone/Character0/%s/%d.png" % (icon_folder, n),

@@ -124,8 +124,16 @@ def flower(cx, cy, r, petal, centre, n=5, rot=0):
 
 # ---------------------------------------------------------------- shapes with the house style
 
+OUTLINE = 3.5  # the one outline weight of shapes (finer strokes are details, kept as drawn)
+
+
+def _weight(sw):
+    return OUTLINE if sw >= 2.5 else sw
+
+
 def filled(d, fill, stroke=None, sw=4, extra=""):
     stroke = stroke or outline_of(fill)
+    sw = _weight(sw)
     return ('<path d="%s" fill="%s" stroke="%s" stroke-width="%s" stroke-linejoin="round" '
             'stroke-linecap="round" %s/>' % (d, fill, stroke, fmt(sw), extra))
 
@@ -138,6 +146,7 @@ def line(d, stroke, sw=4, extra=""):
 def merged(shapes, fill, stroke=None, sw=4):
     """Several paths drawn as one silhouette: outlines first, fills on top, so inner seams vanish."""
     stroke = stroke or outline_of(fill)
+    sw = _weight(sw)  # drawn outside the fill, as thick as the centred line of filled()
     out = ['<g fill="%s" stroke="%s" stroke-width="%s" stroke-linejoin="round">' % (stroke, stroke, fmt(sw * 2))]
     out += ['<path d="%s"/>' % d for d in shapes]
     out.append('</g><g fill="%s">' % fill)
@@ -146,16 +155,24 @@ def merged(shapes, fill, stroke=None, sw=4):
     return "".join(out)
 
 
+LIGHT = "upper left"  # the one light of every picture: highlights left and up, shade right and down
+
+
 def volume(shapes, x0=120, x1=480, strength=0.16):
-    """Soft shading over the given shapes: darker towards the left and right, so flat pieces read
-    as round. Drawn after the fills of the shapes it darkens."""
-    cid, gid = uid("v"), uid("vg")
+    """Soft shading over the given shapes, lit from the upper left: a highlight down the left
+    side, shade growing towards the right side and the bottom, so flat pieces read as round.
+    Drawn after the fills of the shapes it shades."""
+    cid, gid, vid = uid("v"), uid("vg"), uid("vv")
     clip = "".join('<path d="%s"/>' % d for d in shapes)
     return ('<clipPath id="%s">%s</clipPath><linearGradient id="%s" gradientUnits="userSpaceOnUse" x1="%s" y1="0" '
-            'x2="%s" y2="0"><stop offset="0" stop-color="#000" stop-opacity="%s"/><stop offset="0.3" stop-color="#000" '
-            'stop-opacity="0"/><stop offset="0.62" stop-color="#000" stop-opacity="0"/><stop offset="1" stop-color="#000" '
-            'stop-opacity="%s"/></linearGradient><rect x="0" y="0" width="%d" height="%d" fill="url(#%s)" '
-            'clip-path="url(#%s)"/>') % (cid, clip, gid, fmt(x0), fmt(x1), fmt(strength), fmt(strength), W, H, gid, cid)
+            'x2="%s" y2="0"><stop offset="0" stop-color="#fff" stop-opacity="%s"/><stop offset="0.22" stop-color="#fff" '
+            'stop-opacity="0"/><stop offset="0.55" stop-color="#000" stop-opacity="0"/><stop offset="1" stop-color="#000" '
+            'stop-opacity="%s"/></linearGradient><linearGradient id="%s" x1="0" y1="0" x2="0" y2="1">'
+            '<stop offset="0.6" stop-color="#000" stop-opacity="0"/><stop offset="1" stop-color="#000" stop-opacity="%s"/>'
+            '</linearGradient><g clip-path="url(#%s)"><rect x="0" y="0" width="%d" height="%d" fill="url(#%s)"/>'
+            '%s</g>') % (
+        cid, clip, gid, fmt(x0), fmt(x1), fmt(strength * 1.3), fmt(strength * 1.4), vid, fmt(strength * 0.6), cid,
+        W, H, gid, "".join('<path d="%s" fill="url(#%s)"/>' % (d, vid) for d in shapes))
 
 
 _ids = [0]

@@ -23,9 +23,9 @@ E = 12
 
 # Square icon crops (x, y, size) on the body canvas, by category.
 ICON_BOX = {0: (-90, 340, 780), 1: (110, 330, 380), 2: (0, 500, 600), 3: (0, 510, 610),
-            4: (90, 440, 420), 5: (96, 626, 124), 6: (170, 850, 260), 7: (30, 560, 380),
+            4: (90, 440, 420), 5: (90, 620, 130), 6: (170, 850, 260), 7: (30, 560, 380),
             8: (150, 40, 300), 9: (0, 60, 600), 10: (215, 205, 170), 11: (180, 140, 240),
-            12: (270, 275, 60), 13: (210, 300, 180)}
+            12: (270, 275, 60), 13: (195, 300, 210)}
 GHOST = {4, 5, 8, 9, 10, 11, 12, 13}
 
 
@@ -334,77 +334,126 @@ def gloves_piece(color, top=680, kind="plain", pat=None, cuff=None):
     defs, fill = _fabric(color, pat)
     ol = outline_of(color)
     out = []
+    crease = shade(color, -0.3) if color != "#ffffff" else "#b8bccc"
     for s in "LR":
         arm = smooth(B.arm_shape(s, out_d=4, in_d=4, top=top, bottom=712), tension=0.7)
-        hand = B.hand_path(s, grow=3)
+        cx, cy = B.HAND_C
+        if s == "R":
+            cx = W - cx
+        if kind == "mitten":
+            hand = B.hand_path(s, grow=7)
+        else:
+            hand = B.hand_path(s, grow=3)
         if kind == "fingerless":
-            cx, cy = B.HAND_C
-            if s == "R":
-                cx = W - cx
-            hand = smooth([(cx - 24, cy - 30), (cx + 24, cy - 30), (cx + 26, cy + 2), (cx - 26, cy + 2)])
-        elif kind == "mitten":
-            cx, cy = B.HAND_C
-            if s == "R":
-                cx = W - cx
-            hand = smooth([(cx, cy - 42), (cx + 28, cy - 26), (cx + 28, cy + 14), (cx, cy + 36), (cx - 28, cy + 14),
-                           (cx - 28, cy - 26)])
-        out.append(merged([arm, hand], fill, ol, 3))
+            # the glove stops at the knuckles: the curled fingers stay bare
+            cid = uid("fl")
+            out.append('<clipPath id="%s"><rect x="0" y="0" width="%d" height="%d"/></clipPath>' % (cid, W, cy + 8))
+            out.append('<g clip-path="url(#%s)">%s</g>' % (cid, merged([arm, hand], fill, ol, 3)))
+            out.append(line("M%s,%s L%s,%s" % (fmt(cx - 20), fmt(cy + 6), fmt(cx + 28 if s == "L" else cx - 28), fmt(cy + 6)), ol, 3))
+        else:
+            out.append(merged([arm, hand], fill, ol, 3))
+            out.append(volume([arm, hand], cx - 30, cx + 30, 0.14))
+            if kind != "mitten":
+                out.append(line(B.hand_lines(s), crease, 2.5))
         if cuff:
             x0, x1 = B.x_out_arm(top + 8) - 8, B.x_in_arm(top + 8) + 8
             if s == "R":
                 x0, x1 = W - x0, W - x1
-            out.append(line("M%s,%s L%s,%s" % (fmt(x0), fmt(top + 6), fmt(x1), fmt(top + 6)), cuff, 16))
+            out.append(line("M%s,%s L%s,%s" % (fmt(x0), fmt(top + 6), fmt(x1), fmt(top + 6)), outline_of(cuff), 20))
+            out.append(line("M%s,%s L%s,%s" % (fmt(x0), fmt(top + 6), fmt(x1), fmt(top + 6)), cuff, 14))
     return defs, "".join(out)
 
 
-def bracelet_piece(kind, color, color2=None, both=True, y=676):
+def glove_icon(color, top=680, kind="plain", pat=None, cuff=None):
+    """An icon that names gloves at a glance: one glove laid flat, fingers spread, its cuff as
+    long as the glove is (wrist, elbow or opera length). Drawn in a 160 x 160 box."""
+    defs, fill = _fabric(color, pat)
+    ol = outline_of(color)
+    skin = "#f6e4ee"
+    long_ = top < 600
+    bottom = 158 if long_ else 132
+    out = []
+    crease = shade(color, -0.25) if color != "#ffffff" else "#b8bccc"
+    palm = smooth([(46, 62), (110, 62), (112, 96), (102, 116), (56, 116), (44, 96)], tension=0.6)
+    sleeve = poly([(56, 108), (102, 108), (106 if long_ else 104, bottom), (52 if long_ else 54, bottom)])
+    thumb = smooth([(100, 98), (108, 70), (128, 48), (140, 56), (126, 90), (110, 108)], tension=0.7)
+    if kind == "mitten":
+        mitt = smooth([(44, 96), (44, 40), (62, 14), (90, 12), (110, 38), (112, 96)], tension=0.7)
+        out.append(merged([sleeve, palm, thumb, mitt], fill, ol, 4))
+        out.append(volume([sleeve, palm, thumb, mitt], 36, 140, 0.16))
+    else:
+        for x, y0 in ((53, 22), (69, 10), (85, 12), (101, 26)):
+            yt = y0 if kind != "fingerless" else y0 + 26
+            if kind == "fingerless":  # the bare finger tips above the glove
+                out.append(filled("M%s,%s m-7,0 a7,7 0 0,1 14,0 v%s h-14 Z" % (fmt(x), fmt(y0 + 7), fmt(40 - y0)), skin, "#c8b0c8", 3))
+            out.append(filled("M%s,%s m-8,0 a8,8 0 0,1 16,0 v%s h-16 Z" % (fmt(x), fmt(yt + 8), fmt(72 - yt)), fill, ol, 4))
+        out.append(merged([sleeve, palm, thumb], fill, ol, 4))
+        out.append(volume([sleeve, palm, thumb], 36, 140, 0.16))
+        out.append(line("M60,64 Q64,70 60,76 M96,64 Q92,70 96,76", crease, 2.5))
+    if cuff:
+        out.append(line("M54,%s L104,%s" % (fmt(bottom - 12), fmt(bottom - 12)), outline_of(cuff), 20))
+        out.append(line("M54,%s L104,%s" % (fmt(bottom - 12), fmt(bottom - 12)), cuff, 14))
+    return defs, "".join(out)
+
+
+def bracelet_piece(kind, color, color2=None, both=True, y=682):
+    """Bracelets at the wrists, drawn bold (bands 12 px and more, beads of 10 px) so they read on
+    the girl at the size a phone shows her."""
     out = []
     color2 = color2 or shade(color, 0.5)
+
+    def band(a, b, yy, c, w, sag=10):
+        cx = (a + b) / 2
+        d = "M%s,%s Q%s,%s %s,%s" % (fmt(a), fmt(yy), fmt(cx), fmt(yy + sag), fmt(b), fmt(yy))
+        return line(d, outline_of(c), w + 6) + line(d, c, w) + line(
+            "M%s,%s Q%s,%s %s,%s" % (fmt(a + 4), fmt(yy - w / 4), fmt(cx - 4), fmt(yy + sag - w / 4), fmt(cx + 2), fmt(yy + sag * 0.9 - w / 4)),
+            shade(c, 0.6), max(2, w / 4), 'opacity="0.8"')
+
     for s in ("LR" if both else "L"):
-        x0, x1 = B.x_out_arm(y) - 5, B.x_in_arm(y) + 5
+        x0, x1 = B.x_out_arm(y) - 7, B.x_in_arm(y) + 7
         if s == "R":
             x0, x1 = W - x0, W - x1
         a, b = min(x0, x1), max(x0, x1)
         cx = (a + b) / 2
         if kind == "bangle":
-            out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(a), fmt(y), fmt(cx), fmt(y + 10), fmt(b), fmt(y)), outline_of(color), 11))
-            out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(a), fmt(y), fmt(cx), fmt(y + 10), fmt(b), fmt(y)), color, 7))
+            out.append(band(a, b, y, color, 13))
         elif kind == "double":
-            for dy in (0, 14):
-                out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(a), fmt(y + dy), fmt(cx), fmt(y + dy + 9), fmt(b), fmt(y + dy)), outline_of(color), 9))
-                out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(a), fmt(y + dy), fmt(cx), fmt(y + dy + 9), fmt(b), fmt(y + dy)), color if dy == 0 else color2, 5))
+            out.append(band(a, b, y - 6, color, 10))
+            out.append(band(a, b, y + 10, color2, 10))
         elif kind in ("beads", "pearls"):
-            n = 5
+            n = 4
             for k in range(n):
                 t = k / (n - 1)
-                bx = a + (b - a) * t
-                by = y + 6 * math.sin(math.pi * t)
+                bx = a + 2 + (b - a - 4) * t
+                by = y + 7 * math.sin(math.pi * t)
                 c = color if (kind == "pearls" or k % 2 == 0) else color2
-                out.append('<circle cx="%s" cy="%s" r="7" fill="%s" stroke="%s" stroke-width="2"/>' % (fmt(bx), fmt(by), c, outline_of(c)))
-                out.append('<circle cx="%s" cy="%s" r="2.5" fill="white" opacity="0.8"/>' % (fmt(bx - 2), fmt(by - 2)))
+                out.append('<circle cx="%s" cy="%s" r="10" fill="%s" stroke="%s" stroke-width="3"/>' % (fmt(bx), fmt(by), c, outline_of(c)))
+                out.append('<circle cx="%s" cy="%s" r="3.5" fill="white" opacity="0.85"/>' % (fmt(bx - 3), fmt(by - 3)))
         elif kind == "cuff":
-            out.append(filled(poly([(a - 2, y - 10), (b + 2, y - 10), (b + 2, y + 12), (a - 2, y + 12)]), color, None, 3))
-            out.append('<circle cx="%s" cy="%s" r="6" fill="%s" stroke="%s" stroke-width="2"/>' % (fmt(cx), fmt(y + 1), color2, outline_of(color2)))
+            out.append(filled(poly([(a - 3, y - 14), (b + 3, y - 14), (b + 3, y + 16), (a - 3, y + 16)]), color, None, 3.5))
+            out.append(line("M%s,%s L%s,%s" % (fmt(a + 1), fmt(y - 8), fmt(b - 1), fmt(y - 8)), shade(color, 0.6), 3, 'opacity="0.9"'))
+            out.append('<circle cx="%s" cy="%s" r="8" fill="%s" stroke="%s" stroke-width="3"/>' % (fmt(cx), fmt(y + 2), color2, outline_of(color2)))
         elif kind == "watch":
-            out.append(line("M%s,%s L%s,%s" % (fmt(a), fmt(y), fmt(b), fmt(y + 2)), color, 9))
-            out.append('<circle cx="%s" cy="%s" r="12" fill="%s" stroke="%s" stroke-width="3"/>' % (fmt(cx), fmt(y + 1), "white", color2))
-            out.append(line("M%s,%s l0,-7 M%s,%s l5,0" % (fmt(cx), fmt(y + 1), fmt(cx), fmt(y + 1)), "#333", 2))
+            out.append(band(a, b, y, color, 12, 4))
+            out.append('<circle cx="%s" cy="%s" r="16" fill="white" stroke="%s" stroke-width="5"/>' % (fmt(cx), fmt(y + 2), color2))
+            out.append(line("M%s,%s l0,-9 M%s,%s l7,0" % (fmt(cx), fmt(y + 2), fmt(cx), fmt(y + 2)), "#333", 2.5))
         elif kind == "charm":
-            out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(a), fmt(y), fmt(cx), fmt(y + 8), fmt(b), fmt(y)), color, 4))
-            out.append(filled(heart_path(cx - 6, y + 16, 7), color2, None, 2))
-            out.append(filled(poly(star_pts(cx + 9, y + 15, 8, 3.5)), "#ffd34d", None, 1.5))
+            out.append(band(a, b, y, color, 7, 8))
+            out.append(filled(heart_path(cx - 8, y + 20, 10), color2, None, 3))
+            out.append(filled(poly(star_pts(cx + 11, y + 19, 11, 5)), "#ffd34d", None, 3))
         elif kind == "string":
-            for dy, c in ((0, color), (6, color2), (12, color)):
-                out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(a), fmt(y + dy), fmt(cx), fmt(y + dy + 8), fmt(b), fmt(y + dy)), c, 5))
+            for dy, c in ((-6, color), (4, color2), (14, color)):
+                out.append(band(a, b, y + dy, c, 6, 8))
         elif kind == "bow":
-            out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(a), fmt(y), fmt(cx), fmt(y + 8), fmt(b), fmt(y)), color, 8))
-            out.append(filled("M%s,%s c-16,-14 -20,14 0,4 c20,10 16,-18 0,-4 z" % (fmt(cx), fmt(y + 4)), color2, None, 2))
+            out.append(band(a, b, y, color, 10, 8))
+            out.append(filled("M%s,%s c-22,-18 -26,18 0,5 c26,13 22,-23 0,-5 z" % (fmt(cx), fmt(y + 5)), color2, None, 3))
         elif kind == "gems":
-            out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(a), fmt(y), fmt(cx), fmt(y + 8), fmt(b), fmt(y)), "#d0d6e0", 8))
-            for k in range(4):
-                t = (k + 0.5) / 4
+            out.append(band(a, b, y, "#d0d6e0", 10, 8))
+            for k in range(3):
+                t = (k + 0.5) / 3
                 gx = a + (b - a) * t
-                out.append(filled(poly([(gx, y - 5), (gx + 5, y + 3), (gx, y + 10), (gx - 5, y + 3)]), [color, color2][k % 2], None, 1.5))
+                gy = y + 7 * math.sin(math.pi * t)
+                out.append(filled(poly([(gx, gy - 9), (gx + 8, gy + 1), (gx, gy + 11), (gx - 8, gy + 1)]), [color, color2][k % 2], None, 3))
     return "", "".join(out)
 
 
@@ -466,80 +515,106 @@ RIGHT_HAND = {"wand", "parasol", "balloon", "fan"}
 ACC_SCALE = {"parasol": 1.0, "balloon": 1.0, "fan": 1.15}
 
 
-def acc_piece(kind, color, color2=None):
-    """Things held in a hand, drawn a little larger than life so they read on a phone."""
+def acc_piece(kind, color, color2=None, held=True):
+    """Things held in a hand, drawn a little larger than life so they read on a phone. Every one
+    passes through the fist (the GRIP point of body.py): whatever lies inside the hand is cut
+    away, so the fingers close over the handle, the strap or the stem."""
     defs, svg = _acc_piece(kind, color, color2)
-    hx = B.HAND_C[0] if kind not in RIGHT_HAND else W - B.HAND_C[0]
-    hy = B.HAND_C[1]
+    side = "R" if kind in RIGHT_HAND else "L"
+    gx, gy = B.GRIP if side == "L" else (W - B.GRIP[0], B.GRIP[1])
     s = ACC_SCALE.get(kind, 1.3)
-    return defs, '<g transform="translate(%s %s) scale(%s) translate(%s %s)">%s</g>' % (
-        fmt(hx), fmt(hy), fmt(s), fmt(-hx), fmt(-hy), svg)
+    if not held:  # the whole thing, for its icon
+        return defs, '<g transform="translate(%s %s) scale(%s) translate(%s %s)">%s</g>' % (
+            fmt(gx), fmt(gy), fmt(s), fmt(-gx), fmt(-gy), svg)
+    mid = uid("grip")
+    mask = ('<mask id="%s" maskUnits="userSpaceOnUse" x="0" y="0" width="%d" height="%d">'
+            '<rect width="%d" height="%d" fill="white"/><path d="%s" fill="black"/></mask>') % (
+        mid, W, H, W, H, B.hand_path(side, grow=1.5))
+    return defs + mask, '<g mask="url(#%s)"><g transform="translate(%s %s) scale(%s) translate(%s %s)">%s</g></g>' % (
+        mid, fmt(gx), fmt(gy), fmt(s), fmt(-gx), fmt(-gy), svg)
+
+
+def _strap(x, y, half, drop, stroke, w):
+    """A handle from one side of a bag up through the fist and down to the other side."""
+    return line("M%s,%s Q%s,%s %s,%s" % (fmt(x - half), fmt(y + drop), fmt(x), fmt(y - drop), fmt(x + half), fmt(y + drop)),
+                stroke, w)
 
 
 def _acc_piece(kind, color, color2=None):
     color2 = color2 or shade(color, 0.55)
     ol = outline_of(color)
-    hx, hy = B.HAND_C
-    rx = W - hx
+    hx, hy = B.GRIP  # left hand
+    rx = W - hx  # right hand
     out = []
     if kind == "handbag":
-        out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(hx - 30), fmt(hy + 40), fmt(hx), fmt(hy - 40), fmt(hx + 30), fmt(hy + 40)), ol, 7))
-        out.append(filled(smooth([(hx - 46, hy + 40), (hx + 46, hy + 40), (hx + 52, hy + 120), (hx - 52, hy + 120)], tension=0.4), color, ol, 4))
-        out.append(line("M%s,%s L%s,%s" % (fmt(hx - 46), fmt(hy + 62), fmt(hx + 46), fmt(hy + 62)), color2, 6))
-        out.append('<circle cx="%s" cy="%s" r="7" fill="#ffd34d" stroke="#b8860b" stroke-width="2"/>' % (fmt(hx), fmt(hy + 64)))
+        out.append(_strap(hx, hy, 30, 44, ol, 9))
+        out.append(_strap(hx, hy, 30, 44, shade(color, -0.15), 5))
+        out.append(filled(smooth([(hx - 46, hy + 44), (hx + 46, hy + 44), (hx + 52, hy + 124), (hx - 52, hy + 124)], tension=0.4), color, ol, 4))
+        out.append(line("M%s,%s L%s,%s" % (fmt(hx - 46), fmt(hy + 66), fmt(hx + 46), fmt(hy + 66)), color2, 6))
+        out.append('<circle cx="%s" cy="%s" r="7" fill="#ffd34d" stroke="#b8860b" stroke-width="2"/>' % (fmt(hx), fmt(hy + 68)))
     elif kind == "clutch":
-        out.append(filled(poly([(hx - 50, hy - 8), (hx + 50, hy - 8), (hx + 50, hy + 34), (hx - 50, hy + 34)]), color, ol, 4))
-        out.append(filled(poly([(hx - 50, hy - 8), (hx + 50, hy - 8), (hx, hy + 20)]), color2, ol, 3))
-        out.append(filled(poly(star_pts(hx, hy + 18, 9, 4)), "#ffd34d", "#b8860b", 2))
+        # gripped by its upper edge
+        out.append(filled(poly([(hx - 52, hy - 14), (hx + 52, hy - 14), (hx + 52, hy + 34), (hx - 52, hy + 34)]), color, ol, 4))
+        out.append(filled(poly([(hx - 52, hy - 14), (hx + 52, hy - 14), (hx, hy + 18)]), color2, ol, 3))
+        out.append(filled(poly(star_pts(hx + 30, hy + 16, 9, 4)), "#ffd34d", "#b8860b", 2))
     elif kind == "heart_bag":
-        out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(hx - 22), fmt(hy + 40), fmt(hx), fmt(hy - 30), fmt(hx + 22), fmt(hy + 40)), ol, 6))
-        out.append(filled(heart_path(hx, hy + 82, 48), color, ol, 4))
-        out.append('<ellipse cx="%s" cy="%s" rx="12" ry="7" fill="white" opacity="0.6"/>' % (fmt(hx - 22), fmt(hy + 62)))
+        out.append(_strap(hx, hy, 22, 48, ol, 8))
+        out.append(_strap(hx, hy, 22, 48, shade(color, -0.15), 4))
+        out.append(filled(heart_path(hx, hy + 74, 48), color, ol, 4))
+        out.append('<ellipse cx="%s" cy="%s" rx="12" ry="7" fill="white" opacity="0.6"/>' % (fmt(hx - 22), fmt(hy + 56)))
     elif kind == "basket":
-        out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(hx - 44), fmt(hy + 44), fmt(hx), fmt(hy - 50), fmt(hx + 44), fmt(hy + 44)), "#a0662e", 8))
+        out.append(_strap(hx, hy, 44, 46, "#8a5a2b", 11))
+        out.append(_strap(hx, hy, 44, 46, "#c08a50", 6))
         for k, c in enumerate(("#ff6b8b", "#ffd34d", "#8fd3ff")):
-            out.append(flower(hx - 28 + k * 28, hy + 38, 26, c, "#fff3b0"))
-        out.append(filled(poly([(hx - 54, hy + 44), (hx + 54, hy + 44), (hx + 40, hy + 112), (hx - 40, hy + 112)]), "#d9a066", "#8a5a2b", 4))
+            out.append(flower(hx - 28 + k * 28, hy + 42, 26, c, "#fff3b0"))
+        out.append(filled(poly([(hx - 54, hy + 46), (hx + 54, hy + 46), (hx + 40, hy + 114), (hx - 40, hy + 114)]), "#d9a066", "#8a5a2b", 4))
         for k in range(4):
-            out.append(line("M%s,%s L%s,%s" % (fmt(hx - 50 + k * 4), fmt(hy + 60 + k * 14), fmt(hx + 50 - k * 4), fmt(hy + 60 + k * 14)), "#a0662e", 3))
+            out.append(line("M%s,%s L%s,%s" % (fmt(hx - 50 + k * 4), fmt(hy + 62 + k * 14), fmt(hx + 50 - k * 4), fmt(hy + 62 + k * 14)), "#a0662e", 3))
     elif kind == "wand":
-        out.append(line("M%s,%s L%s,%s" % (fmt(rx + 6), fmt(hy + 40), fmt(rx + 60), fmt(hy - 120)), "#c0a0e0", 8))
-        out.append(filled(poly(star_pts(rx + 64, hy - 132, 38, 16)), color, outline_of(color), 4))
-        out += ['<circle cx="%s" cy="%s" r="%s" fill="white"/>' % (fmt(rx + a), fmt(hy + b), r) for a, b, r in ((100, -160, 5), (30, -170, 4), (110, -100, 3))]
+        out.append(line("M%s,%s L%s,%s" % (fmt(rx - 10), fmt(hy + 44), fmt(rx + 40), fmt(hy - 150)), "#8c6fd1", 11))
+        out.append(line("M%s,%s L%s,%s" % (fmt(rx - 10), fmt(hy + 44), fmt(rx + 40), fmt(hy - 150)), "#d8c4f4", 6))
+        out.append(filled(poly(star_pts(rx + 44, hy - 164, 40, 17)), color, outline_of(color), 4))
+        out.append('<circle cx="%s" cy="%s" r="8" fill="white" opacity="0.7"/>' % (fmt(rx + 34), fmt(hy - 176)))
+        out += ['<circle cx="%s" cy="%s" r="%s" fill="white"/>' % (fmt(rx + a), fmt(hy + b), r) for a, b, r in ((92, -196, 5), (4, -204, 4), (96, -128, 3))]
     elif kind == "parasol":
-        out.append(line("M%s,%s L%s,%s" % (fmt(rx + 4), fmt(hy + 50), fmt(rx + 4), fmt(hy - 270)), "#7a5230", 6))
+        out.append(line("M%s,%s L%s,%s" % (fmt(rx), fmt(hy + 44), fmt(rx), fmt(hy - 270)), "#5a3a1e", 9))
+        out.append(line("M%s,%s L%s,%s" % (fmt(rx), fmt(hy + 44), fmt(rx), fmt(hy - 270)), "#a07040", 5))
         cy = hy - 240
-        d = "M%s,%s Q%s,%s %s,%s" % (fmt(rx - 130), fmt(cy), fmt(rx + 4), fmt(cy - 170), fmt(rx + 138), fmt(cy))
+        d = "M%s,%s Q%s,%s %s,%s" % (fmt(rx - 134), fmt(cy), fmt(rx), fmt(cy - 170), fmt(rx + 134), fmt(cy))
         step = 268 / 4
         for k in range(4):
-            x0 = rx + 138 - step * k
+            x0 = rx + 134 - step * k
             d += " Q%s,%s %s,%s" % (fmt(x0 - step / 2), fmt(cy - 24), fmt(x0 - step), fmt(cy))
         out.append(filled(d + " Z", color, ol, 4))
-        out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(rx + 4), fmt(hy - 320), fmt(rx - 40), fmt(hy - 290), fmt(rx - 63), fmt(hy - 240)), color2, 4))
-        out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(rx + 4), fmt(hy - 320), fmt(rx + 48), fmt(hy - 290), fmt(rx + 70), fmt(hy - 240)), color2, 4))
-        out.append(line("M%s,%s q0,24 -18,22" % (fmt(rx + 4), fmt(hy + 50)), "#7a5230", 6))
+        out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(rx), fmt(hy - 320), fmt(rx - 44), fmt(hy - 290), fmt(rx - 67), fmt(hy - 240)), color2, 4))
+        out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(rx), fmt(hy - 320), fmt(rx + 44), fmt(hy - 290), fmt(rx + 67), fmt(hy - 240)), color2, 4))
+        out.append(line("M%s,%s q0,26 -20,24" % (fmt(rx), fmt(hy + 44)), "#5a3a1e", 8))
     elif kind == "bouquet":
-        for a in (-20, 0, 20):
-            out.append(line("M%s,%s l%s,-70" % (fmt(hx), fmt(hy + 60), fmt(a)), "#3f8f4a", 5))
-        for (dx, dy, c) in ((-30, -50, color), (0, -70, color2), (30, -50, color), (-14, -24, "#ffffff"), (16, -26, color2)):
+        for a in (-22, 0, 22):
+            out.append(line("M%s,%s l%s,-80" % (fmt(hx), fmt(hy + 50), fmt(a)), "#3f8f4a", 5))
+        for (dx, dy, c) in ((-30, -62, color), (0, -82, color2), (30, -62, color), (-14, -36, "#ffffff"), (16, -38, color2)):
             out.append(flower(hx + dx, hy + dy, 32, c, "#ffd34d"))
-        out.append(filled(poly([(hx - 22, hy - 10), (hx + 22, hy - 10), (hx + 8, hy + 60), (hx - 8, hy + 60)]), "#ffe0ee", "#e07aa0", 3))
+        # the wrapping, held in the fist
+        out.append(filled(poly([(hx - 26, hy - 22), (hx + 26, hy - 22), (hx + 9, hy + 56), (hx - 9, hy + 56)]), "#ffe0ee", "#e07aa0", 3))
     elif kind == "balloon":
-        out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(rx), fmt(hy - 10), fmt(rx + 40), fmt(hy - 120), fmt(rx + 30), fmt(hy - 250)), "#888", 3))
+        out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(rx), fmt(hy + 30), fmt(rx + 46), fmt(hy - 120), fmt(rx + 30), fmt(hy - 250)), "#777", 3))
         out.append(filled(heart_path(rx + 30, hy - 300, 62), color, ol, 4))
         out.append('<ellipse cx="%s" cy="%s" rx="14" ry="9" fill="white" opacity="0.6"/>' % (fmt(rx + 2), fmt(hy - 326)))
     elif kind == "teddy":
-        bx, by = hx + 6, hy + 64
+        # carried by one ear
+        bx, by = hx + 10, hy + 90
         out.append(merged([smooth([(bx - 34, by - 20), (bx + 34, by - 20), (bx + 40, by + 40), (bx, by + 60), (bx - 40, by + 40)]),
                            "M%s,%s m-36,0 a36,32 0 1,0 72,0 a36,32 0 1,0 -72,0" % (fmt(bx), fmt(by - 48))]
-                          + ["M%s,%s m-13,0 a13,13 0 1,0 26,0 a13,13 0 1,0 -26,0" % (fmt(bx + dx), fmt(by - 76)) for dx in (-28, 28)],
+                          + ["M%s,%s m-14,0 a14,14 0 1,0 28,0 a14,14 0 1,0 -28,0" % (fmt(bx + dx), fmt(by - 78)) for dx in (-28, 28)]
+                          + [smooth([(hx - 8, hy - 8), (hx + 8, hy - 8), (bx - 16, by - 70), (bx - 40, by - 74)])],
                           color, ol, 3))
         out.append('<ellipse cx="%s" cy="%s" rx="15" ry="11" fill="%s"/>' % (fmt(bx), fmt(by - 38), color2))
         out.append('<circle cx="%s" cy="%s" r="4" fill="#222"/><circle cx="%s" cy="%s" r="4" fill="#222"/>' % (fmt(bx - 13), fmt(by - 56), fmt(bx + 13), fmt(by - 56)))
         out.append('<circle cx="%s" cy="%s" r="4" fill="#5a3a2a"/>' % (fmt(bx), fmt(by - 42)))
         out.append(filled(heart_path(bx, by + 16, 12), "#ff6b8b", None, 2))
     elif kind == "fan":
-        cx, cy = rx, hy - 10
+        cx, cy = rx, hy - 24
+        out.append(line("M%s,%s L%s,%s" % (fmt(rx), fmt(hy + 34), fmt(cx), fmt(cy)), "#8a5a2b", 9))
         pts = [(cx, cy)]
         for k in range(9):
             a = math.radians(-160 + k * 17.5)
@@ -550,13 +625,15 @@ def _acc_piece(kind, color, color2=None):
             out.append(line("M%s,%s L%s,%s" % (fmt(cx), fmt(cy), fmt(cx + 106 * math.cos(a)), fmt(cy + 106 * math.sin(a))), color2, 3))
         out.append(flower(cx - 8, cy - 60, 30, color2, "#ffd34d"))
     elif kind == "book":
-        out.append(filled(poly([(hx - 44, hy - 30), (hx + 44, hy - 30), (hx + 44, hy + 80), (hx - 44, hy + 80)]), color, ol, 4))
-        out.append(filled(poly([(hx - 34, hy - 30), (hx - 28, hy - 30), (hx - 28, hy + 80), (hx - 34, hy + 80)]), color2, None, 0.5))
-        out.append(filled(heart_path(hx + 6, hy + 22, 16), color2, None, 2))
+        # held by its spine
+        out.append(filled(poly([(hx - 16, hy - 30), (hx + 74, hy - 30), (hx + 74, hy + 84), (hx - 16, hy + 84)]), color, ol, 4))
+        out.append(filled(poly([(hx - 16, hy - 30), (hx + 4, hy - 30), (hx + 4, hy + 84), (hx - 16, hy + 84)]), color2, None, 0.5))
+        out.append(filled(heart_path(hx + 42, hy + 26, 16), color2, None, 2))
     elif kind == "backpack_star":
-        out.append(line("M%s,%s Q%s,%s %s,%s" % (fmt(hx - 20), fmt(hy + 36), fmt(hx), fmt(hy - 34), fmt(hx + 20), fmt(hy + 36)), ol, 6))
-        out.append(filled(poly(star_pts(hx, hy + 90, 64, 34)), color, ol, 4))
-        out.append('<circle cx="%s" cy="%s" r="6" fill="white" opacity="0.7"/>' % (fmt(hx - 10), fmt(hy + 76)))
+        out.append(_strap(hx, hy, 20, 40, ol, 8))
+        out.append(_strap(hx, hy, 20, 40, shade(color, -0.2), 4))
+        out.append(filled(poly(star_pts(hx, hy + 96, 64, 34)), color, ol, 4))
+        out.append('<circle cx="%s" cy="%s" r="6" fill="white" opacity="0.7"/>' % (fmt(hx - 10), fmt(hy + 82)))
     return "", "".join(out)
 
 
@@ -738,6 +815,15 @@ def glasses_piece(kind, color, lens=None):
 
 
 def necklace_piece(kind, color, color2=None):
+    """Necklaces, drawn a third larger than life about the base of the neck so that chain and
+    pendant read on a phone; chokers sit on the neck itself."""
+    defs, svg = _necklace_piece(kind, color, color2)
+    if kind in ("choker", "bow_choker"):
+        return defs, svg
+    return defs, '<g transform="translate(300 352) scale(1.35) translate(-300 -352)">%s</g>' % svg
+
+
+def _necklace_piece(kind, color, color2=None):
     color2 = color2 or shade(color, 0.5)
     ol = outline_of(color)
     out = []
@@ -752,10 +838,11 @@ def necklace_piece(kind, color, color2=None):
             out.append('<circle cx="%s" cy="%s" r="6.5" fill="%s" stroke="%s" stroke-width="1.5"/>' % (fmt(x), fmt(yq), color, shade(color, -0.3)))
             out.append('<circle cx="%s" cy="%s" r="2" fill="white"/>' % (fmt(x - 2), fmt(yq - 2)))
     elif kind == "choker":
-        out.append(line("M281,336 Q300,344 319,336", outline_of(color), 12))
-        out.append(line("M281,336 Q300,344 319,336", color, 8))
-        out.append(filled(heart_path(300, 350, 8), color2, None, 2))
+        out.append(line("M280,336 Q300,345 320,336", outline_of(color), 16))
+        out.append(line("M280,336 Q300,345 320,336", color, 11))
+        out.append(filled(heart_path(300, 354, 12), color2, None, 3))
     elif kind in ("heart", "star", "drop", "locket", "moon"):
+        out.append(line(path_main, outline_of(color), 6))
         out.append(line(path_main, color, 3.5))
         if kind == "heart":
             out.append(filled(heart_path(300, 420, 15), color2, ol, 3))
@@ -788,8 +875,9 @@ def necklace_piece(kind, color, color2=None):
             yq = 352 + 70 * math.sin(math.pi * t)
             out.append(flower(x, yq, 19, [color, color2, "#ffffff"][k % 3], "#ffd34d", rot=k * 25))
     elif kind == "bow_choker":
-        out.append(line("M281,336 Q300,344 319,336", color, 8))
-        out.append(filled("M300,344 C284,330 276,360 300,350 C324,360 316,330 300,344 Z", color2, ol, 2.5))
+        out.append(line("M280,336 Q300,345 320,336", outline_of(color), 15))
+        out.append(line("M280,336 Q300,345 320,336", color, 10))
+        out.append(filled("M300,346 C278,326 268,368 300,354 C332,368 322,326 300,346 Z", color2, ol, 3.5))
     elif kind == "gold_chain":
         out.append(line(path_main, color, 6))
         out.append(line(path_main, shade(color, -0.3), 2, 'stroke-dasharray="4 4"'))
@@ -898,9 +986,9 @@ ACCESSORIES = [
     dict(kind="bouquet", color="#ff8fb1", color2="#ffe066"), dict(kind="balloon", color="#ff6b8b"), dict(kind="teddy", color="#c8915c", color2="#f0d2b0"),
     dict(kind="fan", color="#f7a8d8", color2="#ffffff"), dict(kind="book", color="#6fa8dc", color2="#ffe066"), dict(kind="backpack_star", color="#ffd34d"),
 ]
-ACC_ICON_BOX = {"wand": (390, 490, 300), "parasol": (300, 300, 330), "balloon": (370, 330, 260), "fan": (320, 560, 260),
-                "bouquet": (30, 560, 250), "basket": (30, 640, 240), "handbag": (35, 660, 230), "clutch": (40, 640, 220),
-                "heart_bag": (35, 660, 240), "teddy": (30, 640, 250), "book": (40, 640, 230), "backpack_star": (20, 660, 260)}
+ACC_ICON_BOX = {"wand": (360, 460, 330), "parasol": (300, 300, 330), "balloon": (370, 330, 260), "fan": (320, 560, 260),
+                "bouquet": (30, 560, 260), "basket": (30, 660, 250), "handbag": (30, 680, 250), "clutch": (40, 650, 230),
+                "heart_bag": (35, 680, 240), "teddy": (30, 680, 250), "book": (50, 650, 240), "backpack_star": (20, 680, 270)}
 
 ORNAMENTS = [
     dict(kind="bow", color="#ff8fb1"), dict(kind="tiara", color="#d9dce8", color2="#6bd6ff"), dict(kind="flower_crown", color="#ff8fb1", color2="#ffe066"),
@@ -978,6 +1066,17 @@ def piece(cat, n):
     if cat == 13:
         return necklace_piece(**NECKLACES[i])
     raise ValueError(cat)
+
+
+def icon(cat, n):
+    """A dedicated icon (defs, svg, view box) for pieces whose crop of the body canvas would not
+    name them; None where the icon is the piece itself, cropped to icon_box()."""
+    if cat == 4:
+        return glove_icon(**GLOVES[n - 1]) + ((0, 0, 160, 160),)
+    if cat == 7:  # not cut by the hand that holds it
+        x, y, size = icon_box(cat, n)
+        return acc_piece(held=False, **ACCESSORIES[n - 1]) + ((x, y, size, size),)
+    return None
 
 
 def icon_box(cat, n):
