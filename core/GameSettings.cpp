@@ -43,7 +43,7 @@ GameSettings::GameSettings()
       moreGames1_("https://store.example.com/app/example.velvetine.lanternfable"),
       moreGames2_("https://store.example.com/app/example.velvetine.frostgown"),
       moreGames3_("https://store.example.com/app/example.velvetine.duskmask"),
-      catalogueServer_("https://games.velvetine-games.example/moregames/") {}
+      catalogueServer_("http://127.0.0.1:8765/moregames/") {}
 
 const std::string& GameSettings::moreGamesLink(int index) const {
     static const std::string none;

@@ -14,6 +14,7 @@
 #include "host/Adtools_3.h"
 #include "host/DugmiciKomunikacija.h"
 #include "host/Komunikacija.h"
+#include "moregames/MoreGamesComponents.h"
 
 #if __has_include("home/HomeComponents.h")
 #include "home/HomeComponents.h"
@@ -30,10 +31,6 @@
 #if __has_include("ui/UiComponents.h")
 #include "ui/UiComponents.h"
 #define DRESSUP_HAS_UI 1
-#endif
-#if __has_include("moregames/MoreGamesComponents.h")
-#include "moregames/MoreGamesComponents.h"
-#define DRESSUP_HAS_MOREGAMES 1
 #endif
 
 namespace game {
@@ -65,9 +62,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
 #ifdef DRESSUP_HAS_UI
     registerUiComponents(registry);
 #endif
-#ifdef DRESSUP_HAS_MOREGAMES
     registerMoreGamesComponents(registry);
-#endif
 }
 
 void prepareGame(engine::Runtime& runtime) {

@@ -60,6 +60,10 @@ struct HomeOptions {
     bool withImages = true;
     // Frame length in seconds (1/64 keeps simulated time exact in binary).
     double frameSeconds = 1.0 / 60.0;
+    // Web requests (none when unset).
+    std::shared_ptr<engine::WebClient> web;
+    // The data folder; empty: one of the run's own.
+    std::filesystem::path dataDir;
 };
 
 class HomeGame : public gametest::Harness {
@@ -78,7 +82,8 @@ public:
         }
         Setup setup;
         setup.assetsDir = dir_;
-        setup.dataDir = dir_ / "data";
+        setup.dataDir = options.dataDir.empty() ? dir_ / "data" : options.dataDir;
+        setup.web = options.web;
         setup.width = options.width;
         setup.height = options.height;
         setup.dpi = options.dpi;

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -59,6 +60,22 @@ LoopbackHttpServer::~LoopbackHttpServer() {
     ::close(listenFd_);
 }
 
+void LoopbackHttpServer::setReply(const std::string& path, Reply reply) {
+    std::lock_guard lock(mutex_);
+    replies_[path] = std::move(reply);
+}
+
+void LoopbackHttpServer::removeReply(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    replies_.erase(path);
+}
+
+int LoopbackHttpServer::requestsFor(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = counts_.find(path);
+    return it == counts_.end() ? 0 : it->second;
+}
+
 void LoopbackHttpServer::acceptLoop() {
     while (!stopping_) {
         pollfd p{listenFd_, POLLIN, 0};
@@ -106,6 +123,25 @@ void LoopbackHttpServer::serve(int fd) {
     const std::size_t start = request.find(' ') + 1;
     const std::string path = request.substr(start, request.find(' ', start) - start);
     ++served_;
+    std::optional<Reply> reply;
+    {
+        std::lock_guard lock(mutex_);
+        ++counts_[path];
+        if (auto it = replies_.find(path); it != replies_.end())
+            reply = it->second;
+    }
+    if (reply) {
+        if (reply->delayMs > 0) {
+            std::unique_lock lock(mutex_);
+            if (stopped_.wait_for(lock, std::chrono::milliseconds(reply->delayMs),
+                                  [this] { return stopping_.load(); }))
+                return;
+        }
+        const std::string status =
+            std::to_string(reply->status) + (reply->status < 400 ? " OK" : " Error");
+        sendAll(fd, response(status, "Content-Type: application/octet-stream\r\n", reply->body));
+        return;
+    }
     if (path == "/hello") {
         sendAll(fd, response("200 OK", "Content-Type: text/plain\r\n", "Hello, world"));
     } else if (path == "/big") {

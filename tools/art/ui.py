@@ -432,6 +432,7 @@ MOREGAMES_SPRITES = """default: { pivot: [1, 1], pixelsPerUnit: 100 }
 files:
   "slider_staza.png": { pivot: [0.5, 0.5] }
   "slider_rucica.png": { pivot: [0.5, 0.5] }
+  "banner_template.png": { pivot: [1, 1], pixelsPerUnit: 200 }
 """
 
 

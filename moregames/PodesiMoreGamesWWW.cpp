@@ -1,0 +1,223 @@
+#include "moregames/PodesiMoreGamesWWW.h"
+
+#include "core/GameSettings.h"
+#include "engine/BoxCollider.h"
+#include "engine/BoxCollider2D.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Physics.h"
+#include "engine/Runtime.h"
+#include "engine/Services.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/TextMesh.h"
+#include "engine/Texture.h"
+#include "moregames/IgraPodaci.h"
+#include "moregames/MGSlider.h"
+#include "moregames/UcitajSaServera.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace game {
+
+float PodesiMoreGamesWWW::pomRangeY = 0;
+
+namespace {
+
+constexpr float kRayLength = 30;
+constexpr float kTapDistance = 0.1f;
+
+std::string nameUnder(engine::Runtime& runtime, engine::Vec2 point) {
+    return engine::Physics::raycastName(runtime, point, kRayLength);
+}
+
+} // namespace
+
+void PodesiMoreGamesWWW::visit(engine::Visitor& v) {
+    v.field("bannerTemplate", bannerTemplate);
+    v.field("brRedova", brRedova);
+    v.field("MeniMoreGames", MeniMoreGames);
+    v.field("ButtonCom", ButtonCom);
+    v.field("info", info);
+    v.field("stepY", stepY);
+    v.field("br_banner", br_banner);
+}
+
+std::optional<float> PodesiMoreGamesWWW::cameraSizeFor(float a) {
+    if (a > 0.48f && a < 0.49f)
+        return 8.7f;
+    if (a > 0.63f && a < 0.7f)
+        return 8.1f;
+    if (a > 0.7f && a < 0.8f)
+        return 6.7f;
+    if ((a > 0.55f && a < 0.57f) || (a > 0.49f && a < 0.51f))
+        return 8.5f;
+    if (a > 0.62f && a < 0.63f)
+        return 6.7f;
+    return std::nullopt;
+}
+
+void PodesiMoreGamesWWW::onEnable() {
+    engine::Camera* camera = engine::Camera::main(runtime());
+    const auto& screen = runtime().screen();
+    if (!camera || screen.height <= 0)
+        return;
+    const float aspect = static_cast<float>(screen.width) / static_cast<float>(screen.height);
+    if (auto size = cameraSizeFor(aspect))
+        camera->orthographicSize = *size;
+}
+
+void PodesiMoreGamesWWW::start() {
+    startRoutine(SacekajAzuriranje());
+    if (!MeniMoreGames)
+        return;
+    mg_holder = MeniMoreGames->find("MG_Container");
+    if (mg_holder)
+        mg_holder->setPosition({1.2f, 1, -3});
+    mg_slider = MeniMoreGames->find("1");
+}
+
+engine::Routine PodesiMoreGamesWWW::SacekajAzuriranje() {
+    co_await engine::waitSeconds(0.1);
+    if (info)
+        info->text += "\n  UC " + std::to_string(UcitajSaServera::igre.size()) + "\n " +
+                      UcitajSaServera::moreGamesDataPath;
+    if (UcitajSaServera::bAzurirano)
+        PopuniBanere();
+    co_await engine::waitSeconds(1);
+}
+
+bool PodesiMoreGamesWWW::setPicture(engine::GameObject& banner, const std::string& file) {
+    const auto& images = runtime().platform().images;
+    engine::GameObject* slika = banner.find("slika");
+    auto* renderer = slika ? slika->getComponent<engine::SpriteRenderer>() : nullptr;
+    if (!images || !renderer)
+        return false;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > UcitajSaServera::kMaxPictureBytes)
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    engine::DecodeLimits limits;
+    limits.maxSide = UcitajSaServera::kMaxPictureSide;
+    limits.maxPixels = UcitajSaServera::kMaxPicturePixels;
+    limits.maxInputBytes = UcitajSaServera::kMaxPictureBytes;
+    try {
+        auto texture = std::make_shared<engine::Texture>(images->decode(bytes, file, limits));
+        renderer->sprite = engine::Sprite::create(std::move(texture), engine::Vec2{1, 1}, 100,
+                                                  std::filesystem::path(file).filename().string());
+    } catch (const std::exception& e) {
+        runtime().log().info(std::string("MoreGames: ") + e.what());
+        return false;
+    }
+    if (auto* box = banner.getComponent<engine::BoxCollider>()) {
+        const engine::Rect bounds = renderer->localBounds();
+        box->center = {bounds.center().x, bounds.center().y, box->center.z};
+        box->size = {bounds.width, bounds.height, box->size.z};
+    }
+    return true;
+}
+
+void PodesiMoreGamesWWW::PopuniBanere() {
+    const auto& igre = UcitajSaServera::igre;
+    brRedova += static_cast<int>(igre.size());
+    if (bannerTemplate && mg_holder) {
+        int i = 0;
+        for (const auto& entry : igre) {
+            engine::GameObject& copy = bannerTemplate->clone(mg_holder);
+            copy.setName(std::to_string(br_banner));
+            if (auto* data = copy.getComponent<IgraPodaci>())
+                data->set(entry);
+            copy.setParent(mg_holder, false);
+            copy.setLocalPosition({1.5f, 3.5f - stepY * static_cast<float>(i), 0});
+            copy.setLocalEulerAngles({0, 0, 0});
+            copy.setLocalScale({1.3f, 1.3f, 1});
+            copy.setActive(true);
+            setPicture(copy, UcitajSaServera::moreGamesDataPath + entry.Slika);
+            ++br_banner;
+            ++i;
+        }
+    }
+    auto* column = mg_holder ? mg_holder->getComponent<engine::BoxCollider2D>() : nullptr;
+    if (brRedova > 0) {
+        pomRangeY = stepY * static_cast<float>(brRedova + 2);
+        if (column) {
+            column->size = {10.5f, pomRangeY - 7};
+            column->center = {-0.4f, 8 - pomRangeY / 2};
+            column->setEnabled(true);
+        }
+    } else {
+        pomRangeY = 0;
+        if (column) {
+            column->size = {10.5f, -7};
+            column->center = {-0.4f, 0};
+            column->setEnabled(false);
+        }
+    }
+}
+
+void PodesiMoreGamesWWW::openLink(const std::string& url, const char* what) {
+    const auto& links = runtime().platform().links;
+    if (!links || !links->open(url))
+        throw engine::ServiceError(std::string(what) + ": cannot open " + url);
+}
+
+void PodesiMoreGamesWWW::tap(const std::string& name) {
+    if (name == "DugmeBack") {
+        gameObject().setActive(false);
+        return;
+    }
+    const bool tapped = MGSlider::distance < kTapDistance;
+    static const char* const kFixedLabels[] = {"More games***lanternfablegame",
+                                               "More games***frostgownparade",
+                                               "More games***duskmaskparade"};
+    for (int k = 1; k <= 3; ++k) {
+        if (tapped && name == "test" + std::to_string(k)) {
+            try {
+                openLink(GameSettings::current().moreGamesLink(k), "MoreGames");
+            } catch (const std::exception& e) {
+                runtime().log().info(e.what());
+            }
+            if (ButtonCom)
+                ButtonCom->sendMessage("ButtonClick", std::string(kFixedLabels[k - 1]), true);
+        }
+    }
+    if (name == "btnCloseMoreGames")
+        return;
+    const int last = static_cast<int>(UcitajSaServera::igre.size()) + 3;
+    for (int k = 0; k <= last; ++k) {
+        if (name != std::to_string(k) || !tapped)
+            continue;
+        try {
+            engine::GameObject* banner =
+                MeniMoreGames ? MeniMoreGames->findInChildren(name) : runtime().find(name);
+            auto* data = banner ? banner->getComponent<IgraPodaci>() : nullptr;
+            if (!data)
+                throw engine::ServiceError("no catalogue entry");
+            openLink(data->getAdresa(), "PodesiMoreGamesWWW");
+        } catch (const std::exception&) {
+            runtime().log().error("PodesiMoreGamesWWW: openURL error");
+        }
+    }
+}
+
+void PodesiMoreGamesWWW::update() {
+    engine::Input& input = runtime().input();
+    if (input.pointerDown())
+        rez = nameUnder(runtime(), input.pointerPosition());
+    if (input.pointerUp()) {
+        if (rez.empty() || rez == "Zatamni")
+            return;
+        const std::string name = nameUnder(runtime(), input.pointerPosition());
+        if (name == rez)
+            tap(name);
+    }
+}
+
+} // namespace game

@@ -1,0 +1,247 @@
+#include "moregames/UcitajSaServera.h"
+
+#include "core/GameSettings.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Runtime.h"
+#include "engine/Services.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace game {
+
+Catalogue UcitajSaServera::igre;
+std::string UcitajSaServera::moreGamesDataPath;
+bool UcitajSaServera::bAzurirano = false;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Writes bytes to a temporary file beside `file`, syncs it and renames it over `file`: readers
+// find the old file or the new one, never a part of one. Throws engine::ServiceError.
+void replaceFile(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+    const fs::path temp = file.string() + ".tmp-" + std::to_string(static_cast<long>(::getpid()));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw engine::ServiceError("cannot write " + temp.string() + ": " + std::strerror(errno));
+    std::size_t off = 0;
+    bool ok = true;
+    while (off < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        off += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    const int savedErrno = errno;
+    ::close(fd);
+    std::error_code ec;
+    if (!ok) {
+        fs::remove(temp, ec);
+        throw engine::ServiceError("cannot write " + temp.string() + ": " +
+                                   std::strerror(savedErrno));
+    }
+    fs::rename(temp, file, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        throw engine::ServiceError("cannot replace " + file.string() + ": " + ec.message());
+    }
+}
+
+engine::WebOptions requestOptions(float timeoutSeconds, std::size_t maxBytes) {
+    engine::WebOptions o;
+    const long ms = static_cast<long>(std::max(0.05f, timeoutSeconds) * 1000);
+    o.totalTimeoutMs = ms;
+    o.connectTimeoutMs = std::min(ms, o.connectTimeoutMs);
+    o.maxBytes = maxBytes;
+    o.maxRedirects = 3;
+    return o;
+}
+
+} // namespace
+
+void UcitajSaServera::visit(engine::Visitor& v) {
+    v.field("serverPath", serverPath);
+    v.field("xmlName", xmlName);
+    v.field("timeoutSeconds", timeoutSeconds);
+}
+
+void UcitajSaServera::note(const std::string& line) {
+    runtime().log().info(line);
+}
+
+std::string UcitajSaServera::cacheFolder(engine::Runtime& runtime) {
+    engine::Paths& paths = runtime.paths();
+    const fs::path base = paths.isAndroid() ? paths.persistentDataPath() : paths.dataPath();
+    return base.string() + "/MoreGamesData/";
+}
+
+void UcitajSaServera::start() {
+    gameObject().dontDestroyOnLoad();
+    moreGamesDataPath = cacheFolder(runtime());
+    if (serverPath.empty())
+        serverPath = GameSettings::current().catalogueServer();
+    if (bAzurirano)
+        return;
+    PreuzmiLokalnuListu();
+    startRoutine(PreuzmiWebListu());
+}
+
+void UcitajSaServera::PreuzmiLokalnuListu() {
+    std::error_code ec;
+    if (!fs::is_directory(moreGamesDataPath, ec)) {
+        fs::create_directories(moreGamesDataPath, ec);
+        if (ec)
+            note("MoreGames: cannot create " + moreGamesDataPath + ": " + ec.message());
+        return;
+    }
+    const fs::path file = moreGamesDataPath + xmlName;
+    if (!fs::exists(file, ec))
+        return;
+    const auto size = fs::file_size(file, ec);
+    if (ec || size > CatalogueLimits{}.maxBytes) {
+        note("MoreGames: the cached catalogue is unreadable or too large");
+        return;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) {
+        note("MoreGames: cannot read " + file.string());
+        return;
+    }
+    ParseGameInfoLocal(text.str());
+}
+
+bool UcitajSaServera::ParseGameInfoLocal(const std::string& text) {
+    CatalogueRead read = readCatalogue(text, "cached " + xmlName, igre, xmlName);
+    for (const auto& line : read.refused)
+        note("MoreGames: " + line);
+    for (const auto& entry : read.entries)
+        igre.add(entry);
+    if (read.document)
+        xmlDocLoc = std::move(read.document);
+    if (!read.error.empty()) {
+        note("MoreGames: " + read.error);
+        return false;
+    }
+    return true;
+}
+
+bool UcitajSaServera::ParseGameInfoWeb(const std::string& text) {
+    CatalogueRead read = readCatalogue(text, serverPath + xmlName, {}, xmlName);
+    for (const auto& line : read.refused)
+        note("MoreGames: " + line);
+    for (const auto& entry : read.entries)
+        igreWeb.add(entry);
+    if (read.document)
+        xmlDocWeb = std::move(read.document);
+    if (!read.error.empty()) {
+        note("ERROR: " + read.error);
+        return false;
+    }
+    return true;
+}
+
+engine::Routine UcitajSaServera::PreuzmiWebListu() {
+    const auto& web = runtime().platform().web;
+    if (!web) {
+        note("ERROR: no web client");
+        co_return;
+    }
+    auto request =
+        web->get(serverPath + xmlName, requestOptions(timeoutSeconds, CatalogueLimits{}.maxBytes));
+    while (!request->isDone())
+        co_await engine::nextFrame();
+    if (const std::string error = request->error(); !error.empty()) {
+        note("ERROR: " + error);
+        co_return;
+    }
+    const std::string body = request->text();
+    if (!ParseGameInfoWeb(body))
+        co_return;
+    ZameniXML();
+    startRoutine(AzurirajSlike());
+}
+
+void UcitajSaServera::ZameniXML() {
+    try {
+        if (!xmlDocWeb)
+            throw engine::ServiceError("no catalogue");
+        xmlDocWeb->save(moreGamesDataPath + xmlName, true);
+    } catch (const std::exception& e) {
+        note(std::string("ERROR ") + e.what());
+        return;
+    }
+    igre = igreWeb;
+}
+
+engine::Routine UcitajSaServera::AzurirajSlike() {
+    for (const auto& entry : igreWeb) {
+        std::error_code ec;
+        const std::string file = moreGamesDataPath + entry.Slika;
+        if (!fs::exists(file, ec))
+            startRoutine(LoadOrvGamesImg(serverPath + entry.Slika, file));
+    }
+    bAzurirano = true;
+    co_await engine::nextFrame();
+}
+
+engine::Routine UcitajSaServera::LoadOrvGamesImg(std::string url, std::string putanjaSnimanje) {
+    const auto& web = runtime().platform().web;
+    const auto& images = runtime().platform().images;
+    if (!web || !images) {
+        note(url + " ERROR: no web client or picture decoder");
+        co_return;
+    }
+    auto request = web->get(url, requestOptions(timeoutSeconds, kMaxPictureBytes));
+    while (!request->isDone())
+        co_await engine::nextFrame();
+    if (const std::string error = request->error(); !error.empty()) {
+        note(url + " ERROR: " + error);
+        co_return;
+    }
+    engine::DecodeLimits limits;
+    limits.maxSide = kMaxPictureSide;
+    limits.maxPixels = kMaxPicturePixels;
+    limits.maxInputBytes = kMaxPictureBytes;
+    engine::Image picture;
+    try {
+        picture = images->decode(request->bytes(), url, limits);
+    } catch (const std::exception& e) {
+        note(url + " ERROR: " + e.what());
+        co_return;
+    }
+    SaveTextureToFile(picture, putanjaSnimanje);
+}
+
+bool UcitajSaServera::SaveTextureToFile(const engine::Image& texture,
+                                        const std::string& putanjaSnimanje) {
+    const std::string name = fs::path(putanjaSnimanje).filename().string();
+    note("snimanje: " + name);
+    try {
+        const auto& images = runtime().platform().images;
+        if (!images)
+            throw engine::ServiceError("no picture encoder");
+        replaceFile(putanjaSnimanje, images->encodePng(texture, engine::PngEffort::Default));
+    } catch (const std::exception& e) {
+        note("GRESKA snimanje: " + name + " (" + e.what() + ")");
+        return false;
+    }
+    return true;
+}
+
+} // namespace game
