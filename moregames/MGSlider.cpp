@@ -78,6 +78,11 @@ void MGSlider::follow(engine::Vec3 pointer, bool down, bool up, const std::strin
                 contMouseClick = pointer;
                 snapHigh();
                 contMouseClickPos = mg_holder->localPosition();
+            } else {
+                // A touch outside the column and the handle dragged nothing: the last column
+                // drag must not make it count as a drag (the fixed entries lie outside the
+                // column).
+                distance = 0;
             }
         }
     }

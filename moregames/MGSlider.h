@@ -22,7 +22,8 @@ class MGSlider : public engine::Component {
 public:
     DRESSUP_COMPONENT(MGSlider)
 
-    // Vertical distance the current (or last) column drag has covered.
+    // Vertical distance the current (or last) column drag has covered; 0 again when a touch
+    // starts outside the column and the handle.
     static float distance;
 
     // ---- Set in the scene

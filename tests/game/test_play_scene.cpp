@@ -307,13 +307,21 @@ TEST_P(Layout, TheSlidingButtonsAndTheSidePanelFitWhenOpen) {
 }
 
 TEST_P(Layout, TheDialogsFitTheScreen) {
-    for (const char* d : {"MenuChoose", "AboutDialog", "MoreGames", "ZadnjiEkran"})
+    // The more-games panel alone: it sets the camera's size by the aspect while it is open.
+    game->object("MoreGames").setActive(true);
+    game->frame();
+    for (const char* b : {"MoreGames/btnCloseMoreGames", "MoreGames/DugmeBack", "MoreGames/test1",
+                          "MoreGames/test3", "MoreGames/1"})
+        expectOnScreen(collider(b), static_cast<float>(GetParam().second));
+    game->object("MoreGames").setActive(false);
+    engine::Camera::main(game->rt())->orthographicSize = 14;
+    for (const char* d : {"MenuChoose", "AboutDialog", "ZadnjiEkran"})
         game->object(d).setActive(true);
     game->frame();
-    for (const char* b : {"MenuChoose/btnTakePhoto", "MenuChoose/btnLoadPhoto",
-                          "MenuChoose/btnCloseMenuChoose", "AboutDialog/btnCloseAbout",
-                          "MoreGames/btnCloseMoreGames", "ZadnjiEkran/Dialog/BtnHolder/btnHomeZE",
-                          "ZadnjiEkran/Dialog/BtnHolder/btnSaveToGallery"})
+    for (const char* b :
+         {"MenuChoose/btnTakePhoto", "MenuChoose/btnLoadPhoto", "MenuChoose/btnCloseMenuChoose",
+          "AboutDialog/btnCloseAbout", "ZadnjiEkran/Dialog/BtnHolder/btnHomeZE",
+          "ZadnjiEkran/Dialog/BtnHolder/btnSaveToGallery"})
         expectOnScreen(collider(b), static_cast<float>(GetParam().second));
     std::vector<Box> finalButtons;
     for (const char* b : {"btnSaveToGallery", "btnWallpaper", "btnShareZE", "btnRateZE",

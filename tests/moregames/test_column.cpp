@@ -1,0 +1,254 @@
+// The banner column of the home scene's more-games panel: the banners built from the catalogue
+// in use, the column's collider and scroll range, the camera's size by aspect, taps that open a
+// game's address (and drags that do not), and the slider and the column following each other.
+
+#include "engine/BoxCollider.h"
+#include "engine/BoxCollider2D.h"
+#include "engine/Camera.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Texture.h"
+#include "moregames/IgraPodaci.h"
+#include "moregames_fixture.h"
+
+namespace mgtest {
+namespace {
+
+using game::MGSlider;
+using game::PodesiMoreGamesWWW;
+using game::UcitajSaServera;
+
+// The home scene with a catalogue in use: the first `n` games of the sample (their pictures in
+// the cache, but for `missing`), taken over from the server when `takenOver`.
+class Column : public testing::Test {
+protected:
+    void open(std::size_t n, bool takenOver = true, const std::string& missing = "",
+              int width = 720, int height = 1280) {
+        HOME_SCENE_OR_SKIP();
+        data_ = gametest::freshFolder("dressup-column");
+        auto o = MoreGamesRun::options(data_, {});
+        o.width = width;
+        o.height = height;
+        run_ = std::make_unique<hometest::HomeGame>(std::move(o));
+        const auto sample =
+            game::readCatalogue(readFile(sampleFolder() / "banner.xml"), "sample").entries;
+        fs::create_directories(data_ / "MoreGamesData");
+        for (std::size_t i = 0; i < n && i < sample.size(); ++i) {
+            const auto& e = sample.entries()[i];
+            UcitajSaServera::igre.add(e);
+            if (e.Slika != missing)
+                fs::copy_file(sampleFolder() / e.Slika, data_ / "MoreGamesData" / e.Slika);
+        }
+        UcitajSaServera::moreGamesDataPath = (data_ / "MoreGamesData").string() + "/";
+        UcitajSaServera::bAzurirano = takenOver;
+        run_->load("ScenaMain");
+        run_->frames(2);
+        run_->object("MoreGames").setActive(true);
+        run_->seconds(0.3);
+    }
+    void TearDown() override {
+        run_.reset();
+        resetMoreGamesStatics();
+        std::error_code ec;
+        if (!data_.empty())
+            fs::remove_all(data_, ec);
+    }
+    hometest::HomeGame& g() { return *run_; }
+    engine::GameObject& column() { return g().object("MoreGames/MG_Container"); }
+    engine::BoxCollider2D& columnCollider() {
+        return g().component<engine::BoxCollider2D>("MoreGames/MG_Container");
+    }
+    PodesiMoreGamesWWW& panel() { return g().component<PodesiMoreGamesWWW>("MoreGames"); }
+    MGSlider& slider() { return g().component<MGSlider>("MoreGames/1"); }
+    engine::Vec2 at(engine::Vec3 world) { return g().screenPointOfWorld(world); }
+    // A drag of the pointer by `dy` world units from a world point, in a few frames.
+    void dragBy(engine::Vec3 from, float dy) {
+        g().drag(at(from), at({from.x, from.y + dy, from.z}), 4);
+    }
+
+    fs::path data_;
+    std::unique_ptr<hometest::HomeGame> run_;
+};
+
+TEST_F(Column, FiveGamesBuildFiveBannersAndTheScrollRangeForNineRows) {
+    open(5, true, "snowflake_salon.png");
+    if (!run_)
+        return;
+    EXPECT_EQ(panel().brRedova, 9);
+    EXPECT_FLOAT_EQ(PodesiMoreGamesWWW::pomRangeY, 44);
+    EXPECT_TRUE(columnCollider().enabled());
+    EXPECT_EQ(columnCollider().size, (engine::Vec2{10.5f, 37}));
+    EXPECT_EQ(columnCollider().center, (engine::Vec2{-0.4f, -14}));
+    EXPECT_EQ(panel().br_banner, 9);
+    const auto& games = UcitajSaServera::igre.entries();
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        engine::GameObject* banner = column().find(std::to_string(4 + i));
+        ASSERT_TRUE(banner);
+        EXPECT_TRUE(banner->activeSelf());
+        EXPECT_EQ(banner->localPosition(), (engine::Vec3{1.5f, 3.5f - 4.0f * i, 0}));
+        EXPECT_EQ(banner->localScale(), (engine::Vec3{1.3f, 1.3f, 1}));
+        const auto& data = *banner->getComponent<game::IgraPodaci>();
+        EXPECT_EQ(data.zapis(), games[static_cast<std::size_t>(i)]);
+        const auto& sprite = banner->find("slika")->getComponent<engine::SpriteRenderer>()->sprite;
+        const auto& box = *banner->getComponent<engine::BoxCollider>();
+        if (games[static_cast<std::size_t>(i)].Slika == "snowflake_salon.png") {
+            // Not cached yet: the template's picture and collider.
+            EXPECT_EQ(sprite->name(), "banner_template");
+            EXPECT_EQ(box.size, (engine::Vec3{5, 1.8f, 0.2f}));
+        } else {
+            EXPECT_EQ(sprite->texture()->width(), 500);
+            EXPECT_EQ(sprite->pivot(), (engine::Vec2{1, 1}));
+            EXPECT_EQ(box.center, (engine::Vec3{-2.5f, -0.9f, 0}));
+            EXPECT_EQ(box.size, (engine::Vec3{5, 1.8f, 0.2f}));
+        }
+    }
+    EXPECT_FALSE(column().find("9"));
+    // Reopening does not build again.
+    g().object("MoreGames").setActive(false);
+    g().object("MoreGames").setActive(true);
+    g().seconds(0.3);
+    EXPECT_EQ(panel().brRedova, 9);
+    EXPECT_EQ(column().childCount(), 5u);
+}
+
+TEST_F(Column, AnEmptyCatalogueBuildsNoBannerAndTheRangeForFourRows) {
+    open(0);
+    if (!run_)
+        return;
+    EXPECT_EQ(column().childCount(), 0u);
+    EXPECT_EQ(panel().brRedova, 4);
+    EXPECT_FLOAT_EQ(PodesiMoreGamesWWW::pomRangeY, 24);
+    EXPECT_TRUE(columnCollider().enabled());
+    EXPECT_EQ(columnCollider().size, (engine::Vec2{10.5f, 17}));
+    EXPECT_EQ(columnCollider().center, (engine::Vec2{-0.4f, -4}));
+}
+
+TEST_F(Column, ACatalogueNotTakenOverShowsOnlyTheFixedEntriesAndDoesNotScroll) {
+    open(3, false);
+    if (!run_)
+        return;
+    EXPECT_EQ(column().childCount(), 0u);
+    EXPECT_FLOAT_EQ(PodesiMoreGamesWWW::pomRangeY, 0);
+    EXPECT_FALSE(columnCollider().enabled());
+    const engine::Vec3 before = column().localPosition();
+    dragBy({0, 2, -3}, 3);
+    EXPECT_EQ(column().localPosition(), before);
+    g().tap(g().screenPointOf("MoreGames/test2"));
+    EXPECT_EQ(g().links().opened,
+              (std::vector<std::string>{game::GameSettings::current().moreGamesLink(2)}));
+    EXPECT_EQ(g().labels().back(), "More games***frostgownparade");
+}
+
+TEST_F(Column, TheCameraSizeFollowsTheAspect) {
+    struct Case {
+        float aspect;
+        std::optional<float> size;
+    };
+    const Case cases[] = {{0.485f, 8.7f},        {0.49f, std::nullopt}, {0.5f, 8.5f},
+                          {0.5625f, 8.5f},       {0.6f, std::nullopt},  {0.625f, 6.7f},
+                          {0.63f, std::nullopt}, {0.65f, 8.1f},         {0.7f, std::nullopt},
+                          {0.75f, 6.7f},         {0.8f, std::nullopt},  {0.4615f, std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PodesiMoreGamesWWW::cameraSizeFor(c.aspect), c.size) << c.aspect;
+    open(1, true, "", 1080, 1920);
+    if (!run_)
+        return;
+    EXPECT_FLOAT_EQ(engine::Camera::main(g().rt())->orthographicSize, 8.5f);
+}
+
+TEST_F(Column, TapsOpenTheGamesAddressAndDragsDoNot) {
+    open(5);
+    if (!run_)
+        return;
+    const std::string second = UcitajSaServera::igre.entries()[1].Adresa;
+    const engine::Vec3 banner =
+        column().find("5")->getComponent<engine::BoxCollider>()->worldCenter();
+    // A plain tap, then a drag of less than 0.1 units: both are taps.
+    g().tap(at(banner));
+    dragBy(banner, 0.05f);
+    EXPECT_LT(MGSlider::distance, 0.1f);
+    EXPECT_EQ(g().links().opened, (std::vector<std::string>{second, second}));
+    // A drag of half a unit is no tap and does not move the column (up to 1 unit).
+    const engine::Vec3 before = column().localPosition();
+    dragBy(banner, 0.5f);
+    EXPECT_NEAR(MGSlider::distance, 0.5f, 0.02f);
+    EXPECT_EQ(g().links().opened.size(), 2u);
+    EXPECT_EQ(column().localPosition(), before);
+    // A drag of 3 units scrolls the column with the finger and moves the handle.
+    dragBy(banner, 3);
+    EXPECT_EQ(g().links().opened.size(), 2u);
+    EXPECT_NEAR(column().localPosition().y, before.y + 3, 0.05f);
+    EXPECT_NEAR(slider().SliderVal, (before.y + 3) / 44, 1e-3f);
+    EXPECT_LT(g().object("MoreGames/1").localPosition().y, slider().MaxPosY);
+    // The fixed entries and the analytics labels (the drag before does not count against a
+    // touch outside the column); a banner without an entry is an error only.
+    g().tap(g().screenPointOf("MoreGames/test1"));
+    EXPECT_EQ(g().links().opened.back(), game::GameSettings::current().moreGamesLink(1));
+    EXPECT_EQ(g().labels().back(), "More games***lanternfablegame");
+    panel().tap("1");
+    EXPECT_TRUE(g().logHas("PodesiMoreGamesWWW: openURL error"));
+    EXPECT_EQ(g().links().opened.size(), 3u);
+    // "DugmeBack" closes the panel.
+    g().tap(g().screenPointOf("MoreGames/DugmeBack"));
+    EXPECT_FALSE(g().object("MoreGames").activeSelf());
+}
+
+TEST_F(Column, BannersOutsideTheWindowAreNotDrawnAndTakeNoTap) {
+    open(5);
+    if (!run_)
+        return;
+    // "7" hangs below the window's bottom edge at the start: its top shows, its bottom not.
+    const engine::Vec3 seventh =
+        column().find("7")->getComponent<engine::BoxCollider>()->worldCenter();
+    const engine::Vec3 below{seventh.x, -6.0f, seventh.z};
+    g().tap(at(below));
+    EXPECT_TRUE(g().links().opened.empty());
+    EXPECT_EQ(engine::Physics::raycastName(g().rt(), at(below), 30), "Zatamni");
+}
+
+TEST_F(Column, TheSliderAndTheColumnFollowEachOther) {
+    open(5);
+    if (!run_)
+        return;
+    MGSlider& s = slider();
+    engine::GameObject& handle = g().object("MoreGames/1");
+    // Dragging the handle: it sits 1.3 above the finger within its track, and the column goes
+    // to pomRangeY * SliderVal * 0.5 + 1.5.
+    g().press(g().screenPointOf("MoreGames/1"));
+    const float fingerY = 0.0f;
+    g().moveTo(at({3.2f, fingerY, -3}));
+    EXPECT_FLOAT_EQ(handle.localPosition().y, fingerY + 1.3f);
+    EXPECT_EQ(handle.localPosition().x, 3.2f);
+    const float v = (s.MaxPosY - (fingerY + 1.3f)) / (s.MaxPosY - s.MinPosY);
+    EXPECT_NEAR(s.SliderVal, v, 1e-5f);
+    EXPECT_NEAR(column().localPosition().y, 44 * v * 0.5f + 1.5f, 1e-4f);
+    g().moveTo(at({3.2f, -20, -3})); // beyond the track's end
+    EXPECT_FLOAT_EQ(handle.localPosition().y, s.MinPosY);
+    EXPECT_FLOAT_EQ(s.SliderVal, 1);
+    // Released above 16: the column is put at 18, depth 0.
+    g().releaseAt(at({3.2f, -20, -3}));
+    EXPECT_EQ(column().localPosition(), (engine::Vec3{1.2f, 18, 0}));
+    EXPECT_FALSE(s.isSliderOver);
+}
+
+TEST_F(Column, SettingTheSliderValueCarriesTheCorrectionBelowZero) {
+    MGSlider s;
+    s.MinPosY = -4;
+    s.MaxPosY = 6;
+    // p = 6 - 10 v - pom; a p below 0 carries 2 into the next setting, 0 or more clears it.
+    struct Step {
+        float v, pomBefore, p, pomAfter;
+    };
+    const Step steps[] = {
+        {0.2f, 0, 4, 0}, {0.7f, 0, -1, 2}, {0.7f, 2, -3, 2}, {0.3f, 2, 1, 0}, {1.0f, 0, -4, 0}};
+    for (const Step& st : steps) {
+        ASSERT_FLOAT_EQ(s.pom, st.pomBefore) << st.v;
+        s.setSliderVal(st.v);
+        EXPECT_FLOAT_EQ(s.SliderVal, st.v);
+        EXPECT_FLOAT_EQ(s.pom, st.pomAfter) << st.v << " (p " << st.p << ")";
+    }
+}
+
+} // namespace
+} // namespace mgtest
