@@ -6,6 +6,9 @@
 #include "home/GlavnaBiranje.h"
 #include "home/ScrollSnapRect.h"
 #include "host/Adtools_3.h"
+#include "moregames/MGSlider.h"
+#include "moregames/PodesiMoreGamesWWW.h"
+#include "moregames/UcitajSaServera.h"
 #include "ui/ZalepiDesnoGoreMain.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +30,11 @@ void resetGameStatics() {
     game::ZalepiDesnoGoreMain::offset = 0;
     game::Adtools_3::hasCameraPremission = false;
     game::Adtools_3::hasReadGalleryPremission = false;
+    game::UcitajSaServera::igre.clear();
+    game::UcitajSaServera::bAzurirano = false;
+    game::UcitajSaServera::moreGamesDataPath.clear();
+    game::PodesiMoreGamesWWW::pomRangeY = 0;
+    game::MGSlider::distance = 0;
 }
 
 namespace {

@@ -25,6 +25,8 @@ namespace mgtest {
 
 namespace fs = std::filesystem;
 
+// A later start of the game within one test: the catalogue's and the column's statics as at the
+// start of a run (resetGameStatics does the same before every test).
 inline void resetMoreGamesStatics() {
     game::UcitajSaServera::igre.clear();
     game::UcitajSaServera::bAzurirano = false;
