@@ -11,6 +11,7 @@
 // least recently drawn ones beyond the byte budget, are dropped too. Main thread only.
 
 #include "engine/Image.h"
+#include "platform/PictureScaler.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,9 +29,14 @@ struct ScaledSprite {
         RunKind kind = RunKind::Opaque;
     };
 
+    // The size of the whole scaled picture. Only the box (boxX, boxY, boxW, boxH) around its
+    // visible pixels is stored; everything outside it is transparent. Where the box does not
+    // touch the picture's edge its outermost row or column is transparent, so a bilinear sample
+    // clamped to the box reads what it would read from the whole picture.
     int width = 0, height = 0;
-    std::vector<std::uint8_t> premultiplied; // RGBA, rows from the top
-    std::vector<Run> runs;                   // every row's runs, left to right
+    int boxX = 0, boxY = 0, boxW = 0, boxH = 0;
+    std::vector<std::uint8_t> premultiplied; // RGBA of the box, rows from the top
+    std::vector<Run> runs;                   // every row's runs, left to right (picture columns)
     std::vector<std::uint32_t> rowFirstRun;  // height + 1 offsets into runs
     // Blocks of kBlock x kBlock pixels: 1 where a bilinear sample at a pixel of the block can
     // see a pixel that is not transparent (turned pictures skip the other blocks).
@@ -41,13 +47,16 @@ struct ScaledSprite {
         return blocks[static_cast<std::size_t>(y >> kBlockShift) * blocksWide +
                       static_cast<std::size_t>(x >> kBlockShift)] != 0;
     }
+    bool emptyBox() const { return boxW <= 0 || boxH <= 0; }
 
-    const std::uint8_t* row(int y) const {
-        return premultiplied.data() + static_cast<std::size_t>(y) * width * 4;
+    // The stored pixel at picture column x, row y (inside the box).
+    const std::uint8_t* pixel(int x, int y) const {
+        return premultiplied.data() +
+               (static_cast<std::size_t>(y - boxY) * boxW + static_cast<std::size_t>(x - boxX)) * 4;
     }
     std::size_t bytes() const {
-        return premultiplied.size() + runs.size() * sizeof(Run) + rowFirstRun.size() * 4 +
-               blocks.size();
+        return premultiplied.capacity() + runs.capacity() * sizeof(Run) +
+               rowFirstRun.capacity() * 4 + blocks.capacity();
     }
     // Finds the runs of every row and the blocks from the alpha channel.
     void findRuns();
@@ -94,10 +103,9 @@ public:
     std::uint64_t misses() const { return misses_; }
     std::uint64_t hits() const { return hits_; }
 
-    // The scaling itself: the source rectangle of `source` (straight alpha) to width x height,
-    // premultiplied. Area averaging where it shrinks, bilinear where it grows.
-    // `parallel`, when given, runs work(i) for every i in [0, count), possibly side by side.
-    using ParallelFor = std::function<void(int count, const std::function<void(int)>& work)>;
+    // The scaling itself (PictureScaler): the source rectangle of `source` (straight alpha) to
+    // width x height, premultiplied.
+    using ParallelFor = PictureScaler::ParallelFor;
     static ScaledSprite scale(const engine::Image& source, int srcX, int srcY, int srcW, int srcH,
                               int width, int height, bool flipX, bool flipY,
                               const ParallelFor& parallel = {});

@@ -380,7 +380,6 @@ void SoftwareRasterizer::drawScaled(const Prepared& p, engine::Image& frame, int
     const int y1 = std::min(p.clipY1, yEnd);
     for (int y = y0; y < y1; ++y) {
         const int sy = y - p.y;
-        const std::uint8_t* srow = s.row(sy);
         std::uint8_t* drow = frame.row(y);
         const std::uint32_t r0 = s.rowFirstRun[static_cast<std::size_t>(sy)];
         const std::uint32_t r1 = s.rowFirstRun[static_cast<std::size_t>(sy) + 1];
@@ -391,7 +390,7 @@ void SoftwareRasterizer::drawScaled(const Prepared& p, engine::Image& frame, int
             if (e <= b) {
                 continue;
             }
-            const std::uint8_t* sp = srow + static_cast<std::size_t>(b - p.x) * 4;
+            const std::uint8_t* sp = s.pixel(b - p.x, sy);
             std::uint8_t* dp = drow + static_cast<std::size_t>(b) * 4;
             if (!p.plain) {
                 blendRunTinted(dp, sp, e - b, p.mul);
@@ -432,6 +431,7 @@ void SoftwareRasterizer::drawStretched(const Prepared& p, engine::Image& frame, 
                                        int yEnd) {
     const ScaledSprite& s = *p.sprite;
     const int sw = s.width, sh = s.height;
+    const int bxLast = s.boxX + s.boxW - 1;
     const int y0 = std::max(p.clipY0, yBegin);
     const int y1 = std::min(p.clipY1, yEnd);
     // Source position of a screen column or row centre, 16.16 fixed point; the same mapping as
@@ -446,8 +446,6 @@ void SoftwareRasterizer::drawStretched(const Prepared& p, engine::Image& frame, 
         v = std::clamp<std::int64_t>(v, 0, static_cast<std::int64_t>(sh - 1) << 16);
         const int v0 = static_cast<int>(v >> 16), v1 = std::min(v0 + 1, sh - 1);
         const auto tv = static_cast<std::uint32_t>((v >> 8) & 255);
-        const std::uint8_t* r0 = s.row(v0);
-        const std::uint8_t* r1 = s.row(v1);
         // Columns that can see a pixel of either source row.
         int sb = sw, se = 0;
         for (int r : {v0, v1}) {
@@ -473,12 +471,15 @@ void SoftwareRasterizer::drawStretched(const Prepared& p, engine::Image& frame, 
         std::uint8_t* d = frame.row(y) + static_cast<std::size_t>(std::max(xb, 0)) * 4;
         for (int x = xb; x < xe; ++x, d += 4) {
             const auto col = static_cast<std::size_t>(x - p.clipX0);
-            const int u0 = p.columns[col], u1 = std::min(u0 + 1, sw - 1);
+            // Columns outside the stored box read its transparent margin (or the picture's
+            // edge, as the whole picture would).
+            const int u0 = std::clamp(p.columns[col], s.boxX, bxLast);
+            const int u1 = std::clamp(std::min(p.columns[col] + 1, sw - 1), s.boxX, bxLast);
             const std::uint32_t tu = p.columnWeights[col];
-            const std::uint8_t* a = r0 + u0 * 4;
-            const std::uint8_t* b = r0 + u1 * 4;
-            const std::uint8_t* c = r1 + u0 * 4;
-            const std::uint8_t* e = r1 + u1 * 4;
+            const std::uint8_t* a = s.pixel(u0, v0);
+            const std::uint8_t* b = s.pixel(u1, v0);
+            const std::uint8_t* c = s.pixel(u0, v1);
+            const std::uint8_t* e = s.pixel(u1, v1);
             if ((a[3] | b[3] | c[3] | e[3]) == 0) {
                 continue;
             }
@@ -492,7 +493,8 @@ void SoftwareRasterizer::drawTransformed(const Prepared& p, engine::Image& frame
     const ScaledSprite& s = *p.sprite;
     const int y0 = std::max(p.clipY0, yBegin);
     const int y1 = std::min(p.clipY1, yEnd);
-    const int w = s.width, h = s.height;
+    const int bx0 = s.boxX, bx1 = s.boxX + s.boxW - 1;
+    const int by0 = s.boxY, by1 = s.boxY + s.boxH - 1;
     const auto dU = static_cast<std::int64_t>(p.ux * 65536.0);
     const auto dV = static_cast<std::int64_t>(p.vx * 65536.0);
     for (int y = y0; y < y1; ++y) {
@@ -530,15 +532,17 @@ void SoftwareRasterizer::drawTransformed(const Prepared& p, engine::Image& frame
             const int iu = static_cast<int>(u >> 16), iv = static_cast<int>(v >> 16);
             const auto tu = static_cast<std::uint32_t>((u >> 8) & 255);
             const auto tv = static_cast<std::uint32_t>((v >> 8) & 255);
-            const int u0i = std::clamp(iu, 0, w - 1), u1i = std::clamp(iu + 1, 0, w - 1);
-            const int v0i = std::clamp(iv, 0, h - 1), v1i = std::clamp(iv + 1, 0, h - 1);
+            // Clamped to the stored box: outside it lies its transparent margin, or the
+            // picture's edge.
+            const int u0i = std::clamp(iu, bx0, bx1), u1i = std::clamp(iu + 1, bx0, bx1);
+            const int v0i = std::clamp(iv, by0, by1), v1i = std::clamp(iv + 1, by0, by1);
             if (!s.blockSeen(u0i, v0i)) {
                 continue;
             }
-            const std::uint8_t* a = s.row(v0i) + u0i * 4;
-            const std::uint8_t* b = s.row(v0i) + u1i * 4;
-            const std::uint8_t* c = s.row(v1i) + u0i * 4;
-            const std::uint8_t* e = s.row(v1i) + u1i * 4;
+            const std::uint8_t* a = s.pixel(u0i, v0i);
+            const std::uint8_t* b = s.pixel(u1i, v0i);
+            const std::uint8_t* c = s.pixel(u0i, v1i);
+            const std::uint8_t* e = s.pixel(u1i, v1i);
             if ((a[3] | b[3] | c[3] | e[3]) == 0) {
                 continue;
             }
@@ -565,7 +569,8 @@ void SoftwareRasterizer::draw(const std::vector<ScreenQuad>& quads, engine::Imag
         const int yBegin = band * kBandRows;
         const int yEnd = std::min(frame.height, yBegin + kBandRows);
         for (const Prepared& p : prepared_) {
-            if ((!p.sprite && !p.fill) || p.clipY1 <= yBegin || p.clipY0 >= yEnd) {
+            if ((!p.fill && (!p.sprite || p.sprite->emptyBox())) || p.clipY1 <= yBegin ||
+                p.clipY0 >= yEnd) {
                 continue;
             }
             if (p.fill) {
