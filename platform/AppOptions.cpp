@@ -71,6 +71,13 @@ AppOptions::parse(const std::vector<std::string>& args) {
             o.headless = true;
             continue;
         }
+        if (name == "--full-redraw") {
+            if (!flagOnly()) {
+                return fail("--full-redraw takes no value");
+            }
+            o.fullRedraw = true;
+            continue;
+        }
         static const char* const kValued[] = {
             "--size",   "--fps",         "--data-dir",   "--assets",
             "--seed",   "--start-scene", "--pref-int",   "--pref-text",
@@ -219,6 +226,8 @@ std::string AppOptions::helpText(const std::filesystem::path& defaultAssets) {
          "  --script FILE            run an input script, then exit (headless, or in a window\n"
          "                           at the fixed step of --fps)\n"
          "  --render-threads N       drawing threads (default 0: one per core, at most 8)\n"
+         "  --full-redraw            draw every frame whole instead of only what changed\n"
+         "                           (the same pixels; for comparisons)\n"
          "  --help                   this text\n"
          "\n"
          "Scripts: one command per line, '#' starts a comment; coordinates are pixels from the\n"

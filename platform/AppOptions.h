@@ -34,6 +34,7 @@ struct AppOptions {
     std::string camera = "auto"; // auto | synthetic | system
     std::optional<std::filesystem::path> script;
     unsigned renderThreads = 0;
+    bool fullRedraw = false; // draw every frame whole, not only what changed
 
     struct Error {
         std::string message;

@@ -248,14 +248,23 @@ int DesktopApp::play(const AppOptions& options, std::ostream& err) {
             if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                               e.window.event == SDL_WINDOWEVENT_RESIZED)) {
                 relayout();
+                window->invalidate();
+                continue;
+            }
+            if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                              e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                                              e.window.event == SDL_WINDOWEVENT_RESTORED)) {
+                window->invalidate();
                 continue;
             }
             mapper.handle(e);
         }
     };
+    // A frame that looks like the one before is not shown again.
+    bool presented = false;
     platform->setFrameListener([&](SoftwareRenderBackend& drawn) {
         if (window) {
-            window->present(drawn.shownFrame());
+            presented = window->presentIfNeeded(drawn.shownFrame(), drawn.frameChanged());
         }
         noteFirstFrame();
     });
@@ -266,7 +275,7 @@ int DesktopApp::play(const AppOptions& options, std::ostream& err) {
         if (window) {
             // A script in a window: keep the window alive between the script's frames.
             platform->setFrameListener([&](SoftwareRenderBackend& drawn) {
-                window->present(drawn.shownFrame());
+                window->presentIfNeeded(drawn.shownFrame(), drawn.frameChanged());
                 noteFirstFrame();
                 pumpEvents();
                 if (closed) {
@@ -286,20 +295,30 @@ int DesktopApp::play(const AppOptions& options, std::ostream& err) {
             runtime.frame(step);
         }
     } else {
+        // Paced to the display: a frame shown with vsync waits for it; a frame not shown (the
+        // screen stood still) or shown without vsync waits for the next tick of the display's
+        // rate (60 a second where it does not say).
+        const auto period = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / window->refreshRate()));
         auto last = Clock::now();
+        auto tick = last;
         while (!closed && !runtime.quitRequested()) {
             pumpEvents();
             const auto now = Clock::now();
             const double dt = std::chrono::duration<double>(now - last).count();
             last = now;
+            presented = false;
             runtime.frame(dt);
-            if (!window->vsync()) {
-                // No vsync: about 60 frames a second.
-                const auto spent = Clock::now() - now;
-                const auto frame = std::chrono::microseconds(16667);
-                if (spent < frame) {
-                    std::this_thread::sleep_for(frame - spent);
-                }
+            if (presented && window->vsync()) {
+                tick = Clock::now();
+                continue;
+            }
+            tick += period;
+            const auto after = Clock::now();
+            if (tick < after) {
+                tick = after; // late: start counting again from here
+            } else {
+                std::this_thread::sleep_until(tick);
             }
         }
     }

@@ -98,6 +98,7 @@ DesktopPlatform::DesktopPlatform(engine::Runtime& runtime, const AppOptions& opt
     // Drawing.
     SoftwareRenderBackend::Options render;
     render.threads = options.renderThreads;
+    render.fullRedraw = options.fullRedraw;
     render.text = text;
     render.dataFolder = runtime.paths().persistentDataPath();
     render.ads =

@@ -79,10 +79,29 @@ std::pair<int, int> SdlWindow::drawableSize() const {
     return {w, h};
 }
 
+bool SdlWindow::presentIfNeeded(const engine::Image& frame, bool changed) {
+    if (!changed && !stale_) {
+        return false;
+    }
+    present(frame);
+    return true;
+}
+
+int SdlWindow::refreshRate() const {
+    SDL_DisplayMode mode{};
+    const int index = SDL_GetWindowDisplayIndex(window_.get());
+    if (SDL_GetCurrentDisplayMode(index < 0 ? 0 : index, &mode) == 0 && mode.refresh_rate >= 20 &&
+        mode.refresh_rate <= 500) {
+        return mode.refresh_rate;
+    }
+    return 60;
+}
+
 void SdlWindow::present(const engine::Image& frame) {
     if (frame.empty() || gone_) {
         return;
     }
+    stale_ = false;
     if (!texture_ || textureW_ != frame.width || textureH_ != frame.height) {
         // The frame's bytes are R, G, B, A in memory: ABGR8888 on a little-endian machine.
         texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32,
@@ -120,6 +139,7 @@ void SdlWindow::toggleFullscreen() {
         return;
     }
     fullscreen_ = on;
+    stale_ = true;
 }
 
 bool SdlWindow::emulateFullscreen(bool on) {

@@ -29,6 +29,13 @@ public:
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     void present(const engine::Image& frame);
+    // Shows the frame only when it changed since it was last shown, or when the window needs
+    // its picture again (exposed, resized, fullscreen toggled). True when it was shown.
+    bool presentIfNeeded(const engine::Image& frame, bool changed);
+    // The window has to show its picture again (call on exposure and size changes).
+    void invalidate() { stale_ = true; }
+    // Frames a second of the display the window is on (60 when it does not say).
+    int refreshRate() const;
     void toggleFullscreen();
     bool fullscreen() const { return fullscreen_; }
     // The window's drawable area in pixels, as the renderer draws into it.
@@ -55,6 +62,7 @@ private:
     bool accelerated_ = false, vsync_ = false, fullscreen_ = false;
     bool emulated_ = false; // fullscreen is the borderless window over the display
     bool gone_ = false;
+    bool stale_ = true;
     SDL_Rect windowed_{}; // where the window was before the emulated fullscreen
 };
 

@@ -374,10 +374,11 @@ void SoftwareRasterizer::resolvePictures() {
     }
 }
 
-void SoftwareRasterizer::drawScaled(const Prepared& p, engine::Image& frame, int yBegin, int yEnd) {
+void SoftwareRasterizer::drawScaled(const Prepared& p, engine::Image& frame, const Area& area) {
     const ScaledSprite& s = *p.sprite;
-    const int y0 = std::max(p.clipY0, yBegin);
-    const int y1 = std::min(p.clipY1, yEnd);
+    const int y0 = std::max(p.clipY0, area.y0);
+    const int y1 = std::min(p.clipY1, area.y1);
+    const int clipX0 = std::max(p.clipX0, area.x0), clipX1 = std::min(p.clipX1, area.x1);
     for (int y = y0; y < y1; ++y) {
         const int sy = y - p.y;
         std::uint8_t* drow = frame.row(y);
@@ -385,8 +386,8 @@ void SoftwareRasterizer::drawScaled(const Prepared& p, engine::Image& frame, int
         const std::uint32_t r1 = s.rowFirstRun[static_cast<std::size_t>(sy) + 1];
         for (std::uint32_t r = r0; r < r1; ++r) {
             const ScaledSprite::Run& run = s.runs[r];
-            const int b = std::max(run.begin + p.x, p.clipX0);
-            const int e = std::min(run.end + p.x, p.clipX1);
+            const int b = std::max(run.begin + p.x, clipX0);
+            const int e = std::min(run.end + p.x, clipX1);
             if (e <= b) {
                 continue;
             }
@@ -403,16 +404,20 @@ void SoftwareRasterizer::drawScaled(const Prepared& p, engine::Image& frame, int
     }
 }
 
-void SoftwareRasterizer::drawFill(const Prepared& p, engine::Image& frame, int yBegin, int yEnd) {
-    const int y0 = std::max(p.clipY0, yBegin);
-    const int y1 = std::min(p.clipY1, yEnd);
-    const int n = p.clipX1 - p.clipX0;
+void SoftwareRasterizer::drawFill(const Prepared& p, engine::Image& frame, const Area& area) {
+    const int y0 = std::max(p.clipY0, area.y0);
+    const int y1 = std::min(p.clipY1, area.y1);
+    const int clipX0 = std::max(p.clipX0, area.x0), clipX1 = std::min(p.clipX1, area.x1);
+    const int n = clipX1 - clipX0;
+    if (n <= 0) {
+        return;
+    }
     const std::uint8_t colour[4] = {
         static_cast<std::uint8_t>(p.mul[0]), static_cast<std::uint8_t>(p.mul[1]),
         static_cast<std::uint8_t>(p.mul[2]), static_cast<std::uint8_t>(p.mul[3])};
     const std::uint32_t inv = 255u - p.mul[3];
     for (int y = y0; y < y1; ++y) {
-        std::uint8_t* d = frame.row(y) + static_cast<std::size_t>(p.clipX0) * 4;
+        std::uint8_t* d = frame.row(y) + static_cast<std::size_t>(clipX0) * 4;
         if (inv == 0) {
             for (int i = 0; i < n; ++i) {
                 std::memcpy(d + static_cast<std::size_t>(i) * 4, colour, 4);
@@ -427,13 +432,13 @@ void SoftwareRasterizer::drawFill(const Prepared& p, engine::Image& frame, int y
     }
 }
 
-void SoftwareRasterizer::drawStretched(const Prepared& p, engine::Image& frame, int yBegin,
-                                       int yEnd) {
+void SoftwareRasterizer::drawStretched(const Prepared& p, engine::Image& frame, const Area& area) {
     const ScaledSprite& s = *p.sprite;
     const int sw = s.width, sh = s.height;
     const int bxLast = s.boxX + s.boxW - 1;
-    const int y0 = std::max(p.clipY0, yBegin);
-    const int y1 = std::min(p.clipY1, yEnd);
+    const int y0 = std::max(p.clipY0, area.y0);
+    const int y1 = std::min(p.clipY1, area.y1);
+    const int clipX0 = std::max(p.clipX0, area.x0), clipX1 = std::min(p.clipX1, area.x1);
     // Source position of a screen column or row centre, 16.16 fixed point; the same mapping as
     // the cached scaling (pixel centres onto pixel centres).
     const auto fy = static_cast<std::int64_t>(65536.0 * sh / p.height);
@@ -466,8 +471,8 @@ void SoftwareRasterizer::drawStretched(const Prepared& p, engine::Image& frame, 
             ce = p.width - cb;
             cb = t;
         }
-        const int xb = std::max(p.clipX0, p.x + cb);
-        const int xe = std::min(p.clipX1, p.x + ce);
+        const int xb = std::max(clipX0, p.x + cb);
+        const int xe = std::min(clipX1, p.x + ce);
         std::uint8_t* d = frame.row(y) + static_cast<std::size_t>(std::max(xb, 0)) * 4;
         for (int x = xb; x < xe; ++x, d += 4) {
             const auto col = static_cast<std::size_t>(x - p.clipX0);
@@ -488,11 +493,12 @@ void SoftwareRasterizer::drawStretched(const Prepared& p, engine::Image& frame, 
     }
 }
 
-void SoftwareRasterizer::drawTransformed(const Prepared& p, engine::Image& frame, int yBegin,
-                                         int yEnd) {
+void SoftwareRasterizer::drawTransformed(const Prepared& p, engine::Image& frame,
+                                         const Area& area) {
     const ScaledSprite& s = *p.sprite;
-    const int y0 = std::max(p.clipY0, yBegin);
-    const int y1 = std::min(p.clipY1, yEnd);
+    const int y0 = std::max(p.clipY0, area.y0);
+    const int y1 = std::min(p.clipY1, area.y1);
+    const int clipX0 = std::max(p.clipX0, area.x0), clipX1 = std::min(p.clipX1, area.x1);
     const int bx0 = s.boxX, bx1 = s.boxX + s.boxW - 1;
     const int by0 = s.boxY, by1 = s.boxY + s.boxH - 1;
     const auto dU = static_cast<std::int64_t>(p.ux * 65536.0);
@@ -519,14 +525,19 @@ void SoftwareRasterizer::drawTransformed(const Prepared& p, engine::Image& frame
         };
         limit(p.u0 + p.uy * cy, p.ux, p.uMin, p.uMax);
         limit(p.v0 + p.vy * cy, p.vx, p.vMin, p.vMax);
-        const int xb = std::max(p.clipX0, static_cast<int>(std::ceil(lo)));
-        const int xe = std::min(p.clipX1, static_cast<int>(std::ceil(hi)));
+        // Stepped from the quad's first column on this row, wherever drawing starts: a pixel
+        // gets the same sample when only a part of the frame is drawn again.
+        const int first = std::max(p.clipX0, static_cast<int>(std::ceil(lo)));
+        const int xb = std::max(clipX0, first);
+        const int xe = std::min(clipX1, static_cast<int>(std::ceil(hi)));
         if (xe <= xb) {
             continue;
         }
-        const double cx = xb + 0.5;
-        auto u = static_cast<std::int64_t>((p.u0 + p.ux * cx + p.uy * cy - 0.5) * 65536.0);
-        auto v = static_cast<std::int64_t>((p.v0 + p.vx * cx + p.vy * cy - 0.5) * 65536.0);
+        const double cx = first + 0.5;
+        auto u = static_cast<std::int64_t>((p.u0 + p.ux * cx + p.uy * cy - 0.5) * 65536.0) +
+                 dU * (xb - first);
+        auto v = static_cast<std::int64_t>((p.v0 + p.vx * cx + p.vy * cy - 0.5) * 65536.0) +
+                 dV * (xb - first);
         std::uint8_t* d = frame.row(y) + static_cast<std::size_t>(xb) * 4;
         for (int x = xb; x < xe; ++x, d += 4, u += dU, v += dV) {
             const int iu = static_cast<int>(u >> 16), iv = static_cast<int>(v >> 16);
@@ -555,32 +566,133 @@ void SoftwareRasterizer::draw(const std::vector<ScreenQuad>& quads, engine::Imag
     if (frame.empty()) {
         return;
     }
+    prepareAll(quads, frame);
+    const Area whole{0, 0, frame.width, frame.height};
+    drawAreas(frame, std::span<const Area>(&whole, 1), nullptr);
+}
+
+void SoftwareRasterizer::drawAreas(const std::vector<ScreenQuad>& quads, engine::Image& frame,
+                                   std::span<const Area> areas, Rgba8 background) {
+    if (frame.empty() || areas.empty()) {
+        return;
+    }
+    prepareAll(quads, frame);
+    drawAreas(frame, areas, &background);
+}
+
+void SoftwareRasterizer::prepareAll(const std::vector<ScreenQuad>& quads,
+                                    const engine::Image& frame) {
     prepared_.clear();
     prepared_.reserve(quads.size());
-    for (const ScreenQuad& q : quads) {
+    for (std::size_t i = 0; i < quads.size(); ++i) {
         Prepared p;
-        if (prepare(q, frame.width, frame.height, p)) {
+        if (prepare(quads[i], frame.width, frame.height, p)) {
+            p.index = i;
             prepared_.push_back(std::move(p));
         }
     }
     resolvePictures();
+}
+
+void SoftwareRasterizer::prepareFrame(const std::vector<ScreenQuad>& quads,
+                                      const engine::Image& frame) {
+    prepareAll(quads, frame);
+}
+
+std::vector<std::uint8_t> SoftwareRasterizer::howDrawn(std::size_t quadCount) const {
+    std::vector<std::uint8_t> out(quadCount, 0);
+    for (const Prepared& p : prepared_) {
+        if (p.index < quadCount && drawable(p)) {
+            out[p.index] = p.fill ? 1 : p.stretched ? 2 : p.transformed ? 3 : 4;
+        }
+    }
+    return out;
+}
+
+void SoftwareRasterizer::drawPrepared(engine::Image& frame, std::span<const Area> areas,
+                                      Rgba8 background) {
+    if (!frame.empty() && !areas.empty()) {
+        drawAreas(frame, areas, &background);
+    }
+}
+
+bool SoftwareRasterizer::coversOpaquely(const Prepared& p, const Area& a) {
+    if (p.clipX0 > a.x0 || p.clipY0 > a.y0 || p.clipX1 < a.x1 || p.clipY1 < a.y1) {
+        return false;
+    }
+    if (p.fill) {
+        return p.mul[3] == 255;
+    }
+    if (!p.sprite || p.transformed || p.stretched || !p.plain) {
+        return false;
+    }
+    // Every row of the area inside one opaque run.
+    const ScaledSprite& s = *p.sprite;
+    for (int y = a.y0; y < a.y1; ++y) {
+        const auto sy = static_cast<std::size_t>(y - p.y);
+        const std::uint32_t r0 = s.rowFirstRun[sy], r1 = s.rowFirstRun[sy + 1];
+        bool inside = false;
+        for (std::uint32_t r = r0; r < r1 && !inside; ++r) {
+            const ScaledSprite::Run& run = s.runs[r];
+            inside = run.kind == ScaledSprite::RunKind::Opaque && run.begin + p.x <= a.x0 &&
+                     run.end + p.x >= a.x1;
+        }
+        if (!inside) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SoftwareRasterizer::drawAreas(engine::Image& frame, std::span<const Area> areas,
+                                   const Rgba8* background) {
+    // The areas' background: skipped where the first picture drawn covers it opaquely.
+    std::vector<std::uint8_t> cleared(areas.size(), 0);
+    if (background) {
+        for (std::size_t i = 0; i < areas.size(); ++i) {
+            const bool covered = !prepared_.empty() && drawable(prepared_.front()) &&
+                                 coversOpaquely(prepared_.front(), areas[i]);
+            cleared[i] = covered ? 0 : 1;
+            skippedClears_ += covered ? 1 : 0;
+        }
+    }
     const int bands = (frame.height + kBandRows - 1) / kBandRows;
     workers_.run(bands, [&](int band) {
         const int yBegin = band * kBandRows;
         const int yEnd = std::min(frame.height, yBegin + kBandRows);
-        for (const Prepared& p : prepared_) {
-            if ((!p.fill && (!p.sprite || p.sprite->emptyBox())) || p.clipY1 <= yBegin ||
-                p.clipY0 >= yEnd) {
+        for (std::size_t i = 0; i < areas.size(); ++i) {
+            Area a = areas[i];
+            a.y0 = std::max(a.y0, yBegin);
+            a.y1 = std::min(a.y1, yEnd);
+            a.x0 = std::max(a.x0, 0);
+            a.x1 = std::min(a.x1, frame.width);
+            if (a.y1 <= a.y0 || a.x1 <= a.x0) {
                 continue;
             }
-            if (p.fill) {
-                drawFill(p, frame, yBegin, yEnd);
-            } else if (p.stretched) {
-                drawStretched(p, frame, yBegin, yEnd);
-            } else if (p.transformed) {
-                drawTransformed(p, frame, yBegin, yEnd);
-            } else {
-                drawScaled(p, frame, yBegin, yEnd);
+            if (cleared[i] != 0) {
+                const std::uint8_t px[4] = {background->r, background->g, background->b,
+                                            background->a};
+                for (int y = a.y0; y < a.y1; ++y) {
+                    std::uint8_t* d = frame.row(y) + static_cast<std::size_t>(a.x0) * 4;
+                    for (int x = a.x0; x < a.x1; ++x, d += 4) {
+                        std::memcpy(d, px, 4);
+                    }
+                }
+            }
+            for (const Prepared& p : prepared_) {
+                if (!drawable(p) || p.clipY1 <= a.y0 || p.clipY0 >= a.y1 || p.clipX1 <= a.x0 ||
+                    p.clipX0 >= a.x1) {
+                    continue;
+                }
+                if (p.fill) {
+                    drawFill(p, frame, a);
+                } else if (p.stretched) {
+                    drawStretched(p, frame, a);
+                } else if (p.transformed) {
+                    drawTransformed(p, frame, a);
+                } else {
+                    drawScaled(p, frame, a);
+                }
             }
         }
     });

@@ -14,6 +14,7 @@
 #include "platform/ScreenQuad.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -25,8 +26,29 @@ public:
 
     // Fills the frame (made `width` x `height` when it has another size) with one colour.
     static void clear(engine::Image& frame, int width, int height, Rgba8 colour);
+    // A rectangle of screen pixels, [x0, x1) x [y0, y1).
+    struct Area {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool operator==(const Area&) const = default;
+    };
+
     // Draws the quads over the frame, first to last.
     void draw(const std::vector<ScreenQuad>& quads, engine::Image& frame);
+    // Draws the frame again inside the areas only (which must not overlap): each is filled with
+    // the background, unless the first quad covers it with opaque pixels, and the quads are
+    // drawn over it. Every pixel of an area ends up exactly as a whole frame drawn from these
+    // quads would have it.
+    void drawAreas(const std::vector<ScreenQuad>& quads, engine::Image& frame,
+                   std::span<const Area> areas, Rgba8 background);
+    // The same in two steps, for a caller that wants to know how each quad will be drawn before
+    // choosing the areas: prepareFrame() decides (and scales what is missing), drawPrepared()
+    // draws. howDrawn() gives, per quad of the list, 0 when it draws nothing, else which way it
+    // is drawn (a quad drawn another way than before may give other pixels).
+    void prepareFrame(const std::vector<ScreenQuad>& quads, const engine::Image& frame);
+    std::vector<std::uint8_t> howDrawn(std::size_t quadCount) const;
+    void drawPrepared(engine::Image& frame, std::span<const Area> areas, Rgba8 background);
+    // How many area fills were skipped because an opaque picture covered them.
+    std::uint64_t skippedClears() const { return skippedClears_; }
     // Lets the cache forget what was not drawn lately; call once per frame.
     void endFrame() { cache_.endFrame(); }
 
@@ -50,6 +72,7 @@ private:
         ScaledSpriteCache::Key key{};
         std::weak_ptr<const void> owner;
         const ScreenQuad* quad = nullptr;
+        std::size_t index = 0;     // in the quad list
         int width = 0, height = 0; // stretched: size on screen
         bool flipX = false, flipY = false;
         // Stretched: for each screen column of the quad, the source column and the weight of
@@ -59,16 +82,23 @@ private:
     };
 
     bool prepare(const ScreenQuad& q, int frameW, int frameH, Prepared& out);
+    void prepareAll(const std::vector<ScreenQuad>& quads, const engine::Image& frame);
+    void drawAreas(engine::Image& frame, std::span<const Area> areas, const Rgba8* background);
+    static bool drawable(const Prepared& p) {
+        return p.fill || (p.sprite && !p.sprite->emptyBox());
+    }
+    static bool coversOpaquely(const Prepared& p, const Area& a);
     static void setInverse(const ScreenQuad& q, int srcW, int srcH, Prepared& out);
     void resolvePictures();
-    static void drawScaled(const Prepared& p, engine::Image& frame, int yBegin, int yEnd);
-    static void drawFill(const Prepared& p, engine::Image& frame, int yBegin, int yEnd);
-    static void drawStretched(const Prepared& p, engine::Image& frame, int yBegin, int yEnd);
-    static void drawTransformed(const Prepared& p, engine::Image& frame, int yBegin, int yEnd);
+    static void drawScaled(const Prepared& p, engine::Image& frame, const Area& area);
+    static void drawFill(const Prepared& p, engine::Image& frame, const Area& area);
+    static void drawStretched(const Prepared& p, engine::Image& frame, const Area& area);
+    static void drawTransformed(const Prepared& p, engine::Image& frame, const Area& area);
 
     ScaledSpriteCache cache_;
     BandWorkers workers_;
     std::vector<Prepared> prepared_;
+    std::uint64_t skippedClears_ = 0;
 };
 
 } // namespace platform

@@ -19,12 +19,39 @@ void SoftwareRenderBackend::drawComposed(const FrameComposer::Frame& composed, i
                                          int height) {
     SoftwareRasterizer::clear(frame_, std::max(width, 1), std::max(height, 1), composed.background);
     raster_.draw(composed.quads, frame_);
+    damage_.reset();
+    changed_ = true;
+}
+
+void SoftwareRenderBackend::drawChanges(const FrameComposer::Frame& composed, int width,
+                                        int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (frame_.width != width || frame_.height != height) {
+        frame_ = engine::Image(width, height);
+    }
+    raster_.prepareFrame(composed.quads, frame_);
+    const std::vector<SoftwareRasterizer::Area> areas =
+        damage_.update(composed.quads, raster_.howDrawn(composed.quads.size()), width, height,
+                       composed.background);
+    changed_ = !areas.empty();
+    if (changed_) {
+        raster_.drawPrepared(frame_, areas, composed.background);
+        ++framesRedrawn_;
+        for (const auto& a : areas) {
+            pixelsRedrawn_ += static_cast<std::uint64_t>(a.x1 - a.x0) * (a.y1 - a.y0);
+        }
+    }
 }
 
 void SoftwareRenderBackend::draw(engine::Runtime& runtime) {
     const engine::Screen& screen = runtime.screen();
     composer_.compose(runtime, composed_);
-    drawComposed(composed_, screen.width, screen.height);
+    if (options_.fullRedraw) {
+        drawComposed(composed_, screen.width, screen.height);
+    } else {
+        drawChanges(composed_, screen.width, screen.height);
+    }
     ads_.reset();
     if (options_.ads) {
         if (auto ads = options_.ads(); ads && (ads->bannerShown || ads->interstitialShown)) {
@@ -32,6 +59,7 @@ void SoftwareRenderBackend::draw(engine::Runtime& runtime) {
             adsTime_ = runtime.time().timeAsDouble();
             adsDpi_ = screen.dpi;
             shownStale_ = true;
+            changed_ = true;
         }
     }
     raster_.endFrame();

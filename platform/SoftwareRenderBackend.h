@@ -1,16 +1,18 @@
 #pragma once
 
 // The game's renderer: each frame the main camera's view is composed (FrameComposer) and drawn
-// into a picture in memory (SoftwareRasterizer). Headless runs stop there; the window shows the
-// same picture (SdlWindow::present), so scripts, tests and captures see what a player sees.
-// Captures hand a copy of the drawn frame to a CaptureWriter (PNG written off the main thread,
-// appearing atomically). Ad placeholders of the desktop host are drawn over the scene in the
-// picture shown, not in the one captured: on the phone the ads are the host's own views, which
+// into a picture in memory (SoftwareRasterizer); only the parts that changed since the frame
+// before are drawn again (DamageTracker), a still frame not at all. Headless runs stop there; the
+// window shows the same picture (SdlWindow::present), so scripts, tests and captures see what a
+// player sees. Captures hand a copy of the drawn frame to a CaptureWriter (PNG written off the main
+// thread, appearing atomically). Ad placeholders of the desktop host are drawn over the scene in
+// the picture shown, not in the one captured: on the phone the ads are the host's own views, which
 // the game's screen captures never contain.
 
 #include "engine/Backends.h"
 #include "engine/Image.h"
 #include "platform/CaptureWriter.h"
+#include "platform/DamageTracker.h"
 #include "platform/DesktopHost.h"
 #include "platform/FrameComposer.h"
 #include "platform/SoftwareRasterizer.h"
@@ -32,6 +34,8 @@ public:
         std::filesystem::path dataFolder;     // where relative capture paths point
         // The ad placeholders to draw, asked once a frame (empty: none).
         std::function<std::optional<AdView>()> ads;
+        // Draw every frame whole instead of only what changed (the pixels are the same).
+        bool fullRedraw = false;
     };
 
     explicit SoftwareRenderBackend(Options options);
@@ -49,14 +53,24 @@ public:
     // for after a frame is drawn; headless runs never pay for it).
     const engine::Image& shownFrame();
     std::uint64_t framesDrawn() const { return framesDrawn_; }
+    // False when the last frame looked exactly like the one before it (nothing was drawn): a
+    // window need not show it again.
+    bool frameChanged() const { return changed_; }
+    // Frames in which something was drawn again, and the pixels drawn again in them.
+    std::uint64_t framesRedrawn() const { return framesRedrawn_; }
+    std::uint64_t pixelsRedrawn() const { return pixelsRedrawn_; }
     // Waits for every capture queued so far.
     void finishCaptures();
 
     SoftwareRasterizer& rasterizer() { return raster_; }
     FrameComposer& composer() { return composer_; }
 
-    // Draws an already composed frame (tests, tools).
+    // Draws an already composed frame whole (tests, tools).
     void drawComposed(const FrameComposer::Frame& composed, int width, int height);
+    // Draws again only what changed since the frame drawn last: the areas where quads appeared,
+    // went, moved or changed (DamageTracker). The frame is then exactly what drawComposed()
+    // would have made.
+    void drawChanges(const FrameComposer::Frame& composed, int width, int height);
 
 private:
     void drawAds(const AdView& ads, int width, int height, float dpi, double now);
@@ -73,6 +87,9 @@ private:
     float adsDpi_ = 0;
     bool shownStale_ = false;
     std::uint64_t framesDrawn_ = 0;
+    std::uint64_t framesRedrawn_ = 0, pixelsRedrawn_ = 0;
+    bool changed_ = true;
+    DamageTracker damage_;
     std::map<std::filesystem::path, std::unique_ptr<CaptureWriter>> writers_;
 };
 
