@@ -323,6 +323,20 @@ int DesktopApp::play(const AppOptions& options, std::ostream& err) {
         }
     }
 
+    {
+        const SoftwareRenderBackend& r = platform->renderer();
+        const double pixels = static_cast<double>(runtime.screen().width) * runtime.screen().height;
+        std::ostringstream line;
+        line.precision(1);
+        line << std::fixed << "Frames drawn again: " << r.framesRedrawn() << " of "
+             << r.framesDrawn() << ", "
+             << (r.framesDrawn() > 0 && pixels > 0
+                     ? 100.0 * static_cast<double>(r.pixelsRedrawn()) /
+                           (pixels * static_cast<double>(r.framesDrawn()))
+                     : 0.0)
+             << " % of the pixels of every frame";
+        runtime.log().info(line.str());
+    }
     runtime.log().info("Quitting");
     platform->shutdown();
     return status;
