@@ -22,8 +22,9 @@ namespace bench {
 constexpr double kFrame = 1.0 / 60.0;
 
 // A runtime over the built content, its data in the temporary folder `dataName`; `withText`
-// gives the renderer the system's fonts.
-inline std::unique_ptr<engine::Runtime> sceneRuntime(const std::string& dataName, bool withText) {
+// gives the renderer the system's fonts; `fullRedraw` draws every frame whole.
+inline std::unique_ptr<engine::Runtime> sceneRuntime(const std::string& dataName, bool withText,
+                                                     bool fullRedraw = false) {
     engine::RuntimeConfig config;
     config.assetsDir = DRESSUP_ASSET_DIR;
     config.dataDir = std::filesystem::temp_directory_path() / dataName;
@@ -35,6 +36,7 @@ inline std::unique_ptr<engine::Runtime> sceneRuntime(const std::string& dataName
     platform.images = std::make_shared<platform::ImageCodecs>();
     platform::SoftwareRenderBackend::Options options;
     options.dataFolder = config.dataDir;
+    options.fullRedraw = fullRedraw;
     if (withText)
         options.text = std::make_shared<platform::TextRasterizer>(
             std::make_shared<platform::FontChain>(platform::FontChain::discover()));

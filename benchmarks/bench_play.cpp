@@ -11,9 +11,11 @@
 #include "engine/Runtime.h"
 
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,11 +25,11 @@ struct PlayScene {
     std::unique_ptr<engine::Runtime> rt;
     bool ok = false;
 
-    PlayScene() {
+    explicit PlayScene(bool fullRedraw = false) {
         const std::filesystem::path assets = DRESSUP_ASSET_DIR;
         if (!std::filesystem::exists(assets / "Resources" / "Odeca"))
             return;
-        rt = bench::sceneRuntime("dressup-bench-play", false);
+        rt = bench::sceneRuntime("dressup-bench-play", false, fullRedraw);
         rt->prefs().setInt("sound", 1);
         rt->prefs().setInt("zvuk", 1);
         game::ButtonManager::redBrojLika = 0;
@@ -44,8 +46,9 @@ struct PlayScene {
 const std::string kRow = "Canvas/Panel/Scroll View/CategoryHolder/Button";
 const std::string kElements = "Canvas/Panel/ScrollViewElementi/Elementi/Button";
 
+// Arg 0: drawing what changed (the scene stands still: nothing is drawn); 1: every frame whole.
 void BM_PlaySceneFrame(benchmark::State& state) {
-    PlayScene scene;
+    PlayScene scene(state.range(0) == 1);
     if (!scene.ok) {
         state.SkipWithError("the game's content has not been built");
         return;
@@ -53,7 +56,18 @@ void BM_PlaySceneFrame(benchmark::State& state) {
     for (auto _ : state)
         scene.rt->frame(kFrame);
 }
-BENCHMARK(BM_PlaySceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlaySceneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The memory-bandwidth floor: one copy of a 1080x1920 frame.
+void BM_FrameCopy_1080x1920(benchmark::State& state) {
+    std::vector<std::uint8_t> a(std::size_t{1080} * 1920 * 4, 7), b(a.size());
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), a.size());
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FrameCopy_1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A touch on an element button, alternating between two dresses, and the frame that shows it.
 void BM_ElementTouchToDressedFrame(benchmark::State& state) {
