@@ -54,7 +54,7 @@ public:
     // Removes this component: onDisable/onDestroy now, freed at the end of the frame.
     void destroy();
 
-    // ---- Timed routines ----
+    // ---- Timed routines -------------------------------------------------------------------------
     // Runs the routine at once up to its first wait; it then resumes from the frame loop until it
     // ends, is stopped, or this component's object becomes inactive or is destroyed. Starting on an
     // inactive object logs an error and returns an empty handle.

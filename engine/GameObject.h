@@ -38,7 +38,7 @@ public:
     // "Root/Child/Grandchild": the names from the scene root object down to this one.
     std::string path() const;
 
-    // ---- Tree ----
+    // ---- Tree -----------------------------------------------------------------------------------
     GameObject* parent() const { return parent_; }
     std::size_t childCount() const { return children_.size(); }
     GameObject* child(std::size_t index) const { return children_.at(index).get(); }
@@ -54,14 +54,14 @@ public:
     GameObject* findInChildren(std::string_view name, bool includeInactive = true);
     bool isChildOf(const GameObject& ancestor) const;
 
-    // ---- Activity ----
+    // ---- Activity -------------------------------------------------------------------------------
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
     // Activation runs "created" (once) and "becomes active" hooks of this subtree at once, parent
     // first; deactivation runs "becomes inactive" children first and stops the subtree's routines.
     void setActive(bool active);
 
-    // ---- Transform ----
+    // ---- Transform ------------------------------------------------------------------------------
     const Transform& transform() const { return transform_; }
     void setTransform(const Transform& t) { transform_ = t; }
     Vec3 localPosition() const { return transform_.localPosition; }
@@ -79,7 +79,7 @@ public:
     Vec3 transformPoint(Vec3 local) const;
     Vec3 inverseTransformPoint(Vec3 world) const;
 
-    // ---- Components ----
+    // ---- Components -----------------------------------------------------------------------------
     template <class T, class... Args>
     requires std::derived_from<T, Component> T& addComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
@@ -129,7 +129,7 @@ public:
     Component* getComponent(std::string_view typeName) const;
     std::vector<Component*> components() const;
 
-    // ---- Messages ----
+    // ---- Messages -------------------------------------------------------------------------------
     // Calls the operation `message` on every component of this object that declares it, at once.
     // Returns how many components received it. With no receiver and `requireReceiver`, logs an
     // error naming the object and the message.
@@ -141,7 +141,7 @@ public:
     // object's scene). Its own active flag is this one's.
     GameObject& clone(GameObject* parent = nullptr) const;
 
-    // ---- Life ----
+    // ---- Life -----------------------------------------------------------------------------------
     // Keeps this object (its root, for a child) when the scene changes.
     void dontDestroyOnLoad();
     // Runs "becomes inactive" and "destroyed" hooks of the subtree, detaches it, and frees it at

@@ -25,7 +25,7 @@ struct Touch {
 
 class Input {
 public:
-    // ---- Reading (components) ----
+    // ---- Reading (components) -------------------------------------------------------------------
     int touchCount() const { return static_cast<int>(touches_.size()); }
     // Touches in the order their fingers went down.
     const Touch& touch(int index) const { return touches_.at(static_cast<std::size_t>(index)); }
@@ -41,7 +41,7 @@ public:
     bool backHeld() const { return backHeld_; }
     bool backUp() const { return backUp_; }
 
-    // ---- Feeding (platform, script player) ----
+    // ---- Feeding (platform, script player) ------------------------------------------------------
     void press(int fingerId, Vec2 position);
     void move(int fingerId, Vec2 position);
     void release(int fingerId, Vec2 position);
@@ -50,7 +50,7 @@ public:
     void releaseBack();
     bool fingerDown(int fingerId) const; // as fed so far (not this frame's state)
 
-    // ---- Runtime ----
+    // ---- Runtime --------------------------------------------------------------------------------
     void beginFrame();
     void clear();
 

@@ -137,8 +137,7 @@ std::shared_ptr<const SceneData> parseNode(YAML::Node root, const std::string& f
     return data;
 }
 
-// ---- Reading fields
-// -------------------------------------------------------------------------------
+// ---- Reading fields -----------------------------------------------------------------------------
 
 class Reader : public Visitor {
 public:

@@ -38,8 +38,7 @@ std::string GlavnaBiranje::linkSite;
 std::string GlavnaBiranje::linkFB;
 std::string GlavnaBiranje::linkPP;
 
-// ---- Life
-// -----------------------------------------------------------------------------------------
+// ---- Life ---------------------------------------------------------------------------------------
 
 void GlavnaBiranje::awake() {
     auto& prefs = runtime().prefs();
@@ -183,8 +182,7 @@ void GlavnaBiranje::release() {
                   [this](engine::GameObject&) { canClickOnCharacter = false; });
 }
 
-// ---- Right-hand buttons (their table is in GlavnaBiranjeTaps.cpp)
-// --------------------------------------------------------------------------
+// ---- Right-hand buttons (their table is in GlavnaBiranjeTaps.cpp) -------------------------------
 
 void GlavnaBiranje::actOn(const std::string& name, engine::GameObject* touched) {
     if (taps_.empty())
@@ -231,8 +229,7 @@ engine::Routine GlavnaBiranje::ButtonsColliderState(bool active) {
     setBoxColliders(active, true);
 }
 
-// ---- Switches
-// -------------------------------------------------------------------------------------
+// ---- Switches -----------------------------------------------------------------------------------
 
 void GlavnaBiranje::MusicControl() {
     auto& prefs = runtime().prefs();
@@ -319,8 +316,7 @@ void GlavnaBiranje::QuitGame() {
     runtime().quit();
 }
 
-// ---- Links
-// ----------------------------------------------------------------------------------------
+// ---- Links --------------------------------------------------------------------------------------
 
 void GlavnaBiranje::openLink(const std::string& url) {
     if (auto& links = runtime().platform().links)
@@ -358,8 +354,7 @@ void GlavnaBiranje::btnPrivacyPolicy() {
     openLink(linkPP);
 }
 
-// ---- Analytics and sounds
-// -------------------------------------------------------------------------
+// ---- Analytics and sounds -----------------------------------------------------------------------
 
 void GlavnaBiranje::label(const std::string& text) {
     if (buttonsFlurry)

@@ -49,8 +49,7 @@ struct Bench {
     game::Komunikacija* messenger;
 };
 
-// ---- Analytics
-// -----------------------------------------------------------------------------------
+// ---- Analytics ----------------------------------------------------------------------------------
 
 TEST(Analytics, EveryLabelReachesTheHostUnchanged) {
     const std::vector<std::string> labels{
@@ -98,8 +97,7 @@ TEST(Analytics, ARefusedLabelIsLoggedAsAnErrorAndLost) {
     EXPECT_FALSE(plain);
 }
 
-// ---- The messenger
-// -------------------------------------------------------------------------------
+// ---- The messenger ------------------------------------------------------------------------------
 
 TEST(Messenger, EachMessageIsItsHostCall) {
     struct Case {

@@ -22,8 +22,7 @@ GameOptions noHost() {
     return o;
 }
 
-// ---- One facade across scenes
-// --------------------------------------------------------------------
+// ---- One facade across scenes -------------------------------------------------------------------
 
 TEST(FacadeInstance, TheFirstSurvivesAndLaterCopiesRemoveThemselves) {
     Game game;
@@ -59,8 +58,7 @@ TEST(FacadeInstance, IsEmptyOnceTheFacadeIsGone) {
     EXPECT_EQ(Adtools_3::Instance, nullptr);
 }
 
-// ---- Permission callbacks
-// ------------------------------------------------------------------------
+// ---- Permission callbacks -----------------------------------------------------------------------
 
 TEST(FacadePermissionCallbacks, ReadTrueAndFalseInAnyCaseAndRefuseOtherTexts) {
     struct Case {
@@ -100,8 +98,7 @@ TEST(FacadePermissionCallbacks, GalleryGrantIsLogged) {
     EXPECT_TRUE(game.logHas("PREMISSION ON - READ"));
 }
 
-// ---- Permission requests
-// -------------------------------------------------------------------------
+// ---- Permission requests ------------------------------------------------------------------------
 
 TEST(FacadePermissionRequests, GrantedByTheHostOnTheNextFrame) {
     Game game;
@@ -153,8 +150,7 @@ TEST(FacadePermissionRequests, SkippedWithoutAHost) {
     EXPECT_FALSE(Adtools_3::hasCameraPremission);
 }
 
-// ---- Ads and rating
-// ------------------------------------------------------------------------------
+// ---- Ads and rating -----------------------------------------------------------------------------
 
 TEST(FacadeCalls, EachOperationIsOneHostCall) {
     Game game;
@@ -201,8 +197,7 @@ TEST(FacadeCalls, SkippedWithoutAHost) {
     EXPECT_TRUE(game.logHas("HideBanner"));
 }
 
-// ---- The recording host
-// --------------------------------------------------------------------------
+// ---- The recording host -------------------------------------------------------------------------
 
 struct Received {
     std::string object, message, arg;

@@ -16,8 +16,7 @@ using gametest::GameOptions;
 
 namespace {
 
-// ---- Starts counted across runs
-// ------------------------------------------------------------------
+// ---- Starts counted across runs -----------------------------------------------------------------
 
 class StartCount : public ::testing::Test {
 protected:
@@ -73,8 +72,7 @@ TEST_F(StartCount, FreshStoreStartsAtOne) {
     EXPECT_EQ(game.component<game::Splash>("Splash").brUlaza, 1);
 }
 
-// ---- The splash scene
-// ----------------------------------------------------------------------------
+// ---- The splash scene ---------------------------------------------------------------------------
 
 TEST(SplashScene, HidesTheBannerLogsAndScalesItsPicture) {
     Game game;
@@ -127,8 +125,7 @@ TEST(SplashScene, InAnotherSceneLeavesTheNextSceneEmpty) {
     EXPECT_TRUE(game.logHas("no scene to open"));
 }
 
-// ---- Order of scenes and waits
-// -------------------------------------------------------------------
+// ---- Order of scenes and waits ------------------------------------------------------------------
 
 // The time from the first frame of `from` to the first frame of `to`.
 double secondsToScene(Game& game, const std::string& to) {
