@@ -1,5 +1,6 @@
 #include "engine/Runtime.h"
 
+#include "engine/CameraTexture.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -209,6 +210,7 @@ void Runtime::frame(double unscaledSeconds) {
     });
 
     phase_ = FramePhase::Draw;
+    CameraTexture::refreshAll(*this);
     if (platform_.renderer) {
         try {
             platform_.renderer->draw(*this);

@@ -112,6 +112,21 @@ public:
     virtual const Image& frame() const = 0;        // main thread only
     virtual int rotationDegrees() const { return 0; }
     virtual bool mirrored() const { return false; }
+    // Why the device stopped or never started, empty when it runs well.
+    virtual std::string error() const { return {}; }
+    // Hands over the newest frame whose number differs from `taken` by exchanging it with
+    // `buffer` (the feed fills the buffer it gets back with a later frame) and sets `taken`;
+    // false, both untouched, when no newer frame has come. A feed read this way keeps no copy:
+    // frame() may then show an older frame, so a reader uses one way or the other. The default
+    // copies frame().
+    virtual bool takeFrame(Image& buffer, std::uint64_t& taken) {
+        const Image& newest = frame();
+        if (newest.empty() || frameNumber() == taken)
+            return false;
+        buffer = newest;
+        taken = frameNumber();
+        return true;
+    }
 };
 
 class CameraService {

@@ -155,6 +155,17 @@ void Texture::setImage(Image image) {
     ++version_;
 }
 
+void Texture::swapImage(Image& image) {
+    std::swap(image_, image);
+    width_ = image_.width;
+    height_ = image_.height;
+    decoded_ = true;
+    codec_.reset();
+    file_.clear();
+    error_.clear();
+    ++version_;
+}
+
 Color Texture::getPixel(int x, int y) const {
     const Image& img = image();
     if (img.empty()) {

@@ -66,6 +66,8 @@ public:
     const Image& image() const;
     // Replaces size and pixels; the texture no longer refers to its file.
     void setImage(Image image);
+    // Like setImage, but hands the old pixels back in `image` for reuse (camera frames).
+    void swapImage(Image& image);
 
     Color getPixel(int x, int y) const;        // coordinates clamped to the edges
     void setPixel(int x, int y, Color colour); // outside the texture: ignored

@@ -57,6 +57,18 @@ const engine::Image& ThreadedCameraFeed::frame() const {
     return front_;
 }
 
+bool ThreadedCameraFeed::takeFrame(engine::Image& buffer, std::uint64_t& taken) {
+    pickUp();
+    if (front_.empty() || frontNumber_ == taken) {
+        return false;
+    }
+    // The reader's old buffer becomes the spare that a later pickUp() hands to the capture
+    // thread: frames change hands, they are never copied.
+    std::swap(buffer, front_);
+    taken = frontNumber_;
+    return true;
+}
+
 std::string ThreadedCameraFeed::error() const {
     std::lock_guard lock(mutex_);
     return error_;

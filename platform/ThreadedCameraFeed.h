@@ -28,9 +28,10 @@ public:
     int height() const override;
     std::uint64_t frameNumber() const override;
     const engine::Image& frame() const override;
+    bool takeFrame(engine::Image& buffer, std::uint64_t& taken) override;
 
     // The latest device failure, empty when none.
-    std::string error() const;
+    std::string error() const override;
 
 protected:
     enum class Next { Frame, None, Fatal };

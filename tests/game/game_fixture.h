@@ -167,6 +167,7 @@ protected:
         bool hostClock = false;                    // the host reads the runtime's frames and time
         bool withImages = false;                   // the platform's picture decoders
         std::shared_ptr<engine::LinkOpener> links;
+        std::shared_ptr<engine::CameraService> cameras;
         std::shared_ptr<engine::WebClient> web;
         Prefs prefs; // stored before anything runs
         double frameSeconds = kFrame;
@@ -199,6 +200,7 @@ protected:
         if (setup.withImages)
             platform.images = std::make_shared<platform::ImageCodecs>();
         platform.links = setup.links;
+        platform.cameras = setup.cameras;
         platform.web = setup.web;
         step_ = setup.frameSeconds;
         runtime_ = std::make_unique<engine::Runtime>(config, platform);

@@ -59,6 +59,8 @@ struct PlayOptions {
     std::map<std::string, std::string> texts; // other files by path below Resources
     std::vector<std::pair<std::string, std::variant<int, std::string>>> prefs;
     int character = 0; // the home scene's choice
+    std::shared_ptr<engine::CameraService> cameras;
+    std::shared_ptr<engine::WebClient> web;
 };
 
 class PlayGame : public gametest::Harness {
@@ -91,6 +93,8 @@ public:
         if (options.withHost)
             setup.host = platform::HostOptions{};
         setup.prefs = std::move(options.prefs);
+        setup.cameras = std::move(options.cameras);
+        setup.web = std::move(options.web);
         start(std::move(setup));
     }
     ~PlayGame() {

@@ -52,7 +52,7 @@ TEST(PlayScene, HoldsEveryObjectItsBehaviourNamesByPath) {
                                       "MenuChoose/Zatamni",
                                       "MenuSlikanje/Slikanje",
                                       "MenuSlikanje/UcitajSliku",
-                                      "MenuSlikanje/SlikaKamera",
+                                      "SlikaKamera/SlikaPrava",
                                       "MoreGames/MG_Container",
                                       "MoreGames/1",
                                       "AboutDialog/Zatamni",

@@ -1,3 +1,6 @@
+#include "engine/CameraTexture.h"
+#include "engine/Runtime.h"
+#include "engine/Texture.h"
 #include "platform/CombinedCameraService.h"
 #include "platform/SyntheticCameraService.h"
 #include "platform/V4l2CameraFeed.h"
@@ -6,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -152,6 +156,138 @@ TEST(CameraChoice, TheCombinedServiceFallsBackToTheSyntheticCamera) {
     const auto synthetic = platform::makeCameraService(CameraChoice::Synthetic);
     ASSERT_EQ(synthetic->devices().size(), 1u);
     EXPECT_EQ(synthetic->devices()[0].name, SyntheticCameraService::kDeviceName);
+}
+
+} // namespace
+
+namespace {
+
+engine::RuntimeConfig quietConfig() {
+    engine::RuntimeConfig c;
+    c.openPreferences = false;
+    c.headless = true;
+    return c;
+}
+
+TEST(CameraTexture, FollowsTheFeedWithoutCopyingFramesAndFreezesWhenStopped) {
+    engine::PlatformServices services;
+    services.cameras = std::make_shared<SyntheticCameraService>();
+    engine::Runtime rt(quietConfig(), services);
+    auto camera =
+        engine::CameraTexture::open(rt, SyntheticCameraService::kDeviceName, 320, 240, 200);
+    // Before the first frame: the small transparent placeholder.
+    EXPECT_EQ(camera->width(), engine::CameraTexture::kPlaceholderSide);
+    EXPECT_EQ(camera->height(), engine::CameraTexture::kPlaceholderSide);
+    camera->play();
+    ASSERT_TRUE(camera->isPlaying());
+
+    // Frames hop between the five buffers that the capture thread, the feed, the camera texture
+    // and its texture exchange, and every new frame gives a new version.
+    std::set<const std::uint8_t*> buffers;
+    std::uint64_t lastVersion = camera->texture()->version();
+    int newFrames = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (newFrames < 30 && std::chrono::steady_clock::now() < deadline) {
+        rt.frame(1.0 / 60);
+        const auto version = camera->texture()->version();
+        if (version != lastVersion) {
+            ++newFrames;
+            lastVersion = version;
+            buffers.insert(camera->texture()->image().rgba.data());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(newFrames, 30);
+    EXPECT_EQ(camera->width(), 320);
+    EXPECT_EQ(camera->height(), 240);
+    EXPECT_LE(buffers.size(), 5u);
+
+    camera->stop();
+    const engine::Image frozen = camera->texture()->image();
+    const auto version = camera->texture()->version();
+    for (int i = 0; i < 20; ++i) {
+        rt.frame(1.0 / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(camera->texture()->version(), version);
+    EXPECT_EQ(camera->texture()->image().rgba, frozen.rgba);
+    // It shows a real frame of the feed, whole.
+    const auto n = SyntheticCameraService::readFrameCounter(frozen);
+    EXPECT_EQ(frozen.rgba, SyntheticCameraService::renderFrame(320, 240, n).rgba);
+}
+
+// A feed that hands over frames it made and remembers where their pixels live.
+class HandOverFeed : public engine::CameraFeed {
+public:
+    void play() override { playing = true; }
+    void stop() override { playing = false; }
+    bool isPlaying() const override { return playing; }
+    int width() const override { return 0; }
+    int height() const override { return 0; }
+    std::uint64_t frameNumber() const override { return number; }
+    const Image& frame() const override { return empty; }
+    bool takeFrame(Image& buffer, std::uint64_t& taken) override {
+        if (number == taken)
+            return false;
+        Image next(64, 48);
+        handedOver = next.rgba.data();
+        std::swap(buffer, next);
+        taken = number;
+        return true;
+    }
+    bool playing = false;
+    std::uint64_t number = 0;
+    const std::uint8_t* handedOver = nullptr;
+    Image empty;
+};
+
+class HandOverCameras : public engine::CameraService {
+public:
+    HandOverFeed* feed = nullptr;
+    std::vector<engine::CameraDevice> devices() override { return {{"cam", true}}; }
+    std::unique_ptr<engine::CameraFeed> open(const std::string&, int, int, int) override {
+        auto f = std::make_unique<HandOverFeed>();
+        feed = f.get();
+        return f;
+    }
+};
+
+TEST(CameraTexture, TakesTheFeedsOwnPixelsOnlyWhileItPlays) {
+    engine::PlatformServices services;
+    auto cameras = std::make_shared<HandOverCameras>();
+    services.cameras = cameras;
+    engine::Runtime rt(quietConfig(), services);
+    auto camera = engine::CameraTexture::open(rt, "cam");
+    cameras->feed->number = 1;
+    rt.frame(1.0 / 60);
+    EXPECT_EQ(camera->height(), engine::CameraTexture::kPlaceholderSide); // not playing yet
+    camera->play();
+    rt.frame(1.0 / 60);
+    EXPECT_EQ(camera->height(), 48);
+    EXPECT_EQ(camera->texture()->image().rgba.data(), cameras->feed->handedOver);
+    const auto version = camera->texture()->version();
+    rt.frame(1.0 / 60); // no new frame: nothing changes
+    EXPECT_EQ(camera->texture()->version(), version);
+    camera.reset(); // the feed goes with its camera texture
+    rt.frame(1.0 / 60);
+}
+
+TEST(CameraTexture, OpeningFailuresAreServiceErrorsThatSayWhy) {
+    {
+        engine::Runtime rt(quietConfig());
+        EXPECT_THROW(engine::CameraTexture::open(rt, "any"), engine::ServiceError);
+        EXPECT_TRUE(engine::CameraTexture::devices(rt).empty());
+    }
+    engine::PlatformServices services;
+    services.cameras = std::make_shared<SyntheticCameraService>();
+    engine::Runtime rt(quietConfig(), services);
+    ASSERT_EQ(engine::CameraTexture::devices(rt).size(), 1u);
+    try {
+        engine::CameraTexture::open(rt, "no such camera");
+        FAIL() << "opened an unknown camera";
+    } catch (const engine::ServiceError& e) {
+        EXPECT_NE(std::string(e.what()).find("no such camera"), std::string::npos) << e.what();
+    }
 }
 
 } // namespace

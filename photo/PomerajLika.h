@@ -1,0 +1,67 @@
+#pragma once
+
+// Touch gestures on the character during the photo shoots: one finger that lands on the
+// character drags her; a second finger then scales her (pinch, uniform, 0.5 to 20) and turns her
+// (twist) about the depth axis while the first finger keeps dragging. After a two-finger gesture
+// nothing moves until every finger has lifted. Active while a photo shoot is up.
+//
+// The character is `scena1`..`scena4` by the chosen character's index, and the first finger
+// must hit her collider, an object named "Scena1".."Scena4" by the same index, through the tap
+// raycast (30 units). World points of touches are the touches' screen points at depth 0 seen
+// by the main camera.
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+#include <string>
+
+namespace engine {
+class GameObject;
+}
+
+namespace game {
+
+class PomerajLika : public engine::Component {
+public:
+    DRESSUP_COMPONENT(PomerajLika)
+
+    static constexpr float kMinScale = 0.5f;
+    static constexpr float kMaxScale = 20;
+
+    // The four characters' shoot objects, by character index (set in the scene).
+    engine::GameObject* scena1 = nullptr;
+    engine::GameObject* scena2 = nullptr;
+    engine::GameObject* scena3 = nullptr;
+    engine::GameObject* scena4 = nullptr;
+
+    void visit(engine::Visitor& v) override;
+
+    // Read by tests.
+    bool jedanDole() const { return JedanDole; }
+    bool dvaDole() const { return DvaDole; }
+    engine::GameObject* lik() const { return character; }
+
+protected:
+    void onEnable() override;
+    void update() override;
+
+private:
+    engine::Vec3 worldPoint(engine::Vec2 screen) const;
+    // Degrees of the line from `a` to `b` (single precision, as atan2 gives them).
+    static float angle(engine::Vec3 a, engine::Vec3 b);
+
+    engine::GameObject* character = nullptr;
+    std::string characterCollider;
+    std::string rez;
+    bool JedanDole = false;
+    bool DvaDole = false;
+    engine::Vec3 PozicijaPrviTouch{};
+    engine::Vec3 PozicijaDrugiTouch{};
+    engine::Vec3 PocetnaPozicijaMecka{};
+    float PocetnoRastojanje = 0;
+    float PocetniScale = 2;
+    float PocetnaRotacija = 0;
+    float PocetniUgao = 0;
+};
+
+} // namespace game
