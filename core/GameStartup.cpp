@@ -15,6 +15,7 @@
 #include "host/DugmiciKomunikacija.h"
 #include "host/Komunikacija.h"
 #include "moregames/MoreGamesComponents.h"
+#include "photo/PhotoComponents.h"
 
 #if __has_include("home/HomeComponents.h")
 #include "home/HomeComponents.h"
@@ -23,10 +24,6 @@
 #if __has_include("dressup/DressupComponents.h")
 #include "dressup/DressupComponents.h"
 #define DRESSUP_HAS_DRESSUP 1
-#endif
-#if __has_include("photo/PhotoComponents.h")
-#include "photo/PhotoComponents.h"
-#define DRESSUP_HAS_PHOTO 1
 #endif
 #if __has_include("ui/UiComponents.h")
 #include "ui/UiComponents.h"
@@ -56,9 +53,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
 #ifdef DRESSUP_HAS_DRESSUP
     registerDressupComponents(registry);
 #endif
-#ifdef DRESSUP_HAS_PHOTO
     registerPhotoComponents(registry);
-#endif
 #ifdef DRESSUP_HAS_UI
     registerUiComponents(registry);
 #endif
