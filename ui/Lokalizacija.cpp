@@ -16,6 +16,7 @@ void LokalizovaniNatpis::visit(engine::Visitor& v) {
     v.field("text", text);
     v.field("mesh", mesh);
     v.field("pozicija", pozicija);
+    v.field("obrni", obrni);
 }
 
 void LokalizovaniNatpis::apply(const std::vector<std::string>& texts) const {
@@ -58,8 +59,12 @@ void Lokalizacija::Lokalizuj() {
             Tekstovi[label]->text = texts[position];
     for (const auto& natpis : Natpisi)
         natpis.apply(texts);
-    if (code == jezik::kArabic)
+    if (code == jezik::kArabic) {
         SrediArapski();
+        for (const auto& natpis : Natpisi)
+            if (natpis.obrni && natpis.mesh)
+                natpis.mesh->text = jezik::reversedByCharacter(natpis.mesh->text);
+    }
 }
 
 void Lokalizacija::SrediArapski() {

@@ -14,7 +14,8 @@
 // reads correctly on a renderer that lays characters out left to right.
 //
 // `Natpisi` names further labels (interface or 3D texts) by file position, for captions the
-// scene wants in the player's language; they are not reversed.
+// scene wants in the player's language; they are not reversed, except the 3D texts of entries
+// marked `obrni`, which are reversed for "local_ar" like Tekstovi.
 
 #include "engine/Component.h"
 
@@ -36,6 +37,7 @@ struct LokalizovaniNatpis {
     engine::UIText* text = nullptr;
     engine::TextMesh* mesh = nullptr;
     int pozicija = 0;
+    bool obrni = false; // the 3D text is reversed for Arabic, like Tekstovi
     // Sets the labels to the text at `pozicija`; a position the file lacks changes nothing.
     void apply(const std::vector<std::string>& texts) const;
     void visit(engine::Visitor& v);

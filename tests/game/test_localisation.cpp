@@ -301,3 +301,29 @@ TEST_F(ShippedFiles, ArabicPlayLabelsAreReversedWholeCharacters) {
 }
 
 } // namespace
+
+namespace {
+
+// The loading scene: its title (interface texts) and its loading text (a 3D text, reversed for
+// Arabic like the play scene's) come from the language file.
+TEST_F(ShippedFiles, TheLoadingSceneShowsItsTitleAndLoadingTextInThePlayersLanguage) {
+    for (const std::string language : {"local_de", "local_ar", "local_th"}) {
+        SCOPED_TRACE(language);
+        HomeOptions o;
+        o.withHost = false;
+        o.prefs = {{"jezik", language}};
+        HomeGame g(o);
+        g.load("Loading");
+        g.frame();
+        const auto texts = game::jezik::textsByPosition(
+            g.rt().resources().loadText("Lokalizacija/" + language)->text(), language);
+        ASSERT_GT(texts.size(), 32u);
+        const std::string loading = g.component<engine::TextMesh>("LoadingText").text;
+        EXPECT_EQ(loading,
+                  language == "local_ar" ? game::jezik::reversedByCharacter(texts[27]) : texts[27]);
+        for (const char* part : {"Naslov/Tekst", "Naslov/Obod0", "Naslov/Obod7", "Naslov/Puno3"})
+            EXPECT_EQ(g.component<engine::UIText>(part).text, texts[32]) << part;
+    }
+}
+
+} // namespace

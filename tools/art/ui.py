@@ -350,7 +350,8 @@ def loading_picture():
         d, f = character_full(ch, HOME_OUTFITS[k], "translate(%d 620) scale(0.68)" % (96 + k * 200))
         defs += d
         figs.append(f)
-    return doc(SC.background(10) + "".join(figs) + title_text(600, 420, "Dress-Up", 170), w=SC.BW, h=SC.BH, defs=defs)
+    # the title is the loading scene's own text, in the player's language
+    return doc(SC.background(10) + "".join(figs), w=SC.BW, h=SC.BH, defs=defs)
 
 
 def home_background():
