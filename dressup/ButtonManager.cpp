@@ -1,5 +1,6 @@
 #include "dressup/ButtonManager.h"
 
+#include "core/GameSettings.h"
 #include "dressup/Glavna.h"
 #include "dressup/MenjajTeksturu.h"
 #include "dressup/PieceSparkle.h"
@@ -77,8 +78,34 @@ void ButtonManager::visit(engine::Visitor& v) {
     v.operation("onBtnElemClick", [this](int i) { onBtnElemClick(i); });
     v.operation("SetButtonState", [this](int i) { SetButtonState(i); });
     v.operation("ResetAktivnihDugmica", [this] { ResetAktivnihDugmica(); });
-    v.operation(hostcallback::kCameraPermission, [] { hasCameraPremission = true; });
-    v.operation(hostcallback::kReadWritePermission, [] { HasReadWritePremission = true; });
+    v.field("linkGooglePlay", linkGooglePlay);
+    v.field("linkRateUs", linkRateUs);
+    v.field("linkShare", linkShare);
+    v.operation(hostcallback::kCameraPermission, [this] { GivePremissionToCameraFromAS(); });
+    v.operation(hostcallback::kReadWritePermission, [this] { GivePremissionRWToCameraFromAS(); });
+    v.operation("DugmiciDesnoAnimacija", [this] { DugmiciDesnoAnimacija(); });
+    v.operation("DugmiciDesnoReset", [this] { DugmiciDesnoReset(); });
+    v.operation("DugmiciLevoAnimacija", [this] { DugmiciLevoAnimacija(); });
+    v.operation("CloseDialogEvent", [this](engine::GameObject* obj) { CloseDialogEvent(obj); });
+    v.operation("MusicControl", [this] { MusicControl(); });
+    v.operation("SoundControl", [this] { SoundControl(); });
+    v.operation("btnRateUs", [this] { btnRateUs(); });
+    v.operation("btnSite", [this] { btnSite(); });
+    v.operation("btnPrivacyPolicy", [this] { btnPrivacyPolicy(); });
+    v.operation("btnFacebook", [this] { btnFacebook(); });
+    v.operation("btnGooglePlay", [this] { btnGooglePlay(); });
+    v.operation("Shuffle", [this] { startRoutine(Shuffle()); });
+    v.operation("PovratakNaGlavnu", [this] { startRoutine(PovratakNaGlavnu()); });
+}
+
+void ButtonManager::awake() {
+    const GameSettings& settings = GameSettings::current();
+    if (linkGooglePlay.empty())
+        linkGooglePlay = settings.developerPage();
+    if (linkRateUs.empty())
+        linkRateUs = settings.storePage();
+    if (linkShare.empty())
+        linkShare = settings.shareLink();
 }
 
 int ButtonManager::elementButtonCount() const {
@@ -131,8 +158,14 @@ void ButtonManager::start() {
 }
 
 void ButtonManager::update() {
+    attentionTimers();
     if (startingSlider)
         OpeningScroll();
+    if (!backKey())
+        return;
+    if (taps_.empty())
+        buildTaps();
+    taps_.followRelease(runtime(), rez);
 }
 
 void ButtonManager::OpeningScroll() {

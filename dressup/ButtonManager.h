@@ -27,10 +27,18 @@
 // "Scenaplay***elem" + category + element number for every element that dresses the character
 // ("Scenaplay***elem03": category 0, element 3).
 //
-// The fields of the play scene's other buttons, panels and dialogs (the collider buttons found
-// by a touch raycast, the photo chooser and shoots, the final screen, more games, about) are set
-// in the scene here too, for the dispatch that drives them.
+// The play scene's other buttons are collider buttons found by the touch test of a release
+// (TapDispatch: the name under the release, cast twice within 30 units, "Zatamni" swallowing);
+// ButtonClickEvent runs the row of the name (ButtonManagerTaps.cpp), and the back key closes
+// the chooser, more games or about, or leaves for home (PovratakNaGlavnu: "Loading", then
+// "ScenaMain"). While the final screen or a photo shoot is up the back key is theirs and the
+// frame's touch test is skipped. The panels, switches, links and attention effects the rows
+// call are in ButtonManagerPanels.cpp, with the shuffle.
+//
+// Frame order: attention timers of the more-games button, the opening scroll, the back key,
+// the touch test.
 
+#include "core/TapDispatch.h"
 #include "dressup/WardrobeThumbnails.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -124,6 +132,19 @@ public:
     float timerParticle2 = 5;
     bool music = true;
     bool sound = true;
+    // The configured store pages: the maker's developer page and the game's own page (taken from
+    // the settings when the scene leaves them empty).
+    std::string linkGooglePlay;
+    std::string linkRateUs;
+    // The share link sent with "Share" (from the settings when empty).
+    std::string linkShare;
+
+    static constexpr float kCameraSize = 14;
+    static constexpr std::string_view kSidePanel = "MainScena/Buttons/btnDesno/ostliHolder";
+    static constexpr std::string_view kLeftColumn = "MainScena/Buttons/DugmiciDesno";
+    static constexpr std::string_view kMusicButton = "MainScena/Buttons/DugmiciDesno/btnMusic";
+    static constexpr std::string_view kSoundButton = "MainScena/Buttons/DugmiciDesno/btnSound";
+    static constexpr std::string_view kAboutButton = "MainScena/Buttons/DugmiciDesno/btnAbout";
 
     // ---- Bound to the interface buttons -------------------------------------------------------
     void onBtnCategoryClick(int index);
@@ -144,6 +165,38 @@ public:
     // The row's buttons by index (an entry is empty where the lookup failed).
     std::vector<engine::GameObject*> ButtonsCategories() const;
 
+    // ---- Collider buttons and the back key ---------------------------------------------------
+    // The row of `name` (a name without one does nothing); `firstClick` changes nothing.
+    // `touched` is the object the touch found; by name alone the row presses the object of
+    // that name under the play scene's buttons and dialogs.
+    void ButtonClickEvent(const std::string& name, bool firstClick,
+                          engine::GameObject* touched = nullptr);
+    std::string RaycastFunct(engine::Vec3 tach);
+    void GivePremissionToCameraFromAS();
+    void GivePremissionRWToCameraFromAS();
+    engine::Routine PovratakNaGlavnu();
+    engine::Routine Shuffle();
+    // The number of rows of the dispatch table (built on first use).
+    std::size_t dispatchRows();
+
+    // ---- Panels, switches, links, attention effects -----------------------------------------
+    void AnimateButton(engine::GameObject* btn);
+    void AnimateButtonManji(engine::GameObject* btn);
+    void DugmiciDesnoAnimacija();
+    void DugmiciDesnoReset();
+    void DugmiciLevoAnimacija();
+    engine::Routine ButtonsColliderState(bool active);
+    void CloseDialogEvent(engine::GameObject* obj);
+    void MusicControl();
+    void SoundControl();
+    void btnRateUs();
+    void btnSite();
+    void btnPrivacyPolicy();
+    void btnFacebook();
+    void btnGooglePlay();
+    engine::Routine AktivirajMoreGameDugme();
+    engine::Routine PustiSamoParticle();
+
     // The chosen character's wardrobe (nullptr when the list lacks it).
     MenjajTeksturu* wardrobe() const;
     int elementButtonCount() const;
@@ -152,6 +205,7 @@ public:
     void visit(engine::Visitor& v) override;
 
 protected:
+    void awake() override;
     void start() override;
     void update() override;
 
@@ -160,10 +214,23 @@ private:
     void clickSound();
     void setPanelActive(bool active);
     void OpeningScroll();
+    // Back key: false when the final screen or a photo shoot has it (the frame ends there).
+    bool backKey();
+    void buildTaps();
+    // The object a row presses when it was run by name alone.
+    engine::GameObject* touchedByName(const std::string& name) const;
+    void attentionTimers();
+    void setColliders(bool enabled);
+    void openLink(const std::string& url);
+    bool choosingOrShooting() const;
+    // The permission flows: true when the flag says the shoot may open.
+    bool cameraPermission();
+    bool galleryPermission();
     // For a category without icons: element button `element`'s thumbnail of its own piece.
     std::shared_ptr<engine::Sprite> pieceThumbnail(int element);
 
     WardrobeThumbnails thumbnails_;
+    TapDispatch taps_;
 };
 
 } // namespace game

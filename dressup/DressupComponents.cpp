@@ -3,6 +3,8 @@
 #include "dressup/ButtonManager.h"
 #include "dressup/Efekti.h"
 #include "dressup/Glavna.h"
+#include "dressup/KosaAnimSkripta.h"
+#include "dressup/KrilaAnimScipta.h"
 #include "dressup/MenjajTeksturu.h"
 #include "dressup/PromeniPozadinu.h"
 #include "dressup/SirinaEkrana.h"
@@ -19,6 +21,8 @@ void registerDressupComponents(engine::ComponentRegistry& registry) {
     registry.add<Efekti>();
     registry.add<Glavna>();
     registry.add<SirinaEkrana>();
+    registry.add<KosaAnimSkripta>();
+    registry.add<KrilaAnimScipta>();
 }
 
 } // namespace game

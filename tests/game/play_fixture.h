@@ -7,14 +7,18 @@
 
 #include "dressup/ButtonManager.h"
 #include "engine/Image.h"
+#include "engine/Input.h"
+#include "engine/Physics.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
 #include "game_fixture.h"
 #include "platform/ImageCodecs.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <variant>
@@ -61,6 +65,20 @@ struct PlayOptions {
     int character = 0; // the home scene's choice
     std::shared_ptr<engine::CameraService> cameras;
     std::shared_ptr<engine::WebClient> web;
+    std::set<std::string> deny;    // permissions the host refuses ("camera", "storage")
+    std::set<std::string> failing; // host methods that throw
+    bool refuseLinks = false;      // the link opener refuses every address
+};
+
+// A link opener that keeps what it was asked to open (and refuses it when told to).
+class PlayLinks : public engine::LinkOpener {
+public:
+    std::vector<std::string> opened;
+    bool refuse = false;
+    bool open(const std::string& url) override {
+        opened.push_back(url);
+        return !refuse;
+    }
 };
 
 class PlayGame : public gametest::Harness {
@@ -71,6 +89,8 @@ public:
         game::ButtonManager::redBrojLika = options.character;
         game::ButtonManager::komadOdece = 0;
         game::ButtonManager::buttonsDole = 0;
+        game::ButtonManager::hasCameraPremission = false;
+        game::ButtonManager::HasReadWritePremission = false;
         namespace fs = std::filesystem;
         useScenes(dir_, options.scenes);
         if (options.pictures.empty() && options.texts.empty()) {
@@ -90,12 +110,18 @@ public:
         setup.height = options.height;
         setup.dpi = options.dpi;
         setup.withImages = true;
-        if (options.withHost)
+        if (options.withHost) {
             setup.host = platform::HostOptions{};
+            setup.host->deny = options.deny;
+        }
+        links_->refuse = options.refuseLinks;
+        setup.links = links_;
         setup.prefs = std::move(options.prefs);
         setup.cameras = std::move(options.cameras);
         setup.web = std::move(options.web);
         start(std::move(setup));
+        if (hasHost())
+            host().failing = options.failing;
     }
     ~PlayGame() {
         stop();
@@ -109,7 +135,45 @@ public:
         return rt().resources().loadSprite(path);
     }
 
+    PlayLinks& links() { return *links_; }
+    int hostCalls(const std::string& method) const { return host().count(method); }
+    // The host methods called since call number `from`, in order.
+    std::vector<std::string> methodsSince(std::size_t from) const {
+        const auto all = host().methods();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
+    }
+
+    // The pointer in screen pixels from the bottom-left corner.
+    void press(engine::Vec2 p) {
+        rt().input().press(0, p);
+        frame();
+    }
+    void releaseAt(engine::Vec2 p) {
+        rt().input().release(0, p);
+        frame();
+    }
+    void tap(engine::Vec2 p) {
+        press(p);
+        releaseAt(p);
+    }
+    // A tap on the collider (or rectangle) of the object at `path`.
+    void tapObject(const std::string& path) { tap(screenPointOf(path)); }
+    void back() {
+        rt().input().pressBack();
+        frame();
+        rt().input().releaseBack();
+        frame();
+    }
+    engine::Vec2 screenPointOf(const std::string& path) {
+        auto p = engine::Physics::screenPointOf(rt(), object(path));
+        if (!p)
+            throw std::runtime_error("no screen point for " + path);
+        return *p;
+    }
+
 private:
+    std::shared_ptr<PlayLinks> links_ = std::make_shared<PlayLinks>();
+
     void write(const std::string& path, const std::string& bytes) {
         writeFile(dir_ / "Resources" / path, bytes);
     }

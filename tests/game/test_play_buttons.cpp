@@ -1,0 +1,519 @@
+// The play scene's collider buttons on the real scene, touched as a player touches them: the
+// dispatch table's rows (labels, interstitials, banner order, guards), the permission flows of
+// the photo shoots, the back key, the way home and the dialogs' colliders.
+
+#include "dressup/ButtonManager.h"
+#include "engine/Animation.h"
+#include "engine/Animator.h"
+#include "engine/AudioSource.h"
+#include "engine/BoxCollider.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/ParticleSystem.h"
+#include "engine/SpriteRenderer.h"
+#include "home/GlavnaBiranje.h"
+#include "play_fixture.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+using game::ButtonManager;
+using Lines = std::vector<std::string>;
+
+const std::string kLeft = "MainScena/Buttons/DugmiciDesno/";
+const std::string kRight = "MainScena/Buttons/btnDesno/";
+const std::string kPanel = "MainScena/Buttons/btnDesno/ostliHolder/";
+
+playtest::PlayOptions withSound(int character = 0) {
+    playtest::PlayOptions o;
+    o.prefs = {{"sound", 1}, {"zvuk", 1}};
+    o.character = character;
+    return o;
+}
+
+class PlayButtons : public ::testing::Test {
+public:
+    void SetUp() override { REQUIRE_BUILT_CONTENT(); }
+    void open(playtest::PlayOptions o = withSound()) {
+        game.emplace(std::move(o));
+        g().load("ScenaPlay");
+        g().seconds(1.5); // the opening scroll has run
+    }
+    playtest::PlayGame& g() { return *game; }
+    ButtonManager& bm() { return g().component<ButtonManager>("ButtonManager"); }
+    bool active(const std::string& path) { return g().object(path).activeSelf(); }
+    // The side panel slid in, or the music, sound and about buttons slid out.
+    void sidePanel() {
+        g().tapObject(kRight + "btnMenu");
+        g().seconds(0.4);
+    }
+    void slideOut() {
+        g().tapObject(kLeft + "btnSettings");
+        g().seconds(0.4);
+    }
+    std::size_t labelCount() { return g().labels().size(); }
+    Lines labelsSince(std::size_t n) {
+        const auto all = g().labels();
+        return {all.begin() + static_cast<std::ptrdiff_t>(n), all.end()};
+    }
+    // Host calls about ads since call number `from`.
+    Lines adsSince(std::size_t from) {
+        Lines out;
+        for (std::size_t i = from; i < g().host().calls.size(); ++i) {
+            const auto& c = g().host().calls[i];
+            if (c.method == "ShowBanner" || c.method == "HideBanner")
+                out.push_back(c.method);
+            else if (c.method == "Eclipse_Reklame")
+                out.push_back(std::get<std::string>(c.args.at(0)));
+        }
+        return out;
+    }
+    int enabledColliders(const std::string& path) {
+        int n = 0;
+        for (auto* c : g().object(path).getComponentsInChildren<engine::BoxCollider>(true))
+            n += c->enabled();
+        return n;
+    }
+    std::optional<playtest::PlayGame> game;
+};
+
+// ---- The dispatch table
+// ----------------------------------------------------------------------------
+
+TEST_F(PlayButtons, EveryRowAnswersATouchWithItsLabelsAdsAndScreens) {
+    struct Row {
+        const char* what;
+        std::function<void(PlayButtons&)> before;
+        std::string touch;
+        Lines labels;
+        Lines ads; // banner calls and interstitial placements, in order
+        std::vector<std::pair<std::string, bool>> activeAfter;
+    };
+    auto none = [](PlayButtons&) {};
+    auto panel = [](PlayButtons& t) { t.sidePanel(); };
+    auto chooser = [](PlayButtons& t) { t.g().tapObject(kLeft + "btnKamera"); };
+    auto slide = [](PlayButtons& t) { t.slideOut(); };
+    const Row rows[] = {
+        {"menu", none, kRight + "btnMenu", {"Scenaplay***btnMenu"}, {}, {}},
+        {"background reset, panel hidden", none, kPanel + "btnPozadina", {}, {}, {}},
+        {"background reset, panel shown",
+         panel,
+         kPanel + "btnPozadina",
+         {"Scenaplay***btnPozadina"},
+         {},
+         {}},
+        {"save",
+         none,
+         kLeft + "btnSave",
+         {"Scenaplay***btnSave"},
+         {"Save!", "ShowBanner"},
+         {{"ZadnjiEkran", true}}},
+        {"finish",
+         none,
+         kRight + "btnFinish",
+         {"Scenaplay***btnSave"},
+         {"ShowBanner", "GameOver_A"},
+         {{"ZadnjiEkran", true}}},
+        {"camera opens the chooser",
+         none,
+         kLeft + "btnKamera",
+         {"Scenaplay***btnKamera"},
+         {},
+         {{"MenuChoose", true}, {"Canvas/Panel", false}}},
+        {"save under the chooser", chooser, "MenuChoose/btnTakePhoto", {}, {}, {}},
+        {"closing the chooser",
+         chooser,
+         "MenuChoose/btnCloseMenuChoose",
+         {"Scenaplay***dugmeCloseMenuChoose"},
+         {},
+         {{"MenuChoose", false}, {"Canvas/Panel", true}}},
+        {"the character", none, "Scena1/Character1", {"Scenaplay***Character1"}, {}, {}},
+        {"background 3", panel, kPanel + "btnPoz3", {"ScenaBiranje***btnPoz3"}, {}, {}},
+        {"rate",
+         panel,
+         kPanel + "btnRate",
+         {"ScenaPlay***btnRateUs", "Scenaplay***btnRate"},
+         {},
+         {}},
+        {"share", panel, kPanel + "btnShareGame", {"Scenaplay***btnShareGame"}, {}, {}},
+        {"settings", none, kLeft + "btnSettings", {}, {}, {}},
+        {"music off",
+         slide,
+         kLeft + "btnMusic/btnMusicON",
+         {"ScenaBiranje***btnMusicON"},
+         {},
+         {{kLeft + "btnMusic/btnMusicOFF", true}, {"BackMusic", false}}},
+        {"sound off",
+         slide,
+         kLeft + "btnSound/btnSoundON",
+         {"ScenaBiranje***btnSoundON"},
+         {},
+         {{kLeft + "btnSound/btnSoundOFF", true}}},
+        {"about",
+         slide,
+         kLeft + "btnAbout",
+         {"ScenaBiranje***btnAbout"},
+         {"HideBanner"},
+         {{"AboutDialog", true}}},
+        {"more games",
+         none,
+         kRight + "btnMoreGames",
+         {"ScenaBiranje***btnMoreGame"},
+         {"HideBanner"},
+         {{"MoreGames", true},
+          {"MainScena/Buttons", false},
+          {"Canvas/Panel/ScrollViewElementi", false}}},
+        {"shuffle", none, kRight + "btnShuffle", {}, {}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        open();
+        row.before(*this);
+        const std::size_t labels = labelCount();
+        const std::size_t calls = g().host().calls.size();
+        g().tapObject(row.touch);
+        EXPECT_EQ(labelsSince(labels), row.labels);
+        EXPECT_EQ(adsSince(calls), row.ads);
+        for (const auto& [path, on] : row.activeAfter)
+            EXPECT_EQ(active(path), on) << path;
+    }
+}
+
+TEST_F(PlayButtons, TheFourthCharacterReportsAsTheThird) {
+    open(withSound(3));
+    g().tapObject("Scena4/Character4");
+    EXPECT_EQ(g().labels().back(), "Scenaplay***Character3");
+}
+
+TEST_F(PlayButtons, TheOffFacesOfTheSwitchesToggleWithoutALabel) {
+    open();
+    slideOut();
+    g().tapObject(kLeft + "btnMusic/btnMusicON");
+    g().tapObject(kLeft + "btnSound/btnSoundON");
+    const std::size_t labels = labelCount();
+    g().tapObject(kLeft + "btnMusic/btnMusicOFF");
+    g().tapObject(kLeft + "btnSound/btnSoundOFF");
+    EXPECT_EQ(labelsSince(labels), Lines{});
+    EXPECT_EQ(g().prefs().getInt("zvuk"), 1);
+    EXPECT_EQ(g().prefs().getInt("sound"), 1);
+    EXPECT_TRUE(active("BackMusic"));
+    EXPECT_TRUE(active(kLeft + "btnMusic/btnMusicON"));
+}
+
+TEST_F(PlayButtons, ATouchThatADialogsDarkLayerTakesDoesNothing) {
+    open();
+    slideOut();
+    g().tapObject(kLeft + "btnAbout");
+    const std::size_t labels = labelCount();
+    // The save button lies behind the dialog's darkening layer.
+    g().tapObject(kLeft + "btnSave");
+    EXPECT_EQ(labelsSince(labels), Lines{});
+    EXPECT_EQ(bm().rez, "Zatamni");
+    EXPECT_FALSE(active("ZadnjiEkran"));
+}
+
+TEST_F(PlayButtons, ATouchPressesTheButtonAndClicksAtOnce) {
+    open();
+    g().tapObject(kRight + "btnMenu");
+    EXPECT_TRUE(g().component<engine::Animation>(kRight + "btnMenu").isPlaying("DugmeAnim"));
+    g().tapObject(kLeft + "btnHome");
+    EXPECT_TRUE(g().component<engine::Animation>(kLeft + "btnHome").isPlaying("Dugme"));
+    EXPECT_TRUE(g().component<engine::AudioSource>("Voice/klik").isPlaying());
+}
+
+// ---- Permissions
+// -----------------------------------------------------------------------------------
+
+struct PermissionCase {
+    const char* what;
+    const char* button; // below MenuChoose
+    const char* shoot;  // below MenuSlikanje
+    std::set<std::string> deny, failing;
+    bool withHost;
+    bool openOnFirst, openOnSecond;
+    Lines firstCalls; // the permission calls of the first touch
+};
+
+class Permissions : public PlayButtons, public ::testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(Permissions, AFirstTouchOnlyAsksAndTheShootOpensOnceGranted) {
+    const auto& c = GetParam();
+    auto o = withSound();
+    o.deny = c.deny;
+    o.failing = c.failing;
+    o.withHost = c.withHost;
+    open(o);
+    g().tapObject(kLeft + "btnKamera");
+    const std::size_t calls = c.withHost ? g().host().calls.size() : 0;
+    g().tapObject(std::string("MenuChoose/") + c.button);
+    if (c.withHost) {
+        Lines permission;
+        for (const auto& m : g().methodsSince(calls))
+            if (m.find("Premission") != std::string::npos)
+                permission.push_back(m);
+        EXPECT_EQ(permission, c.firstCalls);
+    }
+    EXPECT_EQ(active(std::string("MenuSlikanje/") + c.shoot), c.openOnFirst);
+    g().frame(); // the host's answer arrives between frames
+    if (!c.openOnFirst) {
+        g().tapObject(std::string("MenuChoose/") + c.button);
+        EXPECT_EQ(active(std::string("MenuSlikanje/") + c.shoot), c.openOnSecond);
+        EXPECT_EQ(active("MenuChoose"), !c.openOnSecond);
+    }
+    // The camera and gallery flags never touch each other.
+    if (std::string(c.button) == "btnTakePhoto")
+        EXPECT_FALSE(ButtonManager::HasReadWritePremission);
+    else
+        EXPECT_FALSE(ButtonManager::hasCameraPremission);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flows, Permissions,
+    ::testing::Values(
+        PermissionCase{"CameraGrantedByCallback",
+                       "btnTakePhoto",
+                       "Slikanje",
+                       {},
+                       {},
+                       true,
+                       false,
+                       true,
+                       Lines{"HasCameraaPremission", "RequestCameraPremission"}},
+        PermissionCase{"CameraRefused",
+                       "btnTakePhoto",
+                       "Slikanje",
+                       {"camera"},
+                       {},
+                       true,
+                       false,
+                       false,
+                       Lines{"HasCameraaPremission", "RequestCameraPremission"}},
+        PermissionCase{"CameraRequestFails",
+                       "btnTakePhoto",
+                       "Slikanje",
+                       {},
+                       {"RequestCameraPremission"},
+                       true,
+                       false,
+                       false,
+                       Lines{"HasCameraaPremission", "RequestCameraPremission"}},
+        PermissionCase{"CameraQueryFails",
+                       "btnTakePhoto",
+                       "Slikanje",
+                       {},
+                       {"HasCameraaPremission"},
+                       true,
+                       false,
+                       false,
+                       Lines{"HasCameraaPremission"}},
+        PermissionCase{
+            "CameraWithoutHost", "btnTakePhoto", "Slikanje", {}, {}, false, false, false, Lines{}},
+        PermissionCase{"GalleryGrantedByCallback",
+                       "btnLoadPhoto",
+                       "UcitajSliku",
+                       {},
+                       {},
+                       true,
+                       false,
+                       true,
+                       Lines{"HasReadWritePremission", "RequestReadWritePremission"}},
+        PermissionCase{"GalleryRefused",
+                       "btnLoadPhoto",
+                       "UcitajSliku",
+                       {"storage"},
+                       {},
+                       true,
+                       false,
+                       false,
+                       Lines{"HasReadWritePremission", "RequestReadWritePremission"}},
+        PermissionCase{"GalleryRequestFails",
+                       "btnLoadPhoto",
+                       "UcitajSliku",
+                       {},
+                       {"RequestReadWritePremission"},
+                       true,
+                       false,
+                       false,
+                       Lines{"HasReadWritePremission", "RequestReadWritePremission"}}),
+    [](const auto& param) { return std::string(param.param.what); });
+
+TEST_F(PlayButtons, AFailingPermissionRequestIsLoggedAndClearsTheFlag) {
+    auto o = withSound();
+    o.failing = {"RequestCameraPremission"};
+    open(o);
+    g().tapObject(kLeft + "btnKamera");
+    g().tapObject("MenuChoose/btnTakePhoto");
+    EXPECT_TRUE(g().logHas("hasCameraPremission: false"));
+    EXPECT_FALSE(ButtonManager::hasCameraPremission);
+    EXPECT_TRUE(active("MenuChoose"));
+}
+
+// ---- Back key and the way home
+// -------------------------------------------------------------------------
+
+TEST_F(PlayButtons, TheBackKeyClosesTheFirstOpenScreenInItsOrder) {
+    struct Case {
+        const char* what;
+        std::function<void(PlayButtons&)> openIt;
+        std::vector<std::pair<std::string, bool>> activeAfter;
+        Lines ads;
+    };
+    const Case cases[] = {
+        {"chooser",
+         [](PlayButtons& t) { t.g().tapObject(kLeft + "btnKamera"); },
+         {{"MenuChoose", false}, {"Canvas/Panel", true}},
+         {}},
+        {"more games",
+         [](PlayButtons& t) { t.g().tapObject(kRight + "btnMoreGames"); },
+         {{"MoreGames", false},
+          {"MainScena/Buttons", true},
+          {"Canvas/Panel/ScrollViewElementi", true}},
+         {"ShowBanner"}},
+        {"about",
+         [](PlayButtons& t) {
+             t.slideOut();
+             t.g().tapObject(kLeft + "btnAbout");
+         },
+         {{"AboutDialog", false}},
+         {"ShowBanner"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        c.openIt(*this);
+        const std::size_t calls = g().host().calls.size();
+        g().back();
+        for (const auto& [path, on] : c.activeAfter)
+            EXPECT_EQ(active(path), on) << path;
+        EXPECT_EQ(adsSince(calls), c.ads);
+        EXPECT_EQ(g().object("MainScena/Buttons").localPosition(), (engine::Vec3{0, -25, -3}));
+        g().seconds(2);
+        EXPECT_EQ(g().scene(), "ScenaPlay");
+    }
+}
+
+TEST_F(PlayButtons, WithTheFinalScreenOrAShootUpTheBackKeyIsTheirsAndNoTouchIsTested) {
+    for (const char* screen : {"ZadnjiEkran", "MenuSlikanje"}) {
+        SCOPED_TRACE(screen);
+        open();
+        g().object(screen).setActive(true);
+        const std::size_t labels = labelCount();
+        // The back key and a release on the menu button in the same frame.
+        g().press(g().screenPointOf(kRight + "btnMenu"));
+        g().rt().input().pressBack();
+        g().releaseAt(g().screenPointOf(kRight + "btnMenu"));
+        g().rt().input().releaseBack();
+        g().frame();
+        EXPECT_EQ(labelsSince(labels), Lines{});
+        EXPECT_TRUE(active(screen));
+        g().seconds(1.5);
+        EXPECT_EQ(g().scene(), "ScenaPlay");
+    }
+}
+
+TEST_F(PlayButtons, HomeAndTheBackKeyLeaveThroughLoadingAfterOneSecond) {
+    for (bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton ? "home button" : "back key");
+        open();
+        game::GlavnaBiranje::loadingScene = "ScenaMain";
+        sidePanel();
+        if (byButton)
+            g().tapObject(kLeft + "btnHome");
+        else
+            g().back();
+        g().seconds(0.9);
+        EXPECT_EQ(g().scene(), "ScenaPlay");
+        g().seconds(0.2);
+        EXPECT_EQ(g().scene(), "Loading");
+        EXPECT_EQ(ButtonManager::buttonsDole, 0);
+        g().seconds(2.1);
+        EXPECT_EQ(g().scene(), "ScenaMain");
+    }
+}
+
+TEST_F(PlayButtons, ClosingMoreGamesByButtonZeroesTheCameraYAndByBackKeyItsX) {
+    for (bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton ? "button" : "back key");
+        open();
+        g().tapObject(kRight + "btnMoreGames");
+        auto& camera = g().object("Main Camera");
+        camera.setLocalPosition({3, 4, -10});
+        engine::Camera::main(g().rt())->orthographicSize = 20;
+        if (byButton)
+            g().tapObject("MoreGames/btnCloseMoreGames");
+        else
+            g().back();
+        EXPECT_EQ(camera.localPosition(),
+                  byButton ? (engine::Vec3{3, 0, -10}) : (engine::Vec3{0, 4, -10}));
+        EXPECT_FLOAT_EQ(engine::Camera::main(g().rt())->orthographicSize, 14);
+        EXPECT_FALSE(active("MoreGames"));
+    }
+}
+
+TEST_F(PlayButtons, ClosingMoreGamesOverTheFinalScreenBringsItsDialogBack) {
+    open();
+    g().object("ZadnjiEkran").setActive(true);
+    g().object("ZadnjiEkran/Dialog").setActive(false);
+    bm().ButtonClickEvent("btnMoreGames", false);
+    bm().ButtonClickEvent("btnCloseMoreGames", false);
+    EXPECT_TRUE(active("ZadnjiEkran/Dialog"));
+}
+
+// ---- Dialogs and the left column's colliders
+// ----------------------------------------------------------
+
+TEST_F(PlayButtons, DialogsSwitchTheLeftColumnsCollidersAThirdOfASecondLater) {
+    struct Case {
+        const char* what;
+        std::function<void(PlayButtons&)> close;
+        Lines ads;
+    };
+    const Case cases[] = {
+        {"close button",
+         [](PlayButtons& t) { t.g().tapObject("AboutDialog/btnCloseAbout"); },
+         {"ShowBanner"}},
+        {"back key", [](PlayButtons& t) { t.g().back(); }, {"ShowBanner"}},
+        {"close event",
+         [](PlayButtons& t) { t.bm().CloseDialogEvent(&t.g().object("AboutDialog")); },
+         {"ShowBanner"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        const int all = enabledColliders(kLeft.substr(0, kLeft.size() - 1));
+        slideOut();
+        g().tapObject(kLeft + "btnAbout");
+        EXPECT_EQ(enabledColliders("MainScena/Buttons/DugmiciDesno"), all);
+        g().seconds(0.35);
+        EXPECT_EQ(enabledColliders("MainScena/Buttons/DugmiciDesno"), 0);
+        const std::size_t calls = g().host().calls.size();
+        c.close(*this);
+        EXPECT_FALSE(active("AboutDialog"));
+        EXPECT_EQ(adsSince(calls), c.ads);
+        g().seconds(0.25);
+        EXPECT_EQ(enabledColliders("MainScena/Buttons/DugmiciDesno"), 0);
+        g().seconds(0.1);
+        EXPECT_EQ(enabledColliders("MainScena/Buttons/DugmiciDesno"), all);
+    }
+}
+
+TEST_F(PlayButtons, TheCloseEventBringsTheBannerBackOnlyForAboutAndMoreGames) {
+    open();
+    for (const char* dialog : {"AboutDialog", "MoreGames", "MenuChoose"}) {
+        SCOPED_TRACE(dialog);
+        g().object(dialog).setActive(true);
+        const std::size_t calls = g().host().calls.size();
+        const std::size_t labels = labelCount();
+        // Bound in a scene with the dialog's path, as a message carries it.
+        g().object("ButtonManager").sendMessage("CloseDialogEvent", std::string(dialog));
+        EXPECT_FALSE(active(dialog));
+        EXPECT_EQ(adsSince(calls),
+                  std::string(dialog) == "MenuChoose" ? Lines{} : Lines{"ShowBanner"});
+        EXPECT_EQ(labelsSince(labels), Lines{"ScenaBiranjeShop***Cancel"});
+    }
+}
+
+} // namespace
