@@ -60,3 +60,14 @@ add_custom_target(contact_sheets
     DEPENDS ${_art_stamp}
     COMMENT "Drawing the wardrobe contact sheets into ${CMAKE_BINARY_DIR}/contact-sheets"
     VERBATIM)
+
+# Sheets of every screen (home, its dialogs, loading, the play scene with each category open) at
+# three screen shapes and in Arabic, Chinese, Russian, Thai and German, played headless by the
+# game itself.
+add_custom_target(screen_sheets
+    COMMAND ${Python3_EXECUTABLE} -B ${_art_tools}/screen_sheet.py
+        --game $<TARGET_FILE:dressup>
+        --out ${CMAKE_BINARY_DIR}/screen-sheets
+    COMMENT "Playing every screen into ${CMAKE_BINARY_DIR}/screen-sheets"
+    VERBATIM)
+add_dependencies(screen_sheets dressup content_assets)

@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Sheets of every screen, for review: the home screen, each of its dialogs, the loading screen and
+the play scene with each category (and the backgrounds) open, played headless by the game itself
+at three screen shapes and in several languages. One PNG per language and screen size, each
+screen a labelled thumbnail.
+
+    screen_sheet.py --game BUILD/dressup --out BUILD/screen-sheets [--jobs N]
+
+The screenshots of a run stay next to the sheets (one folder per run); a step the game refuses
+(an object off the screen, a scene that does not come) ends that run early and the sheet shows
+what was taken, with the game's own message in the log file of the run.
+"""
+
+import argparse
+import base64
+import os
+import shutil
+import subprocess
+import sys
+from concurrent.futures import ThreadPoolExecutor
+
+sys.dont_write_bytecode = True
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from svgkit import esc, font  # noqa: E402
+
+# Narrowest, common and widest portrait screens the game is made for (aspect 0.46, 0.56, 0.75).
+SIZES = [(540, 1170), (720, 1280), (768, 1024)]
+LANGUAGES = ["local_ar", "local_zh", "local_ru", "local_th", "local_de"]
+CATEGORY_NAMES = ["dresses", "tops", "skirts", "trousers", "gloves", "bracelets", "shoes", "held",
+                  "hair ornaments", "hair", "eyes", "glasses", "lips", "necklaces", "backgrounds"]
+ROW = "Canvas/Panel/Scroll View/CategoryHolder/Button"
+
+THUMB_W = 216
+LABEL_H = 34
+
+
+def script(w, h):
+    """(script text, list of (screenshot file, label)) of one run."""
+    shots = []
+    lines = ["wait 1.6"]
+
+    def shot(name, label):
+        lines.append("screenshot %s.png" % name)
+        shots.append((name + ".png", label))
+
+    shot("01-home", "home")
+    # the rating request comes by itself on the third start, once the first girl has spoken
+    lines += ["wait 4", "expect-active Canvas/RateDialog"]
+    shot("02-rate", "rating dialog")
+    lines += ["back", "wait 0.6"]
+    for name, label, opening in (
+            ("03-settings", "settings dialog", ["tap-object Canvas/Buttons/btnSoundSettings"]),
+            ("04-quit", "quit dialog", ["back"]),
+            ("05-more-games", "more games", ["tap-object Canvas/Buttons/btnMoreGames"]),
+            ("06-about", "about dialog", ["tap-object Canvas/Buttons/btnSettings", "wait 0.6",
+                                          "tap-object Canvas/Buttons/DugmiciDesno/btnAbout"])):
+        lines += opening + ["wait 0.8"]
+        shot(name, label)
+        lines += ["back", "wait 0.6"]
+    # choose the girl in view: the loading screen, then the play scene
+    lines += ["tap %d %d" % (w // 2, int(h * 0.55)), "wait 1.2", "expect-scene Loading", "wait 0.4"]
+    shot("07-loading", "loading")
+    lines += ["wait 2", "expect-scene ScenaPlay", "wait 1.6"]
+    shot("08-play", "play")
+    row_y = int(h * 0.94)
+    for i, label in enumerate(CATEGORY_NAMES):
+        if i == 7:  # the rest of the row: scroll it to its end
+            lines += ["drag %d %d %d %d 0.3" % (int(w * 0.92), row_y, int(w * 0.04), row_y), "wait 0.8"]
+        lines += ["tap-object %s%d" % (ROW, i + 1), "wait 0.4"]
+        shot("%02d-play-%d" % (9 + i, i), "play: " + label)
+    return "\n".join(lines) + "\n", shots
+
+
+def run(game, out, language, size):
+    w, h = size
+    name = "%s %dx%d" % (language, w, h)
+    folder = os.path.join(out, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(os.path.join(folder, "data"))
+    text, shots = script(w, h)
+    with open(os.path.join(folder, "script.txt"), "w", encoding="utf-8") as fh:
+        fh.write(text)
+    with open(os.path.join(folder, "log.txt"), "w", encoding="utf-8") as log:
+        subprocess.run([game, "--headless", "--size", "%dx%d" % (w, h), "--start-scene", "ScenaMain",
+                        "--data-dir", "data", "--pref-text", "jezik=" + language, "--pref-int", "zvuk=1",
+                        "--pref-int", "sound=1", "--pref-int", "brUlaza=3", "--script", "script.txt"],
+                       cwd=folder, stdout=log, stderr=subprocess.STDOUT, timeout=300)
+    shutil.rmtree(os.path.join(folder, "data"), ignore_errors=True)
+    return name, folder, shots, size
+
+
+def sheet(name, folder, shots, size):
+    w, h = size
+    th = THUMB_W * h // w
+    cols = 6
+    rows = (len(shots) + cols - 1) // cols
+    W, H = cols * (THUMB_W + 12) + 12, LABEL_H + rows * (th + LABEL_H + 12) + 12
+    out = ['<rect width="%d" height="%d" fill="#f6f2fb"/>' % (W, H),
+           '<text x="12" y="26" %s fill="#553377">%s</text>' % (font(20), esc(name))]
+    missing = 0
+    for k, (file, label) in enumerate(shots):
+        x = 12 + (k % cols) * (THUMB_W + 12)
+        y = LABEL_H + (k // cols) * (th + LABEL_H + 12)
+        out.append('<text x="%d" y="%d" %s fill="#553377">%s</text>' % (x, y + 22, font(15), esc(label)))
+        p = os.path.join(folder, file)
+        if os.path.exists(p):
+            with open(p, "rb") as fh:
+                data = base64.b64encode(fh.read()).decode("ascii")
+            out.append('<image x="%d" y="%d" width="%d" height="%d" href="data:image/png;base64,%s"/>'
+                       % (x, y + LABEL_H - 4, THUMB_W, th, data))
+        else:
+            missing += 1
+            out.append('<rect x="%d" y="%d" width="%d" height="%d" fill="#ddd"/><text x="%d" y="%d" %s '
+                       'fill="#a33">not taken (see log.txt)</text>' % (x, y + LABEL_H - 4, THUMB_W, th, x + 8,
+                                                                      y + LABEL_H + 30, font(13)))
+    svg = ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">%s</svg>'
+           % (W, H, W, H, "".join(out)))
+    return svg, missing
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description="sheets of every screen")
+    ap.add_argument("--game", required=True, help="the game's executable")
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    a = ap.parse_args(argv)
+    exe = shutil.which("rsvg-convert")
+    if not exe:
+        sys.exit("screen_sheet: rsvg-convert was not found; install librsvg2-bin")
+    game = os.path.abspath(a.game)
+    out = os.path.abspath(a.out)
+    os.makedirs(out, exist_ok=True)
+    runs = [(lang, size) for lang in LANGUAGES for size in SIZES]
+    failed = 0
+    with ThreadPoolExecutor(max_workers=a.jobs) as pool:
+        for name, folder, shots, size in pool.map(lambda r: run(game, out, *r), runs):
+            svg, missing = sheet(name, folder, shots, size)
+            svg_path = os.path.join(out, name + ".svg")
+            with open(svg_path, "w", encoding="utf-8") as fh:
+                fh.write(svg)
+            r = subprocess.run([exe, "-o", os.path.join(out, name + ".png"), svg_path], capture_output=True, text=True)
+            os.remove(svg_path)
+            if r.returncode:
+                raise RuntimeError("screen_sheet: %s: %s" % (name, r.stderr))
+            failed += 1 if missing else 0
+            print("screen sheet: %s%s" % (os.path.join(out, name + ".png"),
+                                          " (%d screens not taken, see %s)" % (missing, os.path.join(folder, "log.txt"))
+                                          if missing else ""))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
