@@ -1,11 +1,11 @@
 #include "moregames/MGSlider.h"
 
+#include "core/TapDispatch.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
 #include "engine/ClipRect.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
-#include "engine/Physics.h"
 #include "engine/Runtime.h"
 #include "moregames/PodesiMoreGamesWWW.h"
 
@@ -18,7 +18,6 @@ float MGSlider::distance = 0;
 
 namespace {
 
-constexpr float kRayLength = 30;
 constexpr float kSnapAbove = 16;
 constexpr float kSnapTo = 18;
 constexpr float kColumnX = 1.2f;
@@ -124,7 +123,7 @@ void MGSlider::update() {
     const engine::Vec3 pointer = camera->screenToWorldPoint({screen.x, screen.y, 0});
     std::string name;
     if (down && !isContainerOver)
-        name = engine::Physics::raycastName(runtime(), screen, kRayLength);
+        name = TapDispatch::RaycastFunct(runtime(), screen);
     follow(pointer, down, up, name);
 }
 

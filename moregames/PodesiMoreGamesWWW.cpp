@@ -1,13 +1,12 @@
 #include "moregames/PodesiMoreGamesWWW.h"
 
 #include "core/GameSettings.h"
+#include "core/TapDispatch.h"
 #include "engine/BoxCollider.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
-#include "engine/Input.h"
 #include "engine/Log.h"
-#include "engine/Physics.h"
 #include "engine/Runtime.h"
 #include "engine/Services.h"
 #include "engine/Sprite.h"
@@ -28,12 +27,7 @@ float PodesiMoreGamesWWW::pomRangeY = 0;
 
 namespace {
 
-constexpr float kRayLength = 30;
 constexpr float kTapDistance = 0.1f;
-
-std::string nameUnder(engine::Runtime& runtime, engine::Vec2 point) {
-    return engine::Physics::raycastName(runtime, point, kRayLength);
-}
 
 } // namespace
 
@@ -208,16 +202,9 @@ void PodesiMoreGamesWWW::tap(const std::string& name) {
 }
 
 void PodesiMoreGamesWWW::update() {
-    engine::Input& input = runtime().input();
-    if (input.pointerDown())
-        rez = nameUnder(runtime(), input.pointerPosition());
-    if (input.pointerUp()) {
-        if (rez.empty() || rez == "Zatamni")
-            return;
-        const std::string name = nameUnder(runtime(), input.pointerPosition());
-        if (name == rez)
-            tap(name);
-    }
+    // Press and release on the same object (the press pattern); the actions are by name.
+    if (taps_.followPress(runtime(), rez))
+        tap(rez);
 }
 
 } // namespace game

@@ -12,6 +12,7 @@
 // its game's address through the platform's link opener. Fixed entries and banners take no tap
 // when the touch dragged the column (MGSlider::distance of 0.1 units or more).
 
+#include "core/TapDispatch.h"
 #include "engine/Component.h"
 
 #include <optional>
@@ -63,6 +64,7 @@ protected:
 
 private:
     void openLink(const std::string& url, const char* what);
+    TapDispatch taps_; // confirms taps; its table stays empty (tap() acts by name)
     bool setPicture(engine::GameObject& banner, const std::string& file);
 };
 
