@@ -24,6 +24,11 @@ std::optional<std::string> catalogueTextProblem(std::string_view text,
     if (text.size() > limits.maxBytes)
         return "the catalogue is " + std::to_string(text.size()) + " bytes, over the limit of " +
                std::to_string(limits.maxBytes);
+    // Wherever they stand (a catalogue never needs them), a document type or an entity
+    // declaration refuses the text.
+    for (std::string_view marker : {"<!DOCTYPE", "<!ENTITY"})
+        if (text.find(marker) != std::string_view::npos)
+            return std::string("the catalogue declares a document type or entities");
     // One pass over the markup: comments, CDATA and processing instructions are skipped, a
     // document type (where entities are declared) is refused, and the depth of open elements is
     // counted. Text that is no XML is left for the parser to report.
