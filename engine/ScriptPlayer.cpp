@@ -48,6 +48,7 @@ const std::map<std::string, Syntax, std::less<>>& commands() {
         {"expect-inactive", {{A::Rest}}},
         {"expect-pref", {{A::Word, A::Rest}}},
         {"expect-log", {{A::Rest}}},
+        {"wait-log", {{A::Number, A::Rest}}},
     };
     return table;
 }
@@ -291,6 +292,23 @@ ScriptResult ScriptPlayer::execute(const ScriptCommand& c) {
                                     : runtime_.log().contains(text);
         if (!has)
             return expectFail("a log line containing \"" + text + "\"", "none");
+    } else if (n == "wait-log") {
+        // Frames go on until the line appears (work outside the game, such as a download,
+        // takes real time), for at most the given seconds of real time.
+        const std::string& text = c.args[1];
+        const auto has = [&] {
+            return logSource_ ? logSource_().find(text) != std::string::npos
+                              : runtime_.log().contains(text);
+        };
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(num(0));
+        while (!has()) {
+            if (runtime_.quitRequested() || std::chrono::steady_clock::now() > deadline)
+                return expectFail(
+                    "a log line containing \"" + text + "\" within " + c.args[0] + " s", "none");
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     return {};
 }

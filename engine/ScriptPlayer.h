@@ -7,7 +7,8 @@
 //   drag X1 Y1 X2 Y2 SECONDS | back
 //   send OBJECT MESSAGE [ARG] | screenshot FILE
 //   expect-scene NAME | expect-active PATH | expect-inactive PATH | expect-pref KEY VALUE
-//   expect-log TEXT
+//   expect-log TEXT | wait-log SECONDS TEXT   (frames until a log line holds TEXT, for at most
+//                                              SECONDS of real time: downloads take real time)
 // Script coordinates are pixels from the top-left corner of the screen.
 
 #include <functional>

@@ -50,11 +50,16 @@ DesktopPlatform::DesktopPlatform(engine::Runtime& runtime, const AppOptions& opt
 
     services_.images = std::make_shared<ImageCodecs>();
     services_.web = std::make_shared<CurlWebClient>();
+    // Headless runs with the recording host also record the addresses let through.
+    auto linkRecorder = std::make_shared<std::function<void(const std::string&)>>();
     if (options.headless) {
         // Headless runs (tests, scripts) never start the desktop's browser.
         services_.links = std::make_shared<DesktopLinkOpener>(
-            [logLine](const std::vector<std::string>& argv) {
-                logLine("Headless: not opening " + (argv.size() > 1 ? argv[1] : std::string()));
+            [logLine, linkRecorder](const std::vector<std::string>& argv) {
+                const std::string url = argv.size() > 1 ? argv[1] : std::string();
+                logLine("Headless: not opening " + url);
+                if (*linkRecorder)
+                    (*linkRecorder)(url);
                 return true;
             },
             logLine);
@@ -94,6 +99,12 @@ DesktopPlatform::DesktopPlatform(engine::Runtime& runtime, const AppOptions& opt
     };
     host.links = services_.links;
     services_.host = makeHostBridge(options.host, host);
+    if (auto recording = std::dynamic_pointer_cast<RecordingHost>(services_.host)) {
+        *linkRecorder = [weak = std::weak_ptr<RecordingHost>(recording)](const std::string& url) {
+            if (auto r = weak.lock())
+                r->recordLink(url);
+        };
+    }
 
     // Drawing.
     SoftwareRenderBackend::Options render;

@@ -134,6 +134,16 @@ void RecordingHost::recordCall(std::string_view method, const std::vector<engine
         line += ",\"error\":" + jsonString(*error);
     line += '}';
     ++calls_;
+    write(std::move(line));
+}
+
+void RecordingHost::recordLink(std::string_view url) {
+    const HostClockReading t = now();
+    write("{\"frame\":" + std::to_string(t.frame) + ",\"time\":" + jsonNumber(t.time) +
+          ",\"link\":" + jsonString(url) + "}");
+}
+
+void RecordingHost::write(std::string line) {
     if (!toFile_) {
         lines_.push_back(std::move(line));
         return;

@@ -5,6 +5,9 @@
 //   {"frame":12,"time":0.2,"method":"HideBanner","args":[""]}
 //   {"frame":40,"time":0.65,"method":"HasCameraaPremission","args":[],"result":true}
 //   {"frame":41,"time":0.66,"method":"Nope","args":[],"error":"host: no method Nope"}
+// Headless runs also record each address the platform's link opener let through (after its
+// checks), though no host call carries it:
+//   {"frame":90,"time":1.5,"link":"https://store.example.com/app/..."}
 // Texts are escaped as JSON requires; bytes that are not UTF-8 become U+FFFD. Every line is
 // flushed as it is written. With `language` in the options it reports that language to the
 // splash scene at start (it never reads the desktop's locale).
@@ -32,6 +35,8 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
     int callCount() const { return calls_; }
+    // Records an address the link opener handed on.
+    void recordLink(std::string_view url);
     // The lines written so far, without their line ends, when kept in memory.
     const std::vector<std::string>& lines() const { return lines_; }
 
@@ -42,6 +47,8 @@ protected:
     void installed() override;
 
 private:
+    void write(std::string line);
+
     std::filesystem::path file_;
     std::ofstream out_;
     bool toFile_ = false;
