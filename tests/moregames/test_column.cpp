@@ -5,11 +5,13 @@
 #include "engine/BoxCollider.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
+#include "engine/Drawables.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Texture.h"
 #include "moregames/IgraPodaci.h"
 #include "moregames_fixture.h"
+#include "platform/DesktopLinkOpener.h"
 
 namespace mgtest {
 namespace {
@@ -23,7 +25,8 @@ using game::UcitajSaServera;
 class Column : public testing::Test {
 protected:
     void open(std::size_t n, bool takenOver = true, const std::string& missing = "",
-              int width = 720, int height = 1280) {
+              int width = 720, int height = 1280,
+              const std::vector<game::Catalogue::Entry>& extra = {}) {
         HOME_SCENE_OR_SKIP();
         data_ = gametest::freshFolder("dressup-column");
         auto o = MoreGamesRun::options(data_, {});
@@ -39,6 +42,8 @@ protected:
             if (e.Slika != missing)
                 fs::copy_file(sampleFolder() / e.Slika, data_ / "MoreGamesData" / e.Slika);
         }
+        for (const auto& e : extra)
+            UcitajSaServera::igre.add(e);
         UcitajSaServera::moreGamesDataPath = (data_ / "MoreGamesData").string() + "/";
         UcitajSaServera::bAzurirano = takenOver;
         run_->load("ScenaMain");
@@ -194,6 +199,25 @@ TEST_F(Column, TapsOpenTheGamesAddressAndDragsDoNot) {
     EXPECT_FALSE(g().object("MoreGames").activeSelf());
 }
 
+TEST_F(Column, AnAddressOpensOnlyThroughThePlatformsSafeLinkHandler) {
+    open(0, true, "", 720, 1280,
+         {{"file:///etc/passwd", "Hostile", "hostile.png"},
+          {"https://store.example.com/app/ok", "Fine", "fine.png"}});
+    if (!run_)
+        return;
+    std::vector<std::string> launched;
+    g().rt().platform().links = std::make_shared<platform::DesktopLinkOpener>(
+        [&](const std::vector<std::string>& argv) {
+            launched.push_back(argv.back());
+            return true;
+        },
+        [](const std::string&) {});
+    panel().tap("4");
+    EXPECT_TRUE(g().logHas("PodesiMoreGamesWWW: openURL error"));
+    panel().tap("5");
+    EXPECT_EQ(launched, (std::vector<std::string>{"https://store.example.com/app/ok"}));
+}
+
 TEST_F(Column, BannersOutsideTheWindowAreNotDrawnAndTakeNoTap) {
     open(5);
     if (!run_)
@@ -204,6 +228,16 @@ TEST_F(Column, BannersOutsideTheWindowAreNotDrawnAndTakeNoTap) {
     const engine::Vec3 below{seventh.x, -6.0f, seventh.z};
     g().tap(at(below));
     EXPECT_TRUE(g().links().opened.empty());
+    // Its picture is drawn through the window: the clip is the window's world rectangle.
+    const engine::GameObject* picture = column().find("7")->find("slika");
+    bool seen = false;
+    for (const engine::Drawable& d : engine::collectDrawables(g().rt()))
+        if (d.object == picture) {
+            seen = true;
+            ASSERT_TRUE(d.clip);
+            EXPECT_EQ(*d.clip, (engine::Rect{-3.95f, -4.0f, 6.9f, 9.2f}));
+        }
+    EXPECT_TRUE(seen);
     EXPECT_EQ(engine::Physics::raycastName(g().rt(), at(below), 30), "Zatamni");
 }
 
