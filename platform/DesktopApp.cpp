@@ -29,6 +29,11 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+SDL_Rect changedRect(const SoftwareRenderBackend& drawn) {
+    const SoftwareRasterizer::Area a = drawn.changedBox();
+    return {a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0};
+}
+
 std::string quoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
@@ -264,7 +269,8 @@ int DesktopApp::play(const AppOptions& options, std::ostream& err) {
     bool presented = false;
     platform->setFrameListener([&](SoftwareRenderBackend& drawn) {
         if (window) {
-            presented = window->presentIfNeeded(drawn.shownFrame(), drawn.frameChanged());
+            presented = window->presentIfNeeded(drawn.shownFrame(), drawn.frameChanged(),
+                                                changedRect(drawn));
         }
         noteFirstFrame();
     });
@@ -275,7 +281,8 @@ int DesktopApp::play(const AppOptions& options, std::ostream& err) {
         if (window) {
             // A script in a window: keep the window alive between the script's frames.
             platform->setFrameListener([&](SoftwareRenderBackend& drawn) {
-                window->presentIfNeeded(drawn.shownFrame(), drawn.frameChanged());
+                window->presentIfNeeded(drawn.shownFrame(), drawn.frameChanged(),
+                                        changedRect(drawn));
                 noteFirstFrame();
                 pumpEvents();
                 if (closed) {

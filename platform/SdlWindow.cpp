@@ -34,7 +34,78 @@ SdlWindow::SdlWindow(const std::string& title, int width, int height) {
         accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
+    // Without a graphics processor (an OpenGL renderer that rasterises on the processor, or
+    // SDL's own software renderer) every frame shown would go through a whole-window copy and
+    // conversion; the window's own surface takes just the rectangles that changed.
+    if (!accelerated_ || processorGl()) {
+        texture_.reset();
+        renderer_.reset();
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        accelerated_ = vsync_ = false;
+        surfaceMode_ = true;
+    }
     x11_ = X11Window::attach(window_.get());
+}
+
+bool SdlWindow::processorGl() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_.get(), &info) != 0 || !info.name ||
+        std::string(info.name).rfind("opengl", 0) != 0) {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kRenderer = 0x1F01; // GL_RENDERER
+    const unsigned char* name = get ? get(kRenderer) : nullptr;
+    if (!name) {
+        return false;
+    }
+    const std::string n(reinterpret_cast<const char*>(name));
+    return n.find("llvmpipe") != std::string::npos || n.find("softpipe") != std::string::npos ||
+           n.find("Software Rasterizer") != std::string::npos;
+}
+
+void SdlWindow::showOnSurface(const engine::Image& frame, const SDL_Rect* changedRect) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (!surface) {
+        return;
+    }
+    const GameRect box = fitGame(frame.width, frame.height, surface->w, surface->h);
+    const SDL_Rect dst{box.x, box.y, box.width, box.height};
+    if (box.width != frame.width || box.height != frame.height || !changedRect) {
+        // The whole window: bars, then the frame (stretched while the window is being resized;
+        // the game draws its frames at the window's size).
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        SdlSurfacePtr source(SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(frame.rgba.data()), frame.width, frame.height, 32,
+            frame.width * 4, SDL_PIXELFORMAT_RGBA32));
+        if (source) {
+            SDL_SetSurfaceBlendMode(source.get(), SDL_BLENDMODE_NONE);
+            SDL_Rect to = dst;
+            SDL_BlitScaled(source.get(), nullptr, surface, &to);
+        }
+        SDL_UpdateWindowSurface(window_.get());
+        return;
+    }
+    SDL_Rect part{0, 0, frame.width, frame.height};
+    if (!SDL_IntersectRect(changedRect, &part, &part)) {
+        return;
+    }
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_LockSurface(surface);
+    }
+    auto* out = static_cast<std::uint8_t*>(surface->pixels) +
+                static_cast<std::size_t>(dst.y + part.y) * surface->pitch +
+                static_cast<std::size_t>(dst.x + part.x) * surface->format->BytesPerPixel;
+    SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_RGBA32,
+                      frame.rgba.data() +
+                          (static_cast<std::size_t>(part.y) * frame.width + part.x) * 4,
+                      frame.width * 4, surface->format->format, out, surface->pitch);
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    const SDL_Rect shown{dst.x + part.x, dst.y + part.y, part.w, part.h};
+    SDL_UpdateWindowSurfaceRects(window_.get(), &shown, 1);
 }
 
 SdlWindow::~SdlWindow() {
@@ -52,6 +123,9 @@ SdlWindow::~SdlWindow() {
 }
 
 std::string SdlWindow::rendererName() const {
+    if (surfaceMode_) {
+        return "window surface";
+    }
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name) {
         return info.name;
@@ -73,17 +147,22 @@ bool SdlWindow::windowGone(const SDL_Event& event) {
 
 std::pair<int, int> SdlWindow::drawableSize() const {
     int w = 0, h = 0;
+    if (surfaceMode_) {
+        SDL_GetWindowSizeInPixels(window_.get(), &w, &h);
+        return {w, h};
+    }
     if (SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0) {
         SDL_GetWindowSize(window_.get(), &w, &h);
     }
     return {w, h};
 }
 
-bool SdlWindow::presentIfNeeded(const engine::Image& frame, bool changed) {
+bool SdlWindow::presentIfNeeded(const engine::Image& frame, bool changed,
+                                const SDL_Rect& changedRect) {
     if (!changed && !stale_) {
         return false;
     }
-    present(frame);
+    show(frame, stale_ ? nullptr : &changedRect);
     return true;
 }
 
@@ -98,21 +177,38 @@ int SdlWindow::refreshRate() const {
 }
 
 void SdlWindow::present(const engine::Image& frame) {
+    show(frame, nullptr);
+}
+
+void SdlWindow::show(const engine::Image& frame, const SDL_Rect* changedRect) {
     if (frame.empty() || gone_) {
         return;
     }
     stale_ = false;
+    if (surfaceMode_) {
+        showOnSurface(frame, changedRect);
+        return;
+    }
     if (!texture_ || textureW_ != frame.width || textureH_ != frame.height) {
         // The frame's bytes are R, G, B, A in memory: ABGR8888 on a little-endian machine.
         texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32,
                                          SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height));
         textureW_ = frame.width;
         textureH_ = frame.height;
+        changedRect = nullptr;
         if (!texture_) {
             return;
         }
     }
-    SDL_UpdateTexture(texture_.get(), nullptr, frame.rgba.data(), frame.width * 4);
+    SDL_Rect part{0, 0, frame.width, frame.height};
+    if (changedRect && !SDL_IntersectRect(changedRect, &part, &part)) {
+        part = {0, 0, 0, 0};
+    }
+    if (part.w > 0 && part.h > 0) {
+        const std::uint8_t* first =
+            frame.rgba.data() + (static_cast<std::size_t>(part.y) * frame.width + part.x) * 4;
+        SDL_UpdateTexture(texture_.get(), &part, first, frame.width * 4);
+    }
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
     // The frame keeps its proportions, centred; bars fill the rest.

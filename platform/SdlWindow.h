@@ -2,8 +2,9 @@
 
 // The game's window: resizable, portrait by default, with F11 for fullscreen. It shows the frames
 // the software renderer draws: each frame is streamed into a texture and put on screen by SDL's
-// renderer, accelerated (with vsync) where the machine has it and SDL's software renderer where
-// not, so the picture is the same either way. A frame keeps its proportions: it is centred in
+// renderer where the machine has a graphics processor (with vsync), and straight onto the window's
+// surface where not (only the rectangle that changed is converted and sent), so the picture is
+// the same either way. A frame keeps its proportions: it is centred in
 // the drawable area with bars around it (see Letterbox.h).
 //
 // On X11 without a window manager (Xvfb), where a fullscreen request is never carried out,
@@ -30,8 +31,9 @@ public:
 
     void present(const engine::Image& frame);
     // Shows the frame only when it changed since it was last shown, or when the window needs
-    // its picture again (exposed, resized, fullscreen toggled). True when it was shown.
-    bool presentIfNeeded(const engine::Image& frame, bool changed);
+    // its picture again (exposed, resized, fullscreen toggled); only the rectangle that changed
+    // is copied to the screen's texture. True when it was shown.
+    bool presentIfNeeded(const engine::Image& frame, bool changed, const SDL_Rect& changedRect);
     // The window has to show its picture again (call on exposure and size changes).
     void invalidate() { stale_ = true; }
     // Frames a second of the display the window is on (60 when it does not say).
@@ -53,6 +55,9 @@ public:
 
 private:
     bool emulateFullscreen(bool on);
+    void show(const engine::Image& frame, const SDL_Rect* changedRect);
+    void showOnSurface(const engine::Image& frame, const SDL_Rect* changedRect);
+    bool processorGl() const;
 
     std::unique_ptr<X11Window> x11_; // declared first: it goes after the window
     SdlWindowPtr window_;
@@ -63,7 +68,8 @@ private:
     bool emulated_ = false; // fullscreen is the borderless window over the display
     bool gone_ = false;
     bool stale_ = true;
-    SDL_Rect windowed_{}; // where the window was before the emulated fullscreen
+    bool surfaceMode_ = false; // frames go to the window's surface, not through a renderer
+    SDL_Rect windowed_{};      // where the window was before the emulated fullscreen
 };
 
 } // namespace platform

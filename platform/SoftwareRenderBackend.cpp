@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -21,6 +22,7 @@ void SoftwareRenderBackend::drawComposed(const FrameComposer::Frame& composed, i
     raster_.draw(composed.quads, frame_);
     damage_.reset();
     changed_ = true;
+    changedBox_ = {0, 0, frame_.width, frame_.height};
 }
 
 void SoftwareRenderBackend::drawChanges(const FrameComposer::Frame& composed, int width,
@@ -35,6 +37,15 @@ void SoftwareRenderBackend::drawChanges(const FrameComposer::Frame& composed, in
         damage_.update(composed.quads, raster_.howDrawn(composed.quads.size()), width, height,
                        composed.background);
     changed_ = !areas.empty();
+    changedBox_ = {};
+    for (const auto& a : areas) {
+        changedBox_ = changedBox_.x1 > changedBox_.x0
+                          ? SoftwareRasterizer::Area{std::min(changedBox_.x0, a.x0),
+                                                     std::min(changedBox_.y0, a.y0),
+                                                     std::max(changedBox_.x1, a.x1),
+                                                     std::max(changedBox_.y1, a.y1)}
+                          : a;
+    }
     if (changed_) {
         raster_.drawPrepared(frame_, areas, composed.background);
         ++framesRedrawn_;
@@ -52,16 +63,41 @@ void SoftwareRenderBackend::draw(engine::Runtime& runtime) {
     } else {
         drawChanges(composed_, screen.width, screen.height);
     }
-    ads_.reset();
+    // The placeholders over the frame: the shown picture is made again only when the frame or
+    // what the placeholders show (which, the countdown's whole seconds) changed.
+    std::optional<AdView> ads;
     if (options_.ads) {
-        if (auto ads = options_.ads(); ads && (ads->bannerShown || ads->interstitialShown)) {
-            ads_ = std::move(ads);
-            adsTime_ = runtime.time().timeAsDouble();
-            adsDpi_ = screen.dpi;
-            shownStale_ = true;
-            changed_ = true;
+        if (auto now = options_.ads(); now && (now->bannerShown || now->interstitialShown)) {
+            ads = std::move(now);
         }
     }
+    const double time = runtime.time().timeAsDouble();
+    auto look = [](const std::optional<AdView>& a, double at) {
+        return a ? std::to_string(a->bannerShown) + std::to_string(a->interstitialShown) +
+                       a->interstitialPlacement + "/" +
+                       std::to_string(
+                           static_cast<int>(std::ceil(std::max(0.0, a->interstitialEndsAt - at))))
+                 : std::string();
+    };
+    const bool adsChanged = look(ads, time) != look(ads_, adsTime_) || adsDpi_ != screen.dpi;
+    if (adsChanged) {
+        shownWhole_ = true;
+        changed_ = true;
+        changedBox_ = {0, 0, frame_.width, frame_.height};
+    }
+    if (changed_) {
+        shownStale_ = true;
+        const SoftwareRasterizer::Area& c = changedBox_;
+        shownDirty_ = shownDirty_.x1 > shownDirty_.x0
+                          ? SoftwareRasterizer::Area{std::min(shownDirty_.x0, c.x0),
+                                                     std::min(shownDirty_.y0, c.y0),
+                                                     std::max(shownDirty_.x1, c.x1),
+                                                     std::max(shownDirty_.y1, c.y1)}
+                          : c;
+    }
+    ads_ = std::move(ads);
+    adsTime_ = time;
+    adsDpi_ = screen.dpi;
     raster_.endFrame();
     if (composer_.text()) {
         composer_.text()->endFrame();
@@ -74,9 +110,28 @@ const engine::Image& SoftwareRenderBackend::shownFrame() {
         return frame_;
     }
     if (shownStale_) {
-        shown_ = frame_;
-        drawAds(*ads_, frame_.width, frame_.height, adsDpi_, adsTime_);
+        // Where only the scene changed, away from the placeholders, just that part is copied.
+        const SoftwareRasterizer::Area& d = shownDirty_;
+        const int adsBottom =
+            ads_->interstitialShown
+                ? frame_.height
+                : static_cast<int>(
+                      std::ceil(std::max(8.0f, bannerHeightPixels(frame_.height, adsDpi_)))) +
+                      1;
+        const bool partly = !shownWhole_ && shown_.width == frame_.width &&
+                            shown_.height == frame_.height && d.y0 >= adsBottom;
+        if (partly) {
+            const auto n = static_cast<std::size_t>(d.x1 - d.x0) * 4;
+            for (int y = d.y0; y < d.y1; ++y) {
+                std::memcpy(shown_.at(d.x0, y), frame_.at(d.x0, y), n);
+            }
+        } else {
+            shown_ = frame_;
+            drawAds(*ads_, frame_.width, frame_.height, adsDpi_, adsTime_);
+        }
         shownStale_ = false;
+        shownWhole_ = false;
+        shownDirty_ = {};
     }
     return shown_;
 }

@@ -56,6 +56,8 @@ public:
     // False when the last frame looked exactly like the one before it (nothing was drawn): a
     // window need not show it again.
     bool frameChanged() const { return changed_; }
+    // The rectangle around what changed in it (the whole frame after a full redraw).
+    SoftwareRasterizer::Area changedBox() const { return changedBox_; }
     // Frames in which something was drawn again, and the pixels drawn again in them.
     std::uint64_t framesRedrawn() const { return framesRedrawn_; }
     std::uint64_t pixelsRedrawn() const { return pixelsRedrawn_; }
@@ -86,9 +88,12 @@ private:
     double adsTime_ = 0;
     float adsDpi_ = 0;
     bool shownStale_ = false;
+    bool shownWhole_ = true;                // the shown picture must be made whole again
+    SoftwareRasterizer::Area shownDirty_{}; // what changed since it was last made
     std::uint64_t framesDrawn_ = 0;
     std::uint64_t framesRedrawn_ = 0, pixelsRedrawn_ = 0;
     bool changed_ = true;
+    SoftwareRasterizer::Area changedBox_{};
     DamageTracker damage_;
     std::map<std::filesystem::path, std::unique_ptr<CaptureWriter>> writers_;
 };
