@@ -1,5 +1,6 @@
 #include "dressup/Glavna.h"
 
+#include "core/AudioSwitches.h"
 #include "core/BackgroundAspect.h"
 #include "core/PrefKeys.h"
 #include "engine/AudioSource.h"
@@ -64,21 +65,15 @@ void Glavna::start() {
 }
 
 void Glavna::MusicControl() {
-    engine::Preferences& prefs = runtime().prefs();
-    const bool on = prefs.hasKey(prefkey::kMusic) && prefs.getInt(prefkey::kMusic) != 0;
-    zvuk = !on;
+    zvuk = audioswitch::flip(runtime().prefs(), prefkey::kMusic);
     setActive(musicON, zvuk);
     setActive(musicOFF, !zvuk);
     setActive(backMusic, zvuk);
-    prefs.setInt(prefkey::kMusic, zvuk ? 1 : 0);
 }
 
 void Glavna::SoundControl() {
-    engine::Preferences& prefs = runtime().prefs();
-    const bool on = prefs.hasKey(prefkey::kSound) && prefs.getInt(prefkey::kSound) != 0;
-    sound = !on;
+    sound = audioswitch::flip(runtime().prefs(), prefkey::kSound);
     showSound(sound);
-    prefs.setInt(prefkey::kSound, sound ? 1 : 0);
 }
 
 } // namespace game

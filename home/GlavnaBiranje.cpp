@@ -1,8 +1,10 @@
 #include "home/GlavnaBiranje.h"
 
+#include "core/AudioSwitches.h"
 #include "core/BackgroundAspect.h"
 #include "core/GameSettings.h"
 #include "core/ObjectToggles.h"
+#include "core/PrefKeys.h"
 #include "dressup/ButtonManager.h"
 #include "engine/Animation.h"
 #include "engine/Animator.h"
@@ -42,9 +44,9 @@ std::string GlavnaBiranje::linkPP;
 
 void GlavnaBiranje::awake() {
     auto& prefs = runtime().prefs();
-    if (!prefs.hasKey("sound"))
-        prefs.setInt("sound", 1);
-    sound = prefs.getInt("sound", 1);
+    if (!prefs.hasKey(prefkey::kSound))
+        prefs.setInt(prefkey::kSound, 1);
+    sound = prefs.getInt(prefkey::kSound, 1);
     if (sound == 1) {
         showSwitch(soundON, soundOFF, true);
     } else {
@@ -53,9 +55,9 @@ void GlavnaBiranje::awake() {
             if (talk)
                 talk->setVolume(0);
     }
-    if (!prefs.hasKey("zvuk"))
-        prefs.setInt("zvuk", 1);
-    zvuk = prefs.getInt("zvuk", 0);
+    if (!prefs.hasKey(prefkey::kMusic))
+        prefs.setInt(prefkey::kMusic, 1);
+    zvuk = prefs.getInt(prefkey::kMusic, 0);
     if (zvuk == 1) {
         showSwitch(musicON, musicOFF, true);
         setActive(homeSound, true);
@@ -232,33 +234,19 @@ engine::Routine GlavnaBiranje::ButtonsColliderState(bool active) {
 // ---- Switches -----------------------------------------------------------------------------------
 
 void GlavnaBiranje::MusicControl() {
-    auto& prefs = runtime().prefs();
-    const bool on = prefs.hasKey("zvuk") && prefs.getInt("zvuk", 0) != 0;
-    if (on) {
-        showSwitch(musicON, musicOFF, false);
-        setActive(homeSound, false);
-        prefs.setInt("zvuk", 0);
-    } else {
-        showSwitch(musicON, musicOFF, true);
-        setActive(homeSound, true);
-        prefs.setInt("zvuk", 1);
-    }
+    const bool now = audioswitch::flip(runtime().prefs(), prefkey::kMusic);
+    showSwitch(musicON, musicOFF, now);
+    setActive(homeSound, now);
 }
 
 void GlavnaBiranje::SoundControl() {
-    auto& prefs = runtime().prefs();
-    const bool on = prefs.hasKey("sound") && prefs.getInt("sound", 0) != 0;
-    const bool now = !on;
-    showSwitch(soundON, soundOFF, now);
-    prefs.setInt("sound", now ? 1 : 0);
+    showSwitch(soundON, soundOFF, audioswitch::flip(runtime().prefs(), prefkey::kSound));
 }
 
 void GlavnaBiranje::OsveziPrekidace() {
-    auto& prefs = runtime().prefs();
-    const bool music = prefs.hasKey("zvuk") && prefs.getInt("zvuk", 0) != 0;
-    const bool sounds = prefs.hasKey("sound") && prefs.getInt("sound", 0) != 0;
-    showSwitch(musicON, musicOFF, music);
-    showSwitch(soundON, soundOFF, sounds);
+    const auto& prefs = runtime().prefs();
+    showSwitch(musicON, musicOFF, audioswitch::isOn(prefs, prefkey::kMusic));
+    showSwitch(soundON, soundOFF, audioswitch::isOn(prefs, prefkey::kSound));
 }
 
 // ---- Back key and dialogs -----------------------------------------------------------------------
@@ -413,7 +401,7 @@ engine::Routine GlavnaBiranje::PustiSamoParticle() {
 // ---- Characters ---------------------------------------------------------------------------------
 
 void GlavnaBiranje::StartCharacterPositions() {
-    const std::string jezik = runtime().prefs().getString("jezik", "local_en");
+    const std::string jezik = runtime().prefs().getString(prefkey::kLanguage, "local_en");
     static constexpr std::string_view kFirst = "local_en, local_bl, local_cz, local_de, local_el, "
                                                "local_fr, local_hr, local_hu, local_nl, local_pl, "
                                                "local_ru, local_sr, local_sw";
@@ -471,7 +459,7 @@ void GlavnaBiranje::introduceOnPage(int page) {
 }
 
 engine::Routine GlavnaBiranje::IntroduceDinah() {
-    const std::int32_t s = runtime().prefs().getInt("sound", 1);
+    const std::int32_t s = runtime().prefs().getInt(prefkey::kSound, 1);
     if (soundHome)
         soundHome->PlayIntroduceDinah();
     const std::string path = std::string(kButtonPath) + "1";
@@ -491,9 +479,9 @@ engine::Routine GlavnaBiranje::IntroduceDinah() {
         co_await engine::waitSeconds(0.2);
         if (showAdds) {
             auto& prefs = runtime().prefs();
-            if (prefs.getInt("brUlaza", 0) == 3) {
+            if (prefs.getInt(prefkey::kStartCount, 0) == 3) {
                 runtime().log().info("RATE US");
-                prefs.setInt("brUlaza", 4);
+                prefs.setInt(prefkey::kStartCount, 4);
                 setActive(rateDialog, true);
             }
         }
@@ -503,7 +491,7 @@ engine::Routine GlavnaBiranje::IntroduceDinah() {
 
 namespace {
 engine::Routine introduce(GlavnaBiranje& self, Sound* sound, int number) {
-    const std::int32_t s = self.runtime().prefs().getInt("sound", 1);
+    const std::int32_t s = self.runtime().prefs().getInt(prefkey::kSound, 1);
     if (sound) {
         if (number == 2)
             sound->PlayIntroduceAria();

@@ -1,5 +1,6 @@
 #include "home/Sound.h"
 
+#include "core/PrefKeys.h"
 #include "engine/AudioClip.h"
 #include "engine/AudioSource.h"
 #include "engine/GameObject.h"
@@ -11,7 +12,7 @@
 namespace game {
 
 void Sound::start() {
-    sound = runtime().prefs().getInt("sound", 0);
+    sound = runtime().prefs().getInt(prefkey::kSound, 0);
     const bool on = sound == 1;
     if (click)
         click->setEnabled(on);
@@ -26,7 +27,7 @@ engine::AudioSource* Sound::characterSource(int number) const {
 
 void Sound::playIntroduction(int number, const std::shared_ptr<engine::AudioClip>& clip,
                              bool louder) {
-    const std::int32_t s = runtime().prefs().getInt("sound", 0);
+    const std::int32_t s = runtime().prefs().getInt(prefkey::kSound, 0);
     auto* source = characterSource(number);
     if (!source)
         return;
@@ -53,8 +54,8 @@ void Sound::PlayIntroduceCharacter4() {
 
 void Sound::PlayClickSound() {
     auto& prefs = runtime().prefs();
-    if (prefs.hasKey("sound"))
-        sound = prefs.getInt("sound", 0);
+    if (prefs.hasKey(prefkey::kSound))
+        sound = prefs.getInt(prefkey::kSound, 0);
     if (!click)
         return;
     click->setEnabled(sound == 1);

@@ -1,5 +1,7 @@
 #include "ui/SettingMenu.h"
 
+#include "core/AudioSwitches.h"
+#include "core/PrefKeys.h"
 #include "engine/AudioListener.h"
 #include "engine/AudioSource.h"
 #include "engine/GameObject.h"
@@ -42,8 +44,8 @@ void SettingMenu::start() {
 
 void SettingMenu::showStoredState() {
     auto& prefs = runtime().prefs();
-    const std::int32_t m = prefs.getInt("zvuk", 0);
-    const std::int32_t s = prefs.getInt("sound", 0);
+    const std::int32_t m = prefs.getInt(prefkey::kMusic, 0);
+    const std::int32_t s = prefs.getInt(prefkey::kSound, 0);
     if (m == 1) {
         setActive(musicON, true);
         enableMusic(homeSound);
@@ -89,36 +91,26 @@ void SettingMenu::ChangeVolume(float value) {
 
 void SettingMenu::MusicControl() {
     clickSound();
-    auto& prefs = runtime().prefs();
-    if (prefs.hasKey("zvuk") && prefs.getInt("zvuk", 0) != 0) {
-        zvuk_ = false;
-        setActive(musicOFF, true);
-        setActive(musicON, false);
-        setActive(homeSound, false);
-        label("settingmenu***dugmeMusic");
-        prefs.setInt("zvuk", 0);
-    } else {
-        zvuk_ = true;
-        setActive(musicON, true);
+    zvuk_ = audioswitch::flip(runtime().prefs(), prefkey::kMusic);
+    setActive(musicON, zvuk_);
+    setActive(musicOFF, !zvuk_);
+    if (zvuk_)
         enableMusic(homeSound);
-        setActive(musicOFF, false);
-        label("settingmenu***dugmeMusic");
-        prefs.setInt("zvuk", 1);
-    }
+    else
+        setActive(homeSound, false);
+    label("settingmenu***dugmeMusic");
     tellController();
 }
 
 void SettingMenu::SoundControl() {
     // The click follows the state before the toggle: switching sound on is silent.
     clickSound();
-    auto& prefs = runtime().prefs();
-    const bool on = !prefs.hasKey("sound") || prefs.getInt("sound", 0) == 0;
+    const bool on = audioswitch::flip(runtime().prefs(), prefkey::kSound);
     sound_ = on;
     setActive(soundON, on);
     setActive(soundOFF, !on);
     setVoices(on ? 0.9f : 0.0f);
     label("settingmenu***dugmeSound");
-    prefs.setInt("sound", on ? 1 : 0);
     tellController();
 }
 
