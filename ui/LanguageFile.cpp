@@ -1,5 +1,6 @@
 #include "ui/LanguageFile.h"
 
+#include "core/PrefKeys.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
@@ -14,7 +15,7 @@
 namespace game::jezik {
 
 std::string storedCode(engine::Runtime& runtime) {
-    return runtime.prefs().getString(kPreferenceKey, "");
+    return runtime.prefs().getString(prefkey::kLanguage, "");
 }
 
 std::shared_ptr<engine::TextAsset> loadFile(engine::Runtime& runtime, const std::string& code) {

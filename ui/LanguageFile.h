@@ -16,7 +16,6 @@ class TextAsset;
 
 namespace game::jezik {
 
-inline constexpr std::string_view kPreferenceKey = "jezik";
 inline constexpr std::string_view kFolder = "Lokalizacija/";
 inline constexpr std::string_view kEnglish = "local_en";
 inline constexpr std::string_view kArabic = "local_ar";
