@@ -223,6 +223,7 @@ private:
     void setColliders(bool enabled);
     void openLink(const std::string& url);
     bool choosingOrShooting() const;
+    void showButtonsAgain();
     // The permission flows: true when the flag says the shoot may open.
     bool cameraPermission();
     bool galleryPermission();

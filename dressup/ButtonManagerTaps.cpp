@@ -94,6 +94,17 @@ engine::GameObject* ButtonManager::touchedByName(const std::string& name) const 
     return nullptr;
 }
 
+void ButtonManager::showButtonsAgain() {
+    const bool wasHidden = dugmiciSvi && !dugmiciSvi->activeSelf();
+    setActive(dugmiciSvi, true);
+    // Shown again, the side panel and the slide-out buttons start from their resting states
+    // (their animators start over): the flags follow, so the next touch slides them out.
+    if (wasHidden) {
+        buttonsDole = 0;
+        isButtonsDown = 0;
+    }
+}
+
 // ---- The frame's back key and touch
 // ----------------------------------------------------------------
 
@@ -111,7 +122,7 @@ bool ButtonManager::backKey() {
         startRoutine(ButtonsColliderState(true));
         placeCamera(runtime(), false, true, true);
         setActive(allButtons, true);
-        setActive(dugmiciSvi, true);
+        showButtonsAgain();
         setActive(elementiSvi, true);
         Adtools_3::ShowBanner(runtime());
         setActive(moreGamesDialog, false);
@@ -282,7 +293,7 @@ void ButtonManager::buildTaps() {
         AnimateButton(touched);
         clickSound();
         placeCamera(runtime(), true, false, true);
-        setActive(dugmiciSvi, true);
+        showButtonsAgain();
         setActive(allButtons, true);
         setActive(elementiSvi, true);
         setActive(moreGamesDialog, false);

@@ -34,6 +34,19 @@ inline std::vector<std::string> labelsIn(const std::filesystem::path& calls) {
     return out;
 }
 
+// The host methods in a recording host's call log, in the order they were called.
+inline std::vector<std::string> methodsIn(const std::filesystem::path& calls) {
+    std::vector<std::string> out;
+    std::ifstream in(calls);
+    const std::string marker = R"("method":")";
+    for (std::string line; std::getline(in, line);)
+        if (auto at = line.find(marker); at != std::string::npos) {
+            const auto from = at + marker.size();
+            out.push_back(line.substr(from, line.find('"', from) - from));
+        }
+    return out;
+}
+
 struct GameRun {
     int exitCode = -1;
     std::string output; // what the game printed (its log and any script failure)

@@ -11,6 +11,7 @@
 #include "engine/GameObject.h"
 #include "engine/ParticleSystem.h"
 #include "engine/SpriteRenderer.h"
+#include "game_run.h"
 #include "home/GlavnaBiranje.h"
 #include "play_fixture.h"
 
@@ -438,6 +439,7 @@ TEST_F(PlayButtons, ClosingMoreGamesByButtonZeroesTheCameraYAndByBackKeyItsX) {
     for (bool byButton : {true, false}) {
         SCOPED_TRACE(byButton ? "button" : "back key");
         open();
+        sidePanel();
         g().tapObject(kRight + "btnMoreGames");
         auto& camera = g().object("Main Camera");
         camera.setLocalPosition({3, 4, -10});
@@ -450,6 +452,12 @@ TEST_F(PlayButtons, ClosingMoreGamesByButtonZeroesTheCameraYAndByBackKeyItsX) {
                   byButton ? (engine::Vec3{3, 0, -10}) : (engine::Vec3{0, 4, -10}));
         EXPECT_FLOAT_EQ(engine::Camera::main(g().rt())->orthographicSize, 14);
         EXPECT_FALSE(active("MoreGames"));
+        // The buttons come back at rest, the side panel hidden: one touch slides it in again.
+        EXPECT_EQ(ButtonManager::buttonsDole, 0);
+        g().seconds(0.4);
+        sidePanel();
+        EXPECT_EQ(ButtonManager::buttonsDole, 1);
+        EXPECT_TRUE(g().component<engine::Animator>(kRight + "ostliHolder").isInState("show"));
     }
 }
 
@@ -514,6 +522,53 @@ TEST_F(PlayButtons, TheCloseEventBringsTheBannerBackOnlyForAboutAndMoreGames) {
                   std::string(dialog) == "MenuChoose" ? Lines{} : Lines{"ShowBanner"});
         EXPECT_EQ(labelsSince(labels), Lines{"ScenaBiranjeShop***Cancel"});
     }
+}
+
+// ---- A whole session, as the player has it
+// ------------------------------------------------------------------------
+
+TEST(PlaySession, ThePlayersRoundTripThroughEveryScreenAndHomeTwice) {
+    REQUIRE_BUILT_CONTENT();
+    const auto dir = gametest::freshFolder("dressup-play-session");
+    const auto run = gametest::runHeadless(
+        dir, std::filesystem::path(DRESSUP_SOURCE_DIR) / "tests/scripts/play_session.txt",
+        {"--seed", "1", "--start-scene", "ScenaPlay", "--pref-int", "sound=1", "--pref-int",
+         "zvuk=1"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // The labels of the session's steps, in their order.
+    const Lines steps{"Scenaplay***btnMenu",        "ScenaBiranje***btnPoz2",
+                      "ScenaBiranje***btnMusicON",  "ScenaBiranje***btnAbout",
+                      "ScenaBiranje***btnMoreGame", "Scenaplay***btnHome",
+                      "ScenaBiranje***Character1"};
+    const auto labels = gametest::labelsIn(dir / "calls.jsonl");
+    auto at = labels.begin();
+    for (const auto& step : steps) {
+        at = std::find(at, labels.end(), step);
+        EXPECT_NE(at, labels.end()) << step;
+    }
+    // About and more games hide the banner; the back key brings it back each time.
+    const auto methods = gametest::methodsIn(dir / "calls.jsonl");
+    Lines banner;
+    for (const auto& m : methods)
+        if (m == "HideBanner" || m == "ShowBanner")
+            banner.push_back(m);
+    const std::string sequence = [&] {
+        std::string s;
+        for (const auto& b : banner)
+            s += b == "HideBanner" ? 'H' : 'S';
+        return s;
+    }();
+    EXPECT_NE(sequence.find("HSHS"), std::string::npos) << sequence;
+    for (int i = 0; i <= 10; ++i)
+        EXPECT_TRUE(std::filesystem::exists(
+            dir / "play-session" /
+            (std::to_string(i) + "-" +
+             std::vector<std::string>{"start", "side-panel", "shuffling", "shuffled", "background",
+                                      "music-off", "about", "more-games", "closed", "home",
+                                      "play-again"}[static_cast<std::size_t>(i)] +
+             ".png")))
+            << i;
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
