@@ -11,7 +11,7 @@
 
 #if DRESSUP_HAVE_GAME
 #include "core/GameSettings.h"
-#include "core/GameStartup.h"
+#include "app/GameStart.h"
 #endif
 
 int main(int argc, char** argv) {

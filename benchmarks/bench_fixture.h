@@ -4,7 +4,7 @@
 // renderer, pictures read by the platform's decoders, a memory-only preferences store and every
 // engine and game component.
 
-#include "core/GameStartup.h"
+#include "app/GameStart.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"

@@ -3,7 +3,6 @@
 #include "engine/FileRead.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
-#include "home/GlavnaBiranje.h"
 
 #include <utility>
 #include <yaml-cpp/yaml.h>
@@ -191,12 +190,6 @@ const GameSettings& GameSettings::current() {
 
 void GameSettings::install(GameSettings settings) {
     currentSettings() = std::move(settings);
-    const GameSettings& s = currentSettings();
-    GlavnaBiranje::linkRateUs = s.storePage();
-    GlavnaBiranje::linkMoreGames = s.developerPage();
-    GlavnaBiranje::linkSite = s.site();
-    GlavnaBiranje::linkFB = s.socialPage();
-    GlavnaBiranje::linkPP = s.privacyPage();
 }
 
 } // namespace game

@@ -67,8 +67,8 @@ public:
 
     // The settings the components read. Before install(), the built-in values.
     static const GameSettings& current();
-    // Makes `settings` current and sets the home controller's link fields from it. Called once
-    // at start (GameStartup), and by tests.
+    // Makes `settings` current. Called once at start (app/GameStart.cpp, which then hands the
+    // links to the controllers that keep them), and by tests.
     static void install(GameSettings settings);
 
     // True for "http://host...", "https://host..." and "market://..." with no blanks or control

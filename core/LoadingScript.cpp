@@ -5,12 +5,12 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
-#include "home/GlavnaBiranje.h"
 #include "host/Adtools_3.h"
 
 namespace game {
 
 std::string LoadingScript::NextLevel;
+std::optional<std::string> LoadingScript::loadingScene;
 
 void LoadingScript::visit(engine::Visitor& v) {
     v.field("textLoading", textLoading);
@@ -29,9 +29,9 @@ void LoadingScript::onEnable() {
 }
 
 void LoadingScript::start() {
-    if (GlavnaBiranje::loadingScene == "ScenaPlay") {
+    if (loadingScene == "ScenaPlay") {
         NextLevel = "ScenaPlay";
-        GlavnaBiranje::loadingScene = "ScenaMain";
+        loadingScene = "ScenaMain";
     } else {
         NextLevel = "ScenaMain";
     }

@@ -32,13 +32,20 @@
 
 namespace game {
 
-std::optional<std::string> GlavnaBiranje::loadingScene;
 bool GlavnaBiranje::jednomKliknutoMoreGames = false;
 std::string GlavnaBiranje::linkRateUs;
 std::string GlavnaBiranje::linkMoreGames;
 std::string GlavnaBiranje::linkSite;
 std::string GlavnaBiranje::linkFB;
 std::string GlavnaBiranje::linkPP;
+
+void GlavnaBiranje::takeLinks(const GameSettings& settings) {
+    linkRateUs = settings.storePage();
+    linkMoreGames = settings.developerPage();
+    linkSite = settings.site();
+    linkFB = settings.socialPage();
+    linkPP = settings.privacyPage();
+}
 
 // ---- Life ---------------------------------------------------------------------------------------
 

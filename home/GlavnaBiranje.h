@@ -18,6 +18,7 @@
 //
 // The process-wide fields below outlive the scene (see the loading scene and the play scene).
 
+#include "core/LoadingScript.h"
 #include "core/TapDispatch.h"
 #include "engine/Component.h"
 
@@ -34,6 +35,7 @@ class GameObject;
 namespace game {
 
 class DugmiciKomunikacija;
+class GameSettings;
 class ScrollSnapRect;
 class Sound;
 
@@ -43,11 +45,11 @@ public:
 
     // The hand-over to the loading scene: "ScenaPlay" once a character has been chosen, put back
     // to "ScenaMain" by the loading scene that used it. No text at process start.
-    static std::optional<std::string> loadingScene;
+    static inline std::optional<std::string>& loadingScene = LoadingScript::loadingScene;
     // Set whenever the more-games panel is opened (home, play or final screen); never cleared.
     static bool jednomKliknutoMoreGames;
 
-    // The configured links, set once when the process starts (GameSettings::install) and not
+    // The configured links, handed over once when the process starts (takeLinks) and not
     // rewritten: the game's store page, the maker's developer page in the store, the maker's web
     // site, social page and privacy-policy page.
     static std::string linkRateUs;
@@ -55,6 +57,9 @@ public:
     static std::string linkSite;
     static std::string linkFB;
     static std::string linkPP;
+
+    // Takes the configured links from the settings (the program's start calls it).
+    static void takeLinks(const GameSettings& settings);
 
     static constexpr std::string_view kScrollbarPath = "Characters/Holder/ScrollRect/Scrollbar";
     static constexpr std::string_view kButtonPath = "Characters/Holder/ScrollRect/Holder/Button";

@@ -6,7 +6,7 @@
 // in-memory recording host.
 
 #include "core/GameSettings.h"
-#include "core/GameStartup.h"
+#include "app/GameStart.h"
 #include "core/LoadingScript.h"
 #include "core/Splash.h"
 #include "engine/ComponentRegistry.h"

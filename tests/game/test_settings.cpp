@@ -171,7 +171,7 @@ TEST(Settings, OnlyARegularFileOfBoundedSizeIsRead) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(Settings, InstallSetsTheHomeControllersLinks) {
+TEST(Settings, TheHomeControllerTakesItsLinksFromTheInstalledSettings) {
     GameSettings s;
     s.apply(R"(
 links:
@@ -183,6 +183,7 @@ links:
 )",
             "t");
     GameSettings::install(s);
+    game::GlavnaBiranje::takeLinks(GameSettings::current());
     EXPECT_EQ(game::GlavnaBiranje::linkRateUs, "https://s.example/store");
     EXPECT_EQ(game::GlavnaBiranje::linkMoreGames, "https://s.example/dev");
     EXPECT_EQ(game::GlavnaBiranje::linkSite, "https://s.example/");
