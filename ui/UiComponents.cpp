@@ -4,6 +4,7 @@
 #include "ui/ForsirajIspred.h"
 #include "ui/ForsirajIspred_2.h"
 #include "ui/GasiZvuk.h"
+#include "ui/KlizacJacine.h"
 #include "ui/Lokalizacija.h"
 #include "ui/LokalizacijaHome.h"
 #include "ui/PoravnajDesnoDole.h"
@@ -35,6 +36,7 @@ void registerUiComponents(engine::ComponentRegistry& registry) {
     registry.add<ForsirajIspred_2>();
     registry.add<ispredText>();
     registry.add<SettingMenu>();
+    registry.add<KlizacJacine>();
     registry.add<GasiZvuk>();
     registry.add<zainter>();
 }

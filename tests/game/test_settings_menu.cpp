@@ -208,17 +208,41 @@ TEST_F(SettingsDialog, OnTheHomeSceneTheRightHandSwitchesFollowTheDialog) {
     EXPECT_FALSE(home.object("HomeSound").activeSelf());
 }
 
-TEST_F(SettingsDialog, OnTheHomeSceneDraggingTheKnobSetsTheVolumeUnderTheFinger) {
+// The knob travels one unit (x 1.8 to 2.8); the control lends the finger a longer track: a
+// drag sweeps the whole range over 3 units, a tap puts the knob where the finger lands.
+TEST_F(SettingsDialog, OnTheHomeSceneTheVolumeFollowsADragOverALongTrackAndATapOnTheTrack) {
     HomeGame home(hometest::homeOptions());
     home.load("ScenaMain");
     home.frame();
     home.object("Canvas/SettingsDialog").setActive(true);
     home.frame();
-    const auto from = home.screenPointOfWorld({2.8f, -2.15f, 0});
-    const auto to = home.screenPointOfWorld({2.3f, -2.15f, 0});
-    home.drag(from, to, 10);
-    EXPECT_NEAR(engine::AudioListener::masterVolume(home.rt()), 0.5f, 0.03f);
-    EXPECT_NEAR(home.object("Canvas/SettingsDialog/Rucica").position().x, 2.3f, 0.03f);
+    const auto at = [&](float x) { return home.screenPointOfWorld({x, -2.15f, 0}); };
+    const auto volume = [&] { return engine::AudioListener::masterVolume(home.rt()); };
+    const auto knob = [&] { return home.object("Canvas/SettingsDialog/Rucica").position().x; };
+    struct Step {
+        const char* what;
+        float from, to; // world x of the finger; equal: a tap
+        float volume;
+    };
+    const Step steps[] = {
+        {"tap the middle of the track", 2.3f, 2.3f, 0.5f},
+        {"tap left of the track", 1.55f, 1.55f, 0.0f},
+        {"tap the right end", 2.8f, 2.8f, 1.0f},
+        {"drag half a sweep to the left, from the knob", 2.8f, 1.3f, 0.5f},
+        {"drag a little to the right, from anywhere on the control", 1.6f, 2.2f, 0.7f},
+        {"drag far past the end", 1.6f, 3.6f, 1.0f},
+        {"drag far to the left", 3.5f, -1.0f, 0.0f},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.from == s.to)
+            home.tap(at(s.from));
+        else
+            home.drag(at(s.from), at(s.to), 10);
+        EXPECT_NEAR(volume(), s.volume, 0.03f);
+        EXPECT_NEAR(knob(), volume() + 1.8f, 1e-4f) << "the knob stands at volume + 1.8";
+    }
+    EXPECT_TRUE(home.logHas("Volume:0.5"));
 }
 
 } // namespace

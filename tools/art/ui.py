@@ -270,7 +270,8 @@ def dialog(name, w, h, color, extra=""):
 
 
 def rate_extra(w):
-    return "".join('<path d="%s" fill="#ffc23d" stroke="#d08a00" stroke-width="5"/>' % poly(star_pts(w / 2 + (k - 2) * 130, 330, 56, 24))
+    """Five small gold stars in the title band: an ornament of the dialog, not a control."""
+    return "".join('<path d="%s" fill="#fff3b0" stroke="#ffffff" stroke-width="3"/>' % poly(star_pts(w / 2 + (k - 2) * 64, 64, 24, 10))
                    for k in range(5))
 
 
@@ -452,9 +453,10 @@ def jobs(Job):
         out.append(Job("UI/Dugmad/%s.png" % name, round_button(color, g())))
     for n in range(1, 7):
         out.append(Job("UI/Dugmad/btnPoz%d.png" % n, poz_button(n)))
-    out.append(Job("UI/Dugmad/btnRateDialog.png", wide_button(YELLOW, g_star)))
+    out.append(Job("UI/Dugmad/btnRateDialog.png", wide_button(YELLOW, g_star, 400)))
     out.append(Job("UI/Dugmad/btnWideYes.png", wide_button(GREEN, g_check)))
     out.append(Job("UI/Dugmad/btnWideNo.png", wide_button(RED, g_close)))
+    out.append(Job("UI/Dugmad/btnWideNoLong.png", wide_button(RED, g_close, 400)))
     out.append(Job("UI/Dugmad/btnWideYesLong.png", wide_button(GREEN, g_check, 400)))
     for i in range(15):
         out.append(Job("UI/Kategorije/Button%d.png" % (i + 1), cat_face(i)))
