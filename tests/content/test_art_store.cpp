@@ -79,15 +79,27 @@ const CategoryPaths kPaths[] = {
     {"Usne/", "-----"},          {"Ogrlice/", "Ogrlice"},
 };
 
+// Everything drawn on the body canvas (600 x 1200 pixels, 78 a unit, pivot in the centre) has the
+// same size in the world, so every piece lies on every character where it was drawn.
+constexpr float kBodyWorldW = 600.0f / 78.0f, kBodyWorldH = 1200.0f / 78.0f;
+
 TEST_F(ArtStore, ElementNOfEveryCategoryIsSpriteNMinusOneOnTheBodyCanvas) {
+    for (int c = 1; c <= 4; ++c)
+        for (const char* layer : {"telo", "glava", "kosa_def"}) {
+            const std::string path = "Likovi/Character" + std::to_string(c) + "/" + layer;
+            const auto sprite = store.loadSprite(path);
+            ASSERT_TRUE(sprite) << path;
+            EXPECT_FLOAT_EQ(sprite->worldSize().x, kBodyWorldW) << path;
+            EXPECT_FLOAT_EQ(sprite->worldSize().y, kBodyWorldH) << path;
+        }
     for (const auto& c : kPaths) {
         const std::string path = std::string("Odeca/Character1/") + c.wardrobe;
         const auto sprites = store.loadAllSprites(path);
         ASSERT_EQ(sprites.size(), kElements) << path;
         for (std::size_t i = 0; i < sprites.size(); ++i) {
             EXPECT_EQ(sprites[i]->name(), std::to_string(i + 1)) << path;
-            EXPECT_FLOAT_EQ(sprites[i]->worldSize().x, 6.0f) << path;
-            EXPECT_FLOAT_EQ(sprites[i]->worldSize().y, 12.0f) << path;
+            EXPECT_FLOAT_EQ(sprites[i]->worldSize().x, kBodyWorldW) << path;
+            EXPECT_FLOAT_EQ(sprites[i]->worldSize().y, kBodyWorldH) << path;
             EXPECT_FLOAT_EQ(sprites[i]->pivot().x, 0.5f) << path;
             EXPECT_FLOAT_EQ(sprites[i]->pivot().y, 0.5f) << path;
         }
@@ -121,6 +133,10 @@ TEST_F(ArtStore, HairAndWingFramesListZeroOneTwoFirst) {
             const std::string path = std::string("Odeca/") + name + "/" + kind + "/1";
             const auto frames = names(path);
             ASSERT_GE(frames.size(), 3u) << path;
+            for (const auto& frame : store.loadAllSprites(path)) {
+                EXPECT_FLOAT_EQ(frame->worldSize().x, kBodyWorldW) << path;
+                EXPECT_FLOAT_EQ(frame->worldSize().y, kBodyWorldH) << path;
+            }
             EXPECT_EQ(std::vector<std::string>(frames.begin(), frames.begin() + 3),
                       numberNames(0, 3))
                 << path;

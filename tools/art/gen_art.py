@@ -30,6 +30,11 @@ from svgkit import doc, W, H  # noqa: E402
 REPO = os.path.dirname(os.path.dirname(HERE))
 HAND_DRAWN = os.path.join(REPO, "assets", "art", "Resources")
 ICON = 160
+# Pixels per unit of everything drawn on the body canvas (characters, wardrobe, hair and wings
+# frames): the canvas is 600 / 78 = 7.7 units wide, so the girl fills the play scene from the top
+# of the element panel to below the top buttons at the character scale the scene sets.
+BODY_PPU = 78
+BODY_SPRITES = "# Drawn on the shared body canvas: pivot in its centre.\ndefault: { pivot: [0.5, 0.5], pixelsPerUnit: %d }\n" % BODY_PPU
 
 
 class Job:
@@ -46,6 +51,7 @@ def character_jobs():
     jobs = []
     for ch in B.CHARACTERS:
         base = "Likovi/%s/" % ch["folder"]
+        jobs.append(Job(base + "_sprites.yaml", text=BODY_SPRITES))
         jobs.append(Job(base + "telo.png", doc(B.body_layer(ch))))
         jobs.append(Job(base + "glava.png", doc(B.face_layer(ch))))
         defs, hair = B.hair(ch["style"], ch["hair"])
@@ -56,6 +62,7 @@ def character_jobs():
 def wardrobe_jobs():
     jobs = []
     for cat, folder in enumerate(WD.CATEGORIES):
+        jobs.append(Job("Odeca/Character1/%s/_sprites.yaml" % folder, text=BODY_SPRITES))
         for n in range(1, WD.E + 1):
             defs, svg = WD.piece(cat, n)
             jobs.append(Job("Odeca/Character1/%s/%d.png" % (folder, n), doc(svg, defs=defs)))
@@ -74,6 +81,8 @@ def wardrobe_jobs():
 def animation_jobs():
     jobs = []
     for ch, folder in zip(B.CHARACTERS, B.ANIM_FOLDERS):
+        for kind in ("Kosa", "Cipele"):
+            jobs.append(Job("Odeca/%s/%s/1/_sprites.yaml" % (folder, kind), text=BODY_SPRITES))
         for f, sway in enumerate((-14, 0, 14)):
             defs, hair = B.hair(ch["style"], ch["hair"], sway=sway)
             jobs.append(Job("Odeca/%s/Kosa/1/%d.png" % (folder, f), doc(hair, defs=defs)))
