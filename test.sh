@@ -6,7 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-jobs=$(nproc)
+# One compile or test job a core, but no more than one for each 2 GiB of memory (the sanitizer
+# builds of the larger test files need about that much); DRESSUP_JOBS overrides.
+mem_jobs=$(( $(awk '/MemTotal/ {print int($2 / 2097152)}' /proc/meminfo) ))
+jobs=${DRESSUP_JOBS:-$(( $(nproc) < mem_jobs ? $(nproc) : mem_jobs ))}
+[ "$jobs" -ge 1 ] || jobs=1
 
 ./scripts/check-format.sh
 
