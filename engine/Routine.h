@@ -154,6 +154,10 @@ inline detail::WaitAwaiter endOfFrame() {
 inline detail::WaitAwaiter physicsStep() {
     return {{WaitKind::PhysicsStep, 0, {}}};
 }
+// The condition is checked in every routine pass until it holds. Capture by reference (or a
+// plain pointer): GCC 12 destroys a temporary closure in a co_await operand twice, so a closure
+// that owns something (a shared_ptr captured by value) releases it twice. Polling in a loop
+// (`while (!done()) co_await nextFrame();`) needs no closure at all.
 inline detail::WaitAwaiter waitUntil(std::function<bool()> condition) {
     return {{WaitKind::Condition, 0, std::move(condition)}};
 }
