@@ -10,8 +10,8 @@
 #include <vector>
 
 #if DRESSUP_HAVE_GAME
-#include "core/GameSettings.h"
 #include "app/GameStart.h"
+#include "core/GameSettings.h"
 #endif
 
 int main(int argc, char** argv) {

@@ -5,8 +5,8 @@
 // memory-only preferences store (or a real one in a fresh data folder), and either no host or an
 // in-memory recording host.
 
-#include "core/GameSettings.h"
 #include "app/GameStart.h"
+#include "core/GameSettings.h"
 #include "core/LoadingScript.h"
 #include "core/Splash.h"
 #include "engine/ComponentRegistry.h"
