@@ -486,6 +486,9 @@ def shoe_piece(kind, color, color2=None, boot_top=None):
                 out.append(filled(heart_path(X(258), 1000, 9), color2, None, 2))
         else:
             out.append(filled(foot, color, ol, 3))
+        x_lo, x_hi = sorted((X(224), X(292)))
+        shoe_shapes = [foot] if kind not in ("boot", "rain", "ankle", "fluffy") else [foot, smooth(shaft, tension=0.7)]
+        out.append(volume(shoe_shapes, x_lo, x_hi, 0.18))
         if kind == "heel":
             out.append(filled(poly([(X(252), 1104), (X(264), 1104), (X(261), 1130), (X(255), 1130)]), shade(color, -0.3), None, 2))
             out.append(line("M%s,1062 L%s,1062" % (fmt(X(240)), fmt(X(284))), shade(color, -0.3), 5))
@@ -549,7 +552,9 @@ def _acc_piece(kind, color, color2=None):
     if kind == "handbag":
         out.append(_strap(hx, hy, 30, 44, ol, 9))
         out.append(_strap(hx, hy, 30, 44, shade(color, -0.15), 5))
-        out.append(filled(smooth([(hx - 46, hy + 44), (hx + 46, hy + 44), (hx + 52, hy + 124), (hx - 52, hy + 124)], tension=0.4), color, ol, 4))
+        body = smooth([(hx - 46, hy + 44), (hx + 46, hy + 44), (hx + 52, hy + 124), (hx - 52, hy + 124)], tension=0.4)
+        out.append(filled(body, color, ol, 4))
+        out.append(volume([body], hx - 52, hx + 52, 0.18))
         out.append(line("M%s,%s L%s,%s" % (fmt(hx - 46), fmt(hy + 66), fmt(hx + 46), fmt(hy + 66)), color2, 6))
         out.append('<circle cx="%s" cy="%s" r="7" fill="#ffd34d" stroke="#b8860b" stroke-width="2"/>' % (fmt(hx), fmt(hy + 68)))
     elif kind == "clutch":
@@ -561,6 +566,7 @@ def _acc_piece(kind, color, color2=None):
         out.append(_strap(hx, hy, 22, 48, ol, 8))
         out.append(_strap(hx, hy, 22, 48, shade(color, -0.15), 4))
         out.append(filled(heart_path(hx, hy + 74, 48), color, ol, 4))
+        out.append(volume([heart_path(hx, hy + 74, 48)], hx - 60, hx + 60, 0.18))
         out.append('<ellipse cx="%s" cy="%s" rx="12" ry="7" fill="white" opacity="0.6"/>' % (fmt(hx - 22), fmt(hy + 56)))
     elif kind == "basket":
         out.append(_strap(hx, hy, 44, 46, "#8a5a2b", 11))
@@ -627,12 +633,14 @@ def _acc_piece(kind, color, color2=None):
     elif kind == "book":
         # held by its spine
         out.append(filled(poly([(hx - 16, hy - 30), (hx + 74, hy - 30), (hx + 74, hy + 84), (hx - 16, hy + 84)]), color, ol, 4))
+        out.append(volume([poly([(hx - 16, hy - 30), (hx + 74, hy - 30), (hx + 74, hy + 84), (hx - 16, hy + 84)])], hx - 16, hx + 74, 0.16))
         out.append(filled(poly([(hx - 16, hy - 30), (hx + 4, hy - 30), (hx + 4, hy + 84), (hx - 16, hy + 84)]), color2, None, 0.5))
         out.append(filled(heart_path(hx + 42, hy + 26, 16), color2, None, 2))
     elif kind == "backpack_star":
         out.append(_strap(hx, hy, 20, 40, ol, 8))
         out.append(_strap(hx, hy, 20, 40, shade(color, -0.2), 4))
         out.append(filled(poly(star_pts(hx, hy + 96, 64, 34)), color, ol, 4))
+        out.append(volume([poly(star_pts(hx, hy + 96, 64, 34))], hx - 64, hx + 64, 0.18))
         out.append('<circle cx="%s" cy="%s" r="6" fill="white" opacity="0.7"/>' % (fmt(hx - 10), fmt(hy + 82)))
     return "", "".join(out)
 
