@@ -159,7 +159,7 @@ TEST_F(Buttons, TheSideButtonsSlideBackOnlyOnceTheyHaveSlidOut) {
     EXPECT_FALSE(sound.isTriggerSet("triggerDesno"));
     g().seconds(0.4);
     EXPECT_TRUE(sound.isInState("btnSound_levo"));
-    EXPECT_NEAR(g().object("Canvas/Buttons/DugmiciDesno/btnSound").localPosition().x, -3.9, 1e-4);
+    EXPECT_NEAR(g().object("Canvas/Buttons/DugmiciDesno/btnSound").localPosition().x, -4.4, 1e-4);
     tapButton("Canvas/Buttons/btnSettings");
     EXPECT_EQ(home().isButtonsDown, 0);
     g().seconds(0.5);

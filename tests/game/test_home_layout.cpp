@@ -3,6 +3,8 @@
 // buttons inside their frames, settings captions inside their rows, the attention sparkles under
 // every dialog, and interface texts that shrink to fit their rectangles.
 
+#include "engine/Animator.h"
+#include "engine/BoxCollider.h"
 #include "engine/Drawables.h"
 #include "engine/GameObject.h"
 #include "engine/ParticleSystem.h"
@@ -264,6 +266,66 @@ TEST_F(HomeLayout, SettingsCaptionsStartOnTheReadingSideOfTheirRows) {
                   engine::TextAnchor::MiddleCenter);
         EXPECT_EQ(home.component<engine::UIText>("Canvas/QuitDialog/btnDa/Label").alignment,
                   engine::TextAnchor::MiddleCenter);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Touch targets: 48 dp (density-independent pixels, 160 a inch) on the phones and the tablet the
+// game is played on, from the screen's pixels and its density.
+struct Device {
+    int width, height;
+    float dpi;
+};
+const Device kDevices[] = {
+    {720, 1280, 320}, {1080, 1920, 480}, {1080, 2340, 420}, {1536, 2048, 320}};
+
+TEST(HomeTouchTargets, TheRightHandButtonsAndTheirSlideOutsAreFingerSizedAndApart) {
+    HOME_SCENE_OR_SKIP();
+    for (const Device d : kDevices) {
+        SCOPED_TRACE(std::to_string(d.width) + "x" + std::to_string(d.height));
+        auto options = hometest::homeOptions();
+        options.width = d.width;
+        options.height = d.height;
+        options.dpi = d.dpi;
+        HomeGame g(options);
+        g.load("ScenaMain");
+        g.frames(3);
+        // the slide-out buttons out
+        for (const char* b : {"btnMusic", "btnSound", "btnAbout"})
+            g.component<engine::Animator>("Canvas/Buttons/DugmiciDesno/" + std::string(b))
+                .setTrigger("trigger");
+        g.seconds(0.5);
+        const float dpPerUnit = (static_cast<float>(d.height) / 28.0f) * 160.0f / d.dpi;
+        std::vector<std::pair<std::string, Box>> targets;
+        for (const char* path :
+             {"Canvas/Buttons/btnSettings", "Canvas/Buttons/btnSoundSettings",
+              "Canvas/Buttons/btnShare", "Canvas/Buttons/btnRateMain",
+              "Canvas/Buttons/btnMoreGames", "Canvas/Buttons/DugmiciDesno/btnMusic/btnMusicON",
+              "Canvas/Buttons/DugmiciDesno/btnSound/btnSoundON",
+              "Canvas/Buttons/DugmiciDesno/btnAbout"}) {
+            engine::GameObject& o = g.object(path);
+            auto* c = o.getComponent<engine::BoxCollider>();
+            ASSERT_NE(c, nullptr) << path;
+            const engine::Vec3 s = o.lossyScale(), w = c->worldCenter();
+            const float hx = c->size.x * std::abs(s.x) / 2, hy = c->size.y * std::abs(s.y) / 2;
+            Box b;
+            b.add({w.x - hx, w.y - hy, 0});
+            b.add({w.x + hx, w.y + hy, 0});
+            EXPECT_GE((b.xMax - b.xMin) * dpPerUnit, 48.0f) << path;
+            EXPECT_GE((b.yMax - b.yMin) * dpPerUnit, 48.0f) << path;
+            targets.emplace_back(path, b);
+        }
+        for (std::size_t i = 0; i < targets.size(); ++i)
+            for (std::size_t j = i + 1; j < targets.size(); ++j) {
+                const Box& a = targets[i].second;
+                const Box& b = targets[j].second;
+                const bool overlap = a.xMin < b.xMax - 1e-3f && b.xMin < a.xMax - 1e-3f &&
+                                     a.yMin < b.yMax - 1e-3f && b.yMin < a.yMax - 1e-3f;
+                EXPECT_FALSE(overlap) << targets[i].first << " / " << targets[j].first;
+            }
     }
 }
 
