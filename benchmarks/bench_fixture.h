@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace bench {
@@ -23,11 +24,23 @@ constexpr double kFrame = 1.0 / 60.0;
 
 // A runtime over the built content, its data in the temporary folder `dataName`; `withText`
 // gives the renderer the system's fonts; `fullRedraw` draws every frame whole.
-inline std::unique_ptr<engine::Runtime> sceneRuntime(const std::string& dataName, bool withText,
-                                                     bool fullRedraw = false) {
+// The runtime owns its data folder: a fresh one, removed with the runtime.
+struct RemoveDataFolder {
+    std::filesystem::path folder;
+    void operator()(engine::Runtime* rt) const {
+        delete rt;
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+using SceneRuntime = std::unique_ptr<engine::Runtime, RemoveDataFolder>;
+
+inline SceneRuntime sceneRuntime(const std::string& dataName, bool withText,
+                                 bool fullRedraw = false) {
     engine::RuntimeConfig config;
     config.assetsDir = DRESSUP_ASSET_DIR;
-    config.dataDir = std::filesystem::temp_directory_path() / dataName;
+    config.dataDir = std::filesystem::temp_directory_path() /
+                     (dataName + "-" + std::to_string(std::random_device{}()));
     config.openPreferences = false;
     config.headless = true;
     config.seeded = true;
@@ -41,7 +54,7 @@ inline std::unique_ptr<engine::Runtime> sceneRuntime(const std::string& dataName
         options.text = std::make_shared<platform::TextRasterizer>(
             std::make_shared<platform::FontChain>(platform::FontChain::discover()));
     platform.renderer = std::make_shared<platform::SoftwareRenderBackend>(options);
-    auto rt = std::make_unique<engine::Runtime>(config, platform);
+    SceneRuntime rt(new engine::Runtime(config, platform), RemoveDataFolder{config.dataDir});
     rt->log().setEcho(false);
     engine::registerEngineComponents(rt->components());
     game::prepareGame(*rt);

@@ -22,7 +22,7 @@ namespace {
 using bench::kFrame;
 
 struct HomeScene {
-    std::unique_ptr<engine::Runtime> rt;
+    bench::SceneRuntime rt;
     bool ok = false;
 
     explicit HomeScene(const char* scene = "ScenaMain") {

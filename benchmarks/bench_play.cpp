@@ -8,7 +8,10 @@
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Preferences.h"
+#include "engine/Resources.h"
 #include "engine/Runtime.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -22,7 +25,7 @@ namespace {
 using bench::kFrame;
 
 struct PlayScene {
-    std::unique_ptr<engine::Runtime> rt;
+    bench::SceneRuntime rt;
     bool ok = false;
 
     explicit PlayScene(bool fullRedraw = false) {
@@ -69,23 +72,41 @@ void BM_FrameCopy_1080x1920(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameCopy_1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A touch on an element button, alternating between two dresses, and the frame that shows it.
+// A touch on an element button, going round the twelve dresses, and the frame that shows it.
+// Arg 0: as in play, the dress shown before is released, so each one is decoded and scaled on
+// its first frame again. Arg 1: the twelve dresses are held (decoded, and scaled once drawn), so
+// the figure is the change and the frame without the first decode and scale.
 void BM_ElementTouchToDressedFrame(benchmark::State& state) {
     PlayScene scene;
     if (!scene.ok) {
         state.SkipWithError("the game's content has not been built");
         return;
     }
+    std::vector<std::shared_ptr<engine::Sprite>> held;
+    if (state.range(0) == 1) {
+        held = scene.rt->resources().loadAllSprites("Odeca/Character1/Haljine");
+        for (const auto& sprite : held)
+            sprite->texture()->image();
+    }
     scene.button(kRow + "1").click();
     scene.rt->frame(kFrame);
     int a = 0;
+    for (int i = 0; i < 12 && state.range(0) == 1; ++i) { // every dress drawn once
+        a = (a + 1) % 12;
+        scene.button(kElements + std::to_string(a)).click();
+        scene.rt->frame(kFrame);
+    }
     for (auto _ : state) {
         a = (a + 1) % 12;
         scene.button(kElements + std::to_string(a)).click();
         scene.rt->frame(kFrame);
     }
 }
-BENCHMARK(BM_ElementTouchToDressedFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ElementTouchToDressedFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The wardrobe change alone: emptying, loading the folder, the slot, the marks and the release.
 void BM_PlayWardrobeChange(benchmark::State& state) {

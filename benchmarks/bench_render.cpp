@@ -262,4 +262,45 @@ void BM_Frame_SdlSoftwareRendererNaive(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame_SdlSoftwareRendererNaive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Like for like with the software path on one thread (BM_Frame_SoftwarePath/1): every picture
+// scaled once to its size on screen (SDL_SoftStretchLinear) before the frames, then each frame
+// cleared and every picture blended at its own size by SDL's software renderer (one thread).
+void BM_Frame_SdlSoftwareRendererPrescaled(benchmark::State& state) {
+    const Frame f = makeFrame();
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> target(
+        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ABGR8888));
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(
+        SDL_CreateSoftwareRenderer(target.get()));
+    if (!target || !renderer) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    std::vector<std::unique_ptr<SDL_Texture, TextureDeleter>> textures;
+    for (const Placed& p : f.items) {
+        const engine::Image& img = p.texture->image();
+        std::unique_ptr<SDL_Surface, SurfaceDeleter> s(SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(img.rgba.data()), img.width, img.height, 32, img.width * 4,
+            SDL_PIXELFORMAT_ABGR8888));
+        std::unique_ptr<SDL_Surface, SurfaceDeleter> scaled(
+            SDL_CreateRGBSurfaceWithFormat(0, p.dst.w, p.dst.h, 32, SDL_PIXELFORMAT_ABGR8888));
+        if (!s || !scaled || SDL_SoftStretchLinear(s.get(), nullptr, scaled.get(), nullptr) != 0) {
+            state.SkipWithError(SDL_GetError());
+            return;
+        }
+        textures.emplace_back(SDL_CreateTextureFromSurface(renderer.get(), scaled.get()));
+        SDL_SetTextureBlendMode(textures.back().get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(textures.back().get(), p.tint.r, p.tint.g, p.tint.b);
+    }
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+        SDL_RenderClear(renderer.get());
+        for (std::size_t i = 0; i < f.items.size(); ++i) {
+            SDL_RenderCopy(renderer.get(), textures[i].get(), nullptr, &f.items[i].dst);
+        }
+        SDL_RenderPresent(renderer.get());
+        benchmark::DoNotOptimize(target->pixels);
+    }
+}
+BENCHMARK(BM_Frame_SdlSoftwareRendererPrescaled)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace

@@ -193,7 +193,7 @@ Resources::Listing* Resources::listing(const std::string& folder) {
     fresh.modifiedNs = *modified;
     ++listingsRead_;
     std::error_code ec;
-    std::filesystem::path settingsFile;
+    std::filesystem::path settingsFile, cropFile;
     for (std::filesystem::directory_iterator d(dir, ec), end; !ec && d != end; d.increment(ec)) {
         const std::string name = d->path().filename().string();
         if (name.empty() || name.front() == '.' || name.back() == '~') {
@@ -209,6 +209,10 @@ Resources::Listing* Resources::listing(const std::string& folder) {
         }
         if (name == "_sprites.yaml") {
             settingsFile = d->path();
+            continue;
+        }
+        if (name == "_cropped.yaml") {
+            cropFile = d->path();
             continue;
         }
         FileEntry entry;
@@ -242,9 +246,38 @@ Resources::Listing* Resources::listing(const std::string& folder) {
     if (!settingsFile.empty()) {
         readSettings(settingsFile, fresh);
     }
+    if (!cropFile.empty()) {
+        readCrops(cropFile, fresh);
+    }
     auto& slot = listings_[folder];
     slot = std::move(fresh);
     return &slot;
+}
+
+void Resources::readCrops(const std::filesystem::path& file, Listing& out) {
+    try {
+        const YAML::Node doc = YAML::LoadFile(file.string());
+        if (!doc.IsMap()) {
+            throw YAML::Exception(doc.Mark(), "expected a map of file names");
+        }
+        for (const auto& item : doc) {
+            const YAML::Node v = item.second;
+            if (!v.IsSequence() || v.size() != 4) {
+                throw YAML::Exception(v.Mark(), "a crop is [whole width, whole height, x, y]");
+            }
+            const Texture::Crop c{v[0].as<int>(), v[1].as<int>(), v[2].as<int>(), v[3].as<int>()};
+            if (c.wholeWidth < 1 || c.wholeHeight < 1 || c.x < 0 || c.y < 0 ||
+                c.x >= c.wholeWidth || c.y >= c.wholeHeight) {
+                throw YAML::Exception(v.Mark(), "a crop outside its picture");
+            }
+            out.crops.insert_or_assign(item.first.as<std::string>(), c);
+        }
+    } catch (const YAML::Exception& e) {
+        const int line = e.mark.is_null() ? 0 : e.mark.line + 1;
+        warn("Resources: " + file.string() + (line > 0 ? ":" + std::to_string(line) : "") + ": " +
+             e.msg + "; the folder's pictures are taken as they are");
+        out.crops.clear();
+    }
 }
 
 void Resources::readSettings(const std::filesystem::path& file, Listing& out) {
@@ -360,7 +393,20 @@ std::shared_ptr<Sprite> Resources::spriteFor(const std::string& folder, const Li
             settings.pixelsPerUnit = perFile->second.pixelsPerUnit;
         }
     }
-    auto texture = Texture::fromFile(file, entry.size->first, entry.size->second, codec_, log_);
+    std::shared_ptr<Texture> texture;
+    const auto crop = owner.crops.find(entry.fileName);
+    if (crop != owner.crops.end() &&
+        crop->second.x + entry.size->first <= crop->second.wholeWidth &&
+        crop->second.y + entry.size->second <= crop->second.wholeHeight) {
+        texture = Texture::fromCroppedFile(file, entry.size->first, entry.size->second,
+                                           crop->second, codec_, log_);
+    } else {
+        if (crop != owner.crops.end()) {
+            warn("Resources: " + file.string() + " does not fit the crop recorded for it; " +
+                 "taken as it is");
+        }
+        texture = Texture::fromFile(file, entry.size->first, entry.size->second, codec_, log_);
+    }
     auto sprite = Sprite::create(std::move(texture), settings.pivot.value_or(Vec2(0.5f, 0.5f)),
                                  settings.pixelsPerUnit.value_or(100.0f), entry.stem);
     sprites_.emplace(key, sprite);

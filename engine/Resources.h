@@ -24,6 +24,12 @@
 //       "3.png": { pivot: [0.5, 1] }
 // Without it every sprite has its pivot in the centre and 100 pixels per unit.
 //
+// Cropped pictures: the art build crops mostly transparent pictures to their visible part and
+// writes, per folder, "_cropped.yaml" with the whole size and the part's place of each:
+//     "3.png": [600, 1200, 101, 220]   # whole width, height; left, top of the part
+// Their sprites and textures are the whole pictures (size, pivot, pixels), so every piece lands
+// where it did; only the visible part is decoded and drawn from (Texture::fromCroppedFile).
+//
 // Cost: folder listings are cached (re-read only when the folder's modification time changes),
 // each picture's size is read from its header once, sprites are cached by file, and their
 // textures decode only when their pixels are first needed (drawing, getPixels). Loading a folder
@@ -110,6 +116,7 @@ private:
         std::vector<std::string> folders;
         SpriteSettings defaults;
         std::map<std::string, SpriteSettings, std::less<>> perFile;
+        std::map<std::string, Texture::Crop, std::less<>> crops; // by file name
     };
 
     std::optional<std::vector<std::string>> normalise(std::string_view path); // logs rejections
@@ -118,6 +125,7 @@ private:
     FileEntry* findFile(const std::vector<std::string>& parts, Kind kind, std::string& folder,
                         Listing*& owner);
     void readSettings(const std::filesystem::path& file, Listing& out);
+    void readCrops(const std::filesystem::path& file, Listing& out);
     std::shared_ptr<Sprite> spriteFor(const std::string& folder, const Listing& listing,
                                       FileEntry& entry);
     static std::string join(const std::string& folder, std::string_view name);

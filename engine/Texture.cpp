@@ -105,6 +105,46 @@ std::shared_ptr<Texture> Texture::fromFile(std::filesystem::path file, int width
     return texture;
 }
 
+std::shared_ptr<Texture> Texture::fromCroppedFile(std::filesystem::path file, int width, int height,
+                                                  Crop crop,
+                                                  std::shared_ptr<const ImageCodec> codec,
+                                                  std::weak_ptr<Log> log, DecodeLimits limits) {
+    auto texture = fromFile(std::move(file), crop.wholeWidth, crop.wholeHeight, std::move(codec),
+                            std::move(log), limits);
+    texture->storedX_ = crop.x;
+    texture->storedY_ = crop.y;
+    texture->storedWidth_ = std::max(width, 0);
+    texture->storedHeight_ = std::max(height, 0);
+    return texture;
+}
+
+const Image& Texture::whole() const {
+    image();
+    if (image_.width != width_ || image_.height != height_) {
+        Image all(width_, height_);
+        for (int y = 0; y < image_.height; ++y) {
+            const int to = y + storedY_;
+            if (to < 0 || to >= height_) {
+                continue;
+            }
+            const int x0 = std::max(0, -storedX_);
+            const int x1 = std::min(image_.width, width_ - storedX_);
+            if (x1 > x0) {
+                std::copy_n(image_.at(x0, y), static_cast<std::size_t>(x1 - x0) * 4,
+                            all.at(x0 + storedX_, to));
+            }
+        }
+        image_ = std::move(all);
+        storedX_ = storedY_ = 0;
+    }
+    return image_;
+}
+
+Image& Texture::whole() {
+    static_cast<const Texture*>(this)->whole();
+    return image_;
+}
+
 void Texture::decode() const {
     decoded_ = true;
     std::string failure;
@@ -115,10 +155,12 @@ void Texture::decode() const {
         if (failure.empty()) {
             try {
                 Image decodedImage = codec_->decode(bytes, file_.string(), limits_);
-                if (decodedImage.width != width_ || decodedImage.height != height_) {
+                const int w = storedWidth_ > 0 ? storedWidth_ : width_;
+                const int h = storedHeight_ > 0 ? storedHeight_ : height_;
+                if (decodedImage.width != w || decodedImage.height != h) {
                     failure = file_.string() + " decoded as " + std::to_string(decodedImage.width) +
                               "x" + std::to_string(decodedImage.height) + ", its header said " +
-                              std::to_string(width_) + "x" + std::to_string(height_);
+                              std::to_string(w) + "x" + std::to_string(h);
                 } else {
                     image_ = std::move(decodedImage);
                 }
@@ -130,6 +172,7 @@ void Texture::decode() const {
     if (!failure.empty()) {
         error_ = failure;
         image_ = Image(width_, height_);
+        storedX_ = storedY_ = 0;
         if (auto log = log_.lock()) {
             log->error("Texture: " + failure);
         }
@@ -146,6 +189,8 @@ const Image& Texture::image() const {
 
 void Texture::setImage(Image image) {
     image_ = std::move(image);
+    storedX_ = storedY_ = 0;
+    storedWidth_ = storedHeight_ = 0;
     width_ = image_.width;
     height_ = image_.height;
     decoded_ = true;
@@ -156,7 +201,10 @@ void Texture::setImage(Image image) {
 }
 
 void Texture::swapImage(Image& image) {
+    whole();
     std::swap(image_, image);
+    storedX_ = storedY_ = 0;
+    storedWidth_ = storedHeight_ = 0;
     width_ = image_.width;
     height_ = image_.height;
     decoded_ = true;
@@ -167,7 +215,7 @@ void Texture::swapImage(Image& image) {
 }
 
 Color Texture::getPixel(int x, int y) const {
-    const Image& img = image();
+    const Image& img = whole();
     if (img.empty()) {
         return Color::clear();
     }
@@ -177,7 +225,7 @@ Color Texture::getPixel(int x, int y) const {
 }
 
 void Texture::setPixel(int x, int y, Color colour) {
-    image();
+    whole();
     if (x < 0 || y < 0 || x >= image_.width || y >= image_.height) {
         return;
     }
@@ -185,7 +233,7 @@ void Texture::setPixel(int x, int y, Color colour) {
 }
 
 std::vector<Color> Texture::getPixels() const {
-    const Image& img = image();
+    const Image& img = whole();
     std::vector<Color> pixels;
     pixels.reserve(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height));
     for (int y = 0; y < img.height; ++y) {
@@ -198,7 +246,7 @@ std::vector<Color> Texture::getPixels() const {
 }
 
 void Texture::setPixels(std::span<const Color> pixels) {
-    image();
+    whole();
     const auto count =
         static_cast<std::size_t>(image_.width) * static_cast<std::size_t>(image_.height);
     if (pixels.size() != count) {
@@ -216,7 +264,7 @@ void Texture::setPixels(std::span<const Color> pixels) {
 }
 
 Color Texture::getPixelBilinear(float u, float v) const {
-    const Image& img = image();
+    const Image& img = whole();
     if (img.empty()) {
         return Color::clear();
     }
@@ -232,7 +280,7 @@ void Texture::resize(int newWidth, int newHeight) {
         throw ServiceError("Texture::resize: bad size " + std::to_string(newWidth) + "x" +
                            std::to_string(newHeight));
     }
-    const Image& src = image();
+    const Image& src = whole();
     Image dst(newWidth, newHeight);
     if (!src.empty()) {
         const float scaleX = static_cast<float>(src.width) / static_cast<float>(newWidth);
@@ -268,7 +316,7 @@ bool Texture::loadImage(std::span<const std::uint8_t> bytes, const ImageCodec& c
 }
 
 std::vector<std::uint8_t> Texture::encodeToPng(const ImageCodec& codec, PngEffort effort) const {
-    return codec.encodePng(image(), effort);
+    return codec.encodePng(whole(), effort);
 }
 
 } // namespace engine

@@ -45,6 +45,21 @@ public:
                                              std::shared_ptr<const ImageCodec> codec,
                                              std::weak_ptr<Log> log = {}, DecodeLimits limits = {});
 
+    // Where a picture cropped to its visible part (when the game was built) lay in the whole.
+    struct Crop {
+        int wholeWidth = 0, wholeHeight = 0; // the picture before cropping
+        int x = 0, y = 0;                    // the kept part's top-left corner in it
+    };
+    // The same for a file holding only the visible part of a larger picture: the texture is the
+    // whole picture (its size, pixels and pivot as before cropping; transparent outside the
+    // part), but only the part is decoded and kept until pixels are read or written through
+    // the texture's own operations. `width` and `height` are the file's size.
+    static std::shared_ptr<Texture> fromCroppedFile(std::filesystem::path file, int width,
+                                                    int height, Crop crop,
+                                                    std::shared_ptr<const ImageCodec> codec,
+                                                    std::weak_ptr<Log> log = {},
+                                                    DecodeLimits limits = {});
+
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
     Texture(Texture&&) = delete;
@@ -62,8 +77,11 @@ public:
     // The failure text of the last decode or loadImage, empty when it went well.
     const std::string& error() const { return error_; }
 
-    // The pixels (decoding a file-backed texture now if needed). Rows from the top.
+    // The pixels kept (decoding a file-backed texture now if needed), rows from the top: the
+    // whole picture, or for a cropped file only its part, which lies at storedX(), storedY().
     const Image& image() const;
+    int storedX() const { return storedX_; }
+    int storedY() const { return storedY_; }
     // Replaces size and pixels; the texture no longer refers to its file.
     void setImage(Image image);
     // Like setImage, but hands the old pixels back in `image` for reuse (camera frames).
@@ -99,6 +117,9 @@ public:
 private:
     Texture() = default;
     void decode() const;
+    // The whole picture, the cropped part put back in place first.
+    const Image& whole() const;
+    Image& whole();
 
     int width_ = 0;
     int height_ = 0;
@@ -108,6 +129,8 @@ private:
     std::weak_ptr<Log> log_;
     DecodeLimits limits_;
     mutable Image image_;
+    mutable int storedX_ = 0, storedY_ = 0;
+    int storedWidth_ = 0, storedHeight_ = 0; // a cropped file's own size
     mutable bool decoded_ = true;
     mutable std::string error_;
     std::uint64_t version_ = 1;

@@ -73,8 +73,9 @@ public:
         bool operator==(const Key&) const = default;
     };
 
-    explicit ScaledSpriteCache(std::size_t byteBudget = std::size_t{512} << 20,
-                               int keepFrames = 120);
+    // The default budget suits a phone: a 1080x2340 background is 10 MiB scaled, the
+    // character's visible layers a few MiB each; what is not drawn for a second goes.
+    explicit ScaledSpriteCache(std::size_t byteBudget = std::size_t{64} << 20, int keepFrames = 60);
 
     // The scaled picture for `key`; `pixels` is called only when it has to be made. The
     // reference stays valid until the next endFrame().

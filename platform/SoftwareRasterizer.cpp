@@ -316,7 +316,7 @@ void SoftwareRasterizer::resolvePictures() {
     struct Missing {
         ScaledSpriteCache::Key key;
         std::weak_ptr<const void> owner;
-        const engine::Image* source = nullptr;
+        PictureScaler::Source source;
         ScaledSprite result;
     };
     std::vector<Missing> missing;
@@ -335,8 +335,16 @@ void SoftwareRasterizer::resolvePictures() {
                                        [&](const Missing& m) { return m.key == p.key; });
         if (!known) {
             const ScreenQuad& q = *p.quad;
-            missing.push_back(
-                {p.key, p.owner, q.texture ? &q.texture->image() : q.image.get(), {}});
+            // A texture cropped when the game was built keeps only its visible part; the
+            // scaler lays it where it lies in the whole picture.
+            PictureScaler::Source source;
+            if (q.texture) {
+                source = {&q.texture->image(), q.texture->storedX(), q.texture->storedY(),
+                          q.texture->width(), q.texture->height()};
+            } else {
+                source = {q.image.get(), 0, 0, q.image->width, q.image->height};
+            }
+            missing.push_back({p.key, p.owner, source, {}});
         }
     }
     if (missing.empty()) {
@@ -344,8 +352,8 @@ void SoftwareRasterizer::resolvePictures() {
     }
     auto scaleOne = [](Missing& m, const ScaledSpriteCache::ParallelFor& parallel) {
         m.result =
-            ScaledSpriteCache::scale(*m.source, m.key.srcX, m.key.srcY, m.key.srcW, m.key.srcH,
-                                     m.key.width, m.key.height, m.key.flipX, m.key.flipY, parallel);
+            PictureScaler::scale(m.source, m.key.srcX, m.key.srcY, m.key.srcW, m.key.srcH,
+                                 m.key.width, m.key.height, m.key.flipX, m.key.flipY, parallel);
     };
     if (missing.size() < workers_.threads()) {
         // Few pictures (a scene's background, a new piece of clothing): each one's rows are
