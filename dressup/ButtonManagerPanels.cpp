@@ -2,7 +2,7 @@
 // colliders while a dialog is up, closing a dialog, the music and sound switches, the links and
 // the attention effects of the more-games button.
 
-#include "core/AudioSwitch.h"
+#include "core/AudioSwitches.h"
 #include "core/ObjectToggles.h"
 #include "core/PrefKeys.h"
 #include "core/TapDispatch.h"
@@ -122,7 +122,7 @@ void ButtonManager::MusicControl() {
     auto& prefs = runtime().prefs();
     const std::int32_t stored = prefs.getInt(prefkey::kMusic, 0);
     runtime().log().debug("#zvukTmp" + std::to_string(stored));
-    music = toggleSwitch(prefs, prefkey::kMusic);
+    music = audioswitch::flip(prefs, prefkey::kMusic);
     showSwitch(musicON, musicOFF, music);
     if (music) {
         setActive(backMusic, true);
@@ -135,7 +135,7 @@ void ButtonManager::MusicControl() {
 }
 
 void ButtonManager::SoundControl() {
-    sound = toggleSwitch(runtime().prefs(), prefkey::kSound);
+    sound = audioswitch::flip(runtime().prefs(), prefkey::kSound);
     showSwitch(soundON, soundOFF, sound);
 }
 

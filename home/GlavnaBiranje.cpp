@@ -144,14 +144,18 @@ void GlavnaBiranje::settleStrip() {
         mouseUpCharacter = false;
         return;
     }
+    // The pages of the four-page strip stand at 0, 1/3, 2/3 and 1 on the bar; the windows
+    // around them are those of the original design (0.3..0.36, 0.63..0.69, ...).
+    constexpr float kSecondPage = 1.0f / 3.0f;
+    constexpr float kThirdPage = 2.0f / 3.0f;
     const float v = bar->value();
     const float rate = 10 * runtime().time().deltaTime();
     if (v > 0.3f && v < 0.36f)
-        bar->setValue(engine::lerp(v, 0.33f, rate));
+        bar->setValue(engine::lerp(v, kSecondPage, rate));
     else if (v <= 0.03f)
         bar->setValue(engine::lerp(v, 0.0f, rate));
     else if (v >= 0.63f && v < 0.69f)
-        bar->setValue(engine::lerp(v, 0.66f, rate));
+        bar->setValue(engine::lerp(v, kThirdPage, rate));
     else if (v >= 0.97f)
         bar->setValue(engine::lerp(v, 1.0f, rate));
     if (v < 0.01f) {
@@ -159,10 +163,10 @@ void GlavnaBiranje::settleStrip() {
         bar->setValue(0);
     } else if (v > 0.32f && v < 0.34f) {
         mouseUpCharacter = false;
-        bar->setValue(0.33f);
+        bar->setValue(kSecondPage);
     } else if (v > 0.65f && v < 0.67f) {
         mouseUpCharacter = false;
-        bar->setValue(0.66f);
+        bar->setValue(kThirdPage);
     } else if (v > 0.99f) {
         mouseUpCharacter = false;
         bar->setValue(1);
@@ -541,6 +545,13 @@ void GlavnaBiranje::StopIntroduceAll() {
 }
 
 void GlavnaBiranje::chooseCharacter(int index, const char* analyticsLabel) {
+    // The choice answers at once: its press and its click, a second before the scene changes.
+    if (auto* button = runtime().find(std::string(kButtonPath) + std::to_string(index + 1)))
+        if (auto* anim = button->getComponent<engine::Animation>()) {
+            anim->setSpeed("DugmeAnim", 1);
+            anim->play("DugmeAnim");
+        }
+    clickSound();
     StopIntroduceAll();
     label(analyticsLabel);
     ButtonManager::redBrojLika = index;

@@ -13,8 +13,8 @@
 // buttons bound in the scene file to the operations below.
 //
 // After a release that moved more than 3 pixels the strip is settled by its scrollbar: a value
-// inside a window around a page (0.3..0.36 around 0.33, up to 0.03, 0.63..0.69, from 0.97) is
-// drawn to the page, and the strip counts as settled once it is within 0.01 of it.
+// inside a window around a page (0.3..0.36 around 1/3, up to 0.03, 0.63..0.69 around 2/3, from
+// 0.97) is drawn to the page, and the strip counts as settled once it is within about 0.01 of it.
 //
 // The process-wide fields below outlive the scene (see the loading scene and the play scene).
 

@@ -47,17 +47,31 @@ void Adtools_3::onDestroy() {
         Instance = nullptr;
 }
 
+namespace {
+
+// An advertisement the host cannot show is no reason to stop the game: the failure is logged
+// and the caller's step goes on.
+void adCall(engine::Runtime& runtime, std::string_view method, const std::string& arg) {
+    try {
+        HostActivity(runtime).callText(method, arg);
+    } catch (const std::exception& e) {
+        runtime.log().warning(std::string(method) + " failed: " + e.what());
+    }
+}
+
+} // namespace
+
 void Adtools_3::showInterstitial(engine::Runtime& runtime, const std::string& lokacija) {
-    HostActivity(runtime).callText(hostmethod::kInterstitial, lokacija);
+    adCall(runtime, hostmethod::kInterstitial, lokacija);
 }
 
 void Adtools_3::ShowBanner(engine::Runtime& runtime) {
-    HostActivity(runtime).callText(hostmethod::kShowBanner, "");
+    adCall(runtime, hostmethod::kShowBanner, "");
 }
 
 void Adtools_3::HideBanner(engine::Runtime& runtime) {
     runtime.log().info("HideBanner");
-    HostActivity(runtime).callText(hostmethod::kHideBanner, "");
+    adCall(runtime, hostmethod::kHideBanner, "");
 }
 
 void Adtools_3::moreGames(engine::Runtime& runtime) {

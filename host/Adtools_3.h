@@ -7,8 +7,10 @@
 //   Adtools_3::HideBanner(runtime());
 //   Adtools_3::showInterstitial(runtime(), "Save!");
 //
-// A failing host call throws into the caller (its step ends, the engine logs it), except in the
-// two permission requests, which clear their flag instead.
+// A failing advertisement call (interstitial, banner shown or hidden) is logged and the caller's
+// step goes on: ads never stop the game. Any other failing host call throws into the caller
+// (its step ends, the engine logs it), except the two permission requests, which clear their
+// flag instead.
 //
 // One facade lives at a time: the first one created becomes Instance and survives scene changes;
 // a later one (the next scene's copy) destroys its own object when it is created. The host's

@@ -292,7 +292,9 @@ std::optional<engine::HostValue> DesktopHost::perform(std::string_view method,
     } else if (method == game::hostmethod::kWallpaper) {
         setWallpaper(arg);
     } else if (method == game::hostmethod::kRate) {
-        openLink(arg, "store page");
+        // On the phone the host asks for a rating in its own way; the game then opens the
+        // store page itself, so here a second copy of that page would only be in the way.
+        log(engine::LogLevel::Info, "host: rating asked for " + arg + " (the game opens the page)");
     } else if (method == game::hostmethod::kOpenFacebook) {
         openLink(socialPage_, "social page");
     } else if (method == game::hostmethod::kMoreGames) {

@@ -13,7 +13,8 @@
 //   "pickImage"        a file chooser through zenity or kdialog when one is installed and the
 //                      run is interactive, else the --pick-image picture; "PutanjaSlike" with
 //                      the chosen path, or "" when the chooser is cancelled
-//   "Rate", "OpenFacebook", "MoreGames"  open the store page, social page, developer page
+//   "Rate"             says so in the log (the game opens the store page itself)
+//   "OpenFacebook", "MoreGames"  open the social page, the developer page
 //   "ShowBanner", "HideBanner", "Eclipse_Reklame"  the ad placeholders (adView())
 // At start it reports the desktop's language (LC_ALL, LC_MESSAGES, LANG; --language wins) to the
 // splash scene with "Lokalizacija". Helper programs are started directly, never through a shell,

@@ -118,6 +118,9 @@ void SettingMenu::setVoices(float volume) {
     for (auto* source : {prica11, prica12, prica21, prica22, prica31, prica32, prica41, prica42})
         if (source)
             source->setVolume(volume);
+    for (auto* source : govornici)
+        if (source)
+            source->setVolume(volume);
 }
 
 void SettingMenu::label(const char* text) {
@@ -138,6 +141,7 @@ void SettingMenu::tellController() {
 void SettingMenu::visit(engine::Visitor& v) {
     v.field("buttonKomunikacija", buttonKomunikacija);
     v.field("slider", slider);
+    v.field("govornici", govornici);
     v.field("voice", voice);
     v.field("prica11", prica11);
     v.field("prica12", prica12);

@@ -11,6 +11,8 @@
 
 #include "engine/Component.h"
 
+#include <vector>
+
 namespace engine {
 class AudioSource;
 class GameObject;
@@ -36,6 +38,10 @@ public:
     engine::AudioSource* prica32 = nullptr;
     engine::AudioSource* prica41 = nullptr;
     engine::AudioSource* prica42 = nullptr;
+    // The sources the characters speak from (the home strip's character buttons): the sound
+    // switch sets their volume with the others, so a voice silenced at the scene's start is
+    // heard again once sound is switched on.
+    std::vector<engine::AudioSource*> govornici;
     engine::GameObject* musicON = nullptr;
     engine::GameObject* musicOFF = nullptr;
     engine::GameObject* soundON = nullptr;

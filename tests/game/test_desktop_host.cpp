@@ -128,6 +128,35 @@ TEST(DesktopHostAds, ShowsTheBannerAndAShortInterstitialCard) {
     std::filesystem::remove_all(dir);
 }
 
+// Opens nothing; keeps what it was asked to open.
+class KeptLinks : public engine::LinkOpener {
+public:
+    std::vector<std::string> opened;
+    bool open(const std::string& url) override {
+        opened.push_back(url);
+        return true;
+    }
+};
+
+TEST(DesktopHostLinks, RateLeavesTheStorePageToTheGameAndTheOthersOpenTheirPages) {
+    platform::HostOptions o;
+    o.log = [](engine::LogLevel, std::string_view) {};
+    const auto dir = gametest::freshFolder("dressup-desktop-links");
+    o.dataDir = dir;
+    auto links = std::make_shared<KeptLinks>();
+    o.links = links;
+    o.socialPage = "https://social.example/";
+    o.developerPage = "https://store.example/dev";
+    platform::DesktopHost host(o);
+    host.call("Rate", {std::string("https://store.example/app")});
+    EXPECT_EQ(links->opened, std::vector<std::string>{});
+    host.call("OpenFacebook", {});
+    host.call("MoreGames", {std::string("")});
+    EXPECT_EQ(links->opened,
+              (std::vector<std::string>{"https://social.example/", "https://store.example/dev"}));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(DesktopHostLanguage, ReportsTheGivenLanguageToTheSplashScene) {
     platform::HostOptions o;
     o.interactive = false;

@@ -115,20 +115,36 @@ TEST_P(Settling, DrawsTheStripToAPageInsideItsWindows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, Settling,
-    ::testing::Values(SettleCase{"ExactlyPointThreeIsOutside", 0.3f, 50, false, 0, false, 0},
-                      SettleCase{"ExactlyPointThreeSixIsOutside", 0.36f, 50, false, 0, false, 0},
-                      SettleCase{"ExactlyPointSixThreeIsInside", 0.63f, 50, true, 0.66f, false, 0},
-                      SettleCase{"ExactlyPointNineSevenIsInside", 0.97f, 50, true, 1, false, 0},
-                      SettleCase{"ExactlyPointZeroThreeIsInside", 0.03f, 50, true, 0, false, 0},
-                      SettleCase{"InsideTheFirstPagesWindow", 0.31f, 50, true, 0.33f, false, 0},
-                      SettleCase{"NearThePageSettles", 0.335f, 50, true, 0.33f, true, 0.33f},
-                      SettleCase{"NearTheThirdPageSettles", 0.655f, -50, true, 0.66f, true, 0.66f},
-                      SettleCase{"NearTheFirstPageSettles", 0.005f, 50, true, 0, true, 0},
-                      SettleCase{"NearTheLastPageSettles", 0.995f, 50, true, 1, true, 1},
-                      SettleCase{"BetweenWindowsIsLeftAlone", 0.5f, 50, false, 0, false, 0},
-                      // A release no more than 3 pixels from its press leaves the bar to the strip.
-                      SettleCase{"ThreePixelsIsATap", 0.63f, 3, false, 0, false, 0}),
+    ::testing::Values(
+        SettleCase{"ExactlyPointThreeIsOutside", 0.3f, 50, false, 0, false, 0},
+        SettleCase{"ExactlyPointThreeSixIsOutside", 0.36f, 50, false, 0, false, 0},
+        SettleCase{"ExactlyPointSixThreeIsInside", 0.63f, 50, true, 2.0f / 3, false, 0},
+        SettleCase{"ExactlyPointNineSevenIsInside", 0.97f, 50, true, 1, false, 0},
+        SettleCase{"ExactlyPointZeroThreeIsInside", 0.03f, 50, true, 0, false, 0},
+        SettleCase{"InsideTheSecondPagesWindow", 0.31f, 50, true, 1.0f / 3, false, 0},
+        SettleCase{"NearTheSecondPageSettlesOnIt", 0.335f, 50, true, 1.0f / 3, true, 1.0f / 3},
+        SettleCase{"NearTheThirdPageSettlesOnIt", 0.655f, -50, true, 2.0f / 3, true, 2.0f / 3},
+        SettleCase{"NearTheFirstPageSettles", 0.005f, 50, true, 0, true, 0},
+        SettleCase{"NearTheLastPageSettles", 0.995f, 50, true, 1, true, 1},
+        SettleCase{"BetweenWindowsIsLeftAlone", 0.5f, 50, false, 0, false, 0},
+        // A release no more than 3 pixels from its press leaves the bar to the strip.
+        SettleCase{"ThreePixelsIsATap", 0.63f, 3, false, 0, false, 0}),
     [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(Home, AReleaseThatMovedAFewPixelsLeavesTheStripCentredOnItsPage) {
+    open();
+    strip().LerpToPage(1);
+    settle();
+    const float page = bar().value();
+    ASSERT_NEAR(page, 1.0f / 3, 1e-3);
+    // Five pixels between press and release: no drag, but the bar settles it.
+    const engine::Vec2 p{100, 300};
+    g().press(p);
+    g().releaseAt({p.x + 5, p.y});
+    g().seconds(1);
+    EXPECT_NEAR(bar().value(), 1.0f / 3, 1e-4);
+    EXPECT_FALSE(home().mouseUpCharacter);
+}
 
 TEST_F(Home, WithoutItsScrollbarTheSettlingStopsQuietly) {
     open();

@@ -182,11 +182,15 @@ TEST(FacadeCalls, EachOperationIsOneHostCall) {
     game::GameSettings::install(game::GameSettings());
 }
 
-TEST(FacadeCalls, AFailingCallIsPassedToTheCaller) {
+TEST(FacadeCalls, AFailingAdIsLoggedAndTheCallerGoesOnWhileOtherFailuresReachIt) {
     Game game;
-    game.host().failing = {"ShowBanner", "Eclipse_Reklame"};
-    EXPECT_THROW(Adtools_3::ShowBanner(game.rt()), engine::ServiceError);
-    EXPECT_THROW(Adtools_3::showInterstitial(game.rt(), "Save!"), engine::ServiceError);
+    game.host().failing = {"ShowBanner", "HideBanner", "Eclipse_Reklame", "MoreGames"};
+    EXPECT_NO_THROW(Adtools_3::ShowBanner(game.rt()));
+    EXPECT_NO_THROW(Adtools_3::HideBanner(game.rt()));
+    EXPECT_NO_THROW(Adtools_3::showInterstitial(game.rt(), "Save!"));
+    EXPECT_TRUE(game.logHas("ShowBanner failed: test host refuses ShowBanner"));
+    EXPECT_TRUE(game.logHas("Eclipse_Reklame failed: test host refuses Eclipse_Reklame"));
+    EXPECT_THROW(Adtools_3::moreGames(game.rt()), engine::ServiceError);
 }
 
 TEST(FacadeCalls, SkippedWithoutAHost) {

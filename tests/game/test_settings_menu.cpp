@@ -208,6 +208,24 @@ TEST_F(SettingsDialog, OnTheHomeSceneTheRightHandSwitchesFollowTheDialog) {
     EXPECT_FALSE(home.object("HomeSound").activeSelf());
 }
 
+TEST_F(SettingsDialog, SoundSwitchedOnAfterAQuietStartLetsTheFourthCharacterBeHeard) {
+    HomeGame home(hometest::homeOptions({{"sound", 0}}));
+    home.load("ScenaMain");
+    home.frame();
+    const std::string button = "Characters/Holder/ScrollRect/Holder/Button";
+    // Silenced at the scene's start.
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_FLOAT_EQ(home.component<engine::AudioSource>(button + std::to_string(i)).volume(), 0)
+            << i;
+    home.object("Canvas/SettingsDialog").setActive(true);
+    home.frame();
+    home.component<game::SettingMenu>("Canvas/SettingsDialog").SoundControl();
+    home.component<game::Sound>("Sound").PlayIntroduceCharacter4();
+    auto& fourth = home.component<engine::AudioSource>(button + "4");
+    EXPECT_TRUE(fourth.isPlaying());
+    EXPECT_GT(fourth.volume(), 0.5f);
+}
+
 // The knob travels one unit (x 1.8 to 2.8); the control lends the finger a longer track: a
 // drag sweeps the whole range over 3 units, a tap puts the knob where the finger lands.
 TEST_F(SettingsDialog, OnTheHomeSceneTheVolumeFollowsADragOverALongTrackAndATapOnTheTrack) {

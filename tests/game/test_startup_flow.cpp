@@ -102,14 +102,14 @@ TEST(SplashScene, RunsWithoutAHost) {
     EXPECT_EQ(game.scene(), "ScenaMain");
 }
 
-TEST(SplashScene, ARefusedHideBannerEndsOnlyThatStep) {
+TEST(SplashScene, ARefusedHideBannerIsLoggedAndTheStepGoesOn) {
     Game game;
     game.host().failing = {"HideBanner"};
     game.load("Splash");
-    EXPECT_TRUE(game.logHas("test host refuses HideBanner"));
-    // The rest of the "becomes active" step is skipped; the start is still counted and the
-    // scene still moves on.
-    EXPECT_FLOAT_EQ(game.object("Splash/image").localScale().x, 1.55f);
+    EXPECT_TRUE(game.logHas("HideBanner failed: test host refuses HideBanner"));
+    // The background is still scaled to the screen (720 x 1280: below 0.6), the start is
+    // counted and the scene moves on.
+    EXPECT_FLOAT_EQ(game.object("Splash/image").localScale().x, 1.47f);
     game.framesUntilScene("ScenaMain", 300);
     EXPECT_EQ(game.scene(), "ScenaMain");
     EXPECT_EQ(game.rt().prefs().getInt(game::prefkey::kStartCount), 1);
