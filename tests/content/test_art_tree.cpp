@@ -4,6 +4,7 @@
 // of the art catalogue (assets/ART.md) exist; the watermark, the empty sprite and the darkening
 // layer have the alpha the game relies on.
 
+#include "dressup/WardrobeFolders.h"
 #include "tests/content/png_image.h"
 
 #include <algorithm>
@@ -101,6 +102,8 @@ class CategoryArt : public ::testing::TestWithParam<int> {};
 
 TEST_P(CategoryArt, WardrobeFolderHoldsOnePicturePerElementOnTheBodyCanvas) {
     const Category& c = kCategories[std::size_t(GetParam())];
+    // The art pipeline names the folders itself: they must be the ones the game reads.
+    EXPECT_EQ(c.wardrobe, game::wardrobe::kFolders[std::size_t(GetParam())]);
     const fs::path dir = kResources / "Odeca" / "Character1" / c.wardrobe;
     EXPECT_EQ(pictures(dir), numbered(1, kElements)) << dir;
     for (int n = 1; n <= kElements; ++n) {
