@@ -83,9 +83,12 @@ TEST_F(Browser, TheOpeningScrollRunsTheCategoryRowFromOneEndToTheOtherInAboutOne
     EXPECT_TRUE(bm().startingSlider);
     EXPECT_GT(bar.value(), 0.95f);
     g().seconds(0.6);
-    EXPECT_GT(bar.value(), 0.2f);
-    EXPECT_LT(bar.value(), 0.8f);
-    g().seconds(0.7);
+    // Half way at 0.6 s of its 1.2 s.
+    EXPECT_NEAR(bar.value(), 0.5f, 0.03f);
+    g().seconds(0.55);
+    EXPECT_TRUE(bm().startingSlider);
+    EXPECT_GT(bar.value(), 0.0f);
+    g().seconds(0.15);
     EXPECT_FALSE(bm().startingSlider);
     EXPECT_EQ(bar.value(), 0.0f);
     EXPECT_NEAR(g().component<engine::ScrollRect>("Canvas/Panel/Scroll View")
@@ -108,21 +111,28 @@ struct Step {
     bool btnPoz;
     int isDressUpButtons;
     int closedCategory; // the row button whose touch closes (-1: none)
+    // The element buttons still marked when every one was marked before the step (a category
+    // touch clears them all; the background touch keeps button 7's), and the step's label.
+    std::vector<int> elementMarks;
+    const char* label;
 };
 
 TEST_F(Browser, ThePanelWalksThroughItsFiveStates) {
     const std::vector<Step> steps = {
-        {"open shirts", 1, true, {1}, true, 0, 1},
-        {"close shirts", 1, false, {}, true, 0, -1},
-        {"open shoes", 6, true, {6}, true, 0, 6},
-        {"open backgrounds", -1, true, {14}, false, 2, -1},
-        {"close backgrounds", -1, false, {14}, true, 2, -1},
-        {"open backgrounds again", -1, true, {14}, false, 2, -1},
-        {"open shoes from backgrounds", 6, true, {6}, true, 0, 6},
-        {"open dresses", 0, true, {0}, true, 0, 0},
+        {"open shirts", 1, true, {1}, true, 0, 1, {}, "Scenaplay***btnDressUp1"},
+        {"close shirts", 1, false, {}, true, 0, -1, {}, "Scenaplay***btnDressUp1"},
+        {"open shoes", 6, true, {6}, true, 0, 6, {}, "Scenaplay***btnDressUp1"},
+        {"open backgrounds", -1, true, {14}, false, 2, -1, {7}, "Scenaplay***btnPozadina"},
+        {"close backgrounds", -1, false, {14}, true, 2, -1, {7}, "Scenaplay***btnPozadina"},
+        {"open backgrounds again", -1, true, {14}, false, 2, -1, {7}, "Scenaplay***btnPozadina"},
+        {"open shoes from backgrounds", 6, true, {6}, true, 0, 6, {}, "Scenaplay***btnDressUp1"},
+        {"open dresses", 0, true, {0}, true, 0, 0, {}, "Scenaplay***btnDressUp1"},
     };
+    auto& wardrobe = g().component<game::MenjajTeksturu>("Scena1/Character1");
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
+        for (auto* image : wardrobe.dressUpElementi)
+            image->sprite = wardrobe.activeSprite;
         if (s.category < 0)
             backgrounds();
         else
@@ -134,6 +144,12 @@ TEST_F(Browser, ThePanelWalksThroughItsFiveStates) {
         for (int i = 0; i < 14; ++i)
             EXPECT_EQ(bm().dressUpBtnStatus.at(static_cast<std::size_t>(i)), i != s.closedCategory)
                 << "row button " << i;
+        std::vector<int> marked;
+        for (std::size_t i = 0; i < wardrobe.dressUpElementi.size(); ++i)
+            if (wardrobe.dressUpElementi[i]->sprite == wardrobe.activeSprite)
+                marked.push_back(static_cast<int>(i));
+        EXPECT_EQ(marked, s.elementMarks);
+        EXPECT_EQ(g().labels().back(), s.label);
     }
 }
 

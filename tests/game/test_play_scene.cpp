@@ -11,6 +11,7 @@
 #include "engine/BoxCollider.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
+#include "engine/ParticleSystem.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/TextMesh.h"
 #include "engine/UIRect.h"
@@ -180,6 +181,45 @@ TEST(PlayScene, TheSwitchesShowThePreferencesOnlyOneCountingAsOn) {
     }
 }
 
+TEST(PlayScene, TheRootsTogglesTurnTheStoredStateOverAndShowIt) {
+    REQUIRE_BUILT_CONTENT();
+    struct Case {
+        const char* what;
+        bool music; // MusicControl, else SoundControl
+        std::optional<int> stored;
+        int after;
+    };
+    const Case cases[] = {
+        {"music on", true, 1, 0},        {"music off", true, 0, 1},
+        {"music missing", true, {}, 1},  {"sound on", false, 1, 0},
+        {"sound off", false, 0, 1},      {"sound missing", false, {}, 1},
+        {"sound stored 3", false, 3, 0},
+    };
+    const std::string left = "MainScena/Buttons/DugmiciDesno/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        playtest::PlayOptions o;
+        const char* key = c.music ? "zvuk" : "sound";
+        if (c.stored)
+            o.prefs = {{key, *c.stored}};
+        std::optional<playtest::PlayGame> g;
+        started(g, o);
+        auto& root = g->component<game::Glavna>("GlavnaSkripta");
+        c.music ? root.MusicControl() : root.SoundControl();
+        EXPECT_EQ(g->prefs().getInt(key), c.after);
+        const std::string on =
+            c.music ? left + "btnMusic/btnMusicON" : left + "btnSound/btnSoundON";
+        const std::string off =
+            c.music ? left + "btnMusic/btnMusicOFF" : left + "btnSound/btnSoundOFF";
+        EXPECT_EQ(g->object(on).activeSelf(), c.after == 1);
+        EXPECT_EQ(g->object(off).activeSelf(), c.after == 0);
+        if (c.music) {
+            EXPECT_EQ(g->object("BackMusic").activeSelf(), c.after == 1);
+        }
+        EXPECT_EQ(c.music ? root.zvuk : root.sound, c.after == 1);
+    }
+}
+
 TEST(PlayScene, TheRootsMusicToggleCountsAnyStoredValueButZeroAsOn) {
     REQUIRE_BUILT_CONTENT();
     playtest::PlayOptions o;
@@ -328,6 +368,15 @@ TEST_P(Layout, TheDialogsFitTheScreen) {
                           "MoreGamesZE", "btnShareFBZE", "btnRestartZE", "btnHomeZE"})
         finalButtons.push_back(collider(std::string("ZadnjiEkran/Dialog/BtnHolder/") + b));
     expectApart(finalButtons);
+}
+
+TEST_P(Layout, TheBackgroundIsScaledByTheAspectAndTheEffectsDrawOnTheTextLayer) {
+    const float aspect =
+        static_cast<float>(GetParam().first) / static_cast<float>(GetParam().second);
+    const float expected = aspect > 0.7f ? 1.95f : aspect > 0.63f ? 1.75f : 1.55f;
+    EXPECT_FLOAT_EQ(game->object("MainScena/Background").localScale().x, expected);
+    EXPECT_FLOAT_EQ(game->object("MainScena/Background").localScale().y, expected);
+    EXPECT_EQ(game->component<engine::ParticleSystem>("Efekti/Shuffle").sortingLayerName, "text");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Layout,
