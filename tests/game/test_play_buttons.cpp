@@ -524,6 +524,112 @@ TEST_F(PlayButtons, TheCloseEventBringsTheBannerBackOnlyForAboutAndMoreGames) {
     }
 }
 
+// ---- Press animations, switches and links
+// ------------------------------------------------------------------------
+
+TEST_F(PlayButtons, PressAnimationsGoByTheObjectsName) {
+    open();
+    struct Case {
+        const char* name;
+        bool manji;
+        const char* clip; // "" when nothing plays
+        float speed;
+    };
+    const Case cases[] = {
+        {"btnX", false, "DugmeAnim", 1},      {"btnelemX", false, "DugmeAnim", 0.75f},
+        {"elemX", false, "DugmeAnim", 0.75f}, {"PlainX", false, "", 0},
+        {"btnX", true, "Dugme", 1},           {"PlainX", true, "", 0}};
+    auto& o = g().object(kLeft + "btnSave");
+    auto& anim = g().component<engine::Animation>(kLeft + "btnSave");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.manji ? " small" : ""));
+        anim.stop();
+        o.setName(c.name);
+        c.manji ? bm().AnimateButtonManji(&o) : bm().AnimateButton(&o);
+        if (*c.clip) {
+            EXPECT_TRUE(anim.isPlaying(c.clip));
+            EXPECT_FLOAT_EQ(anim.state(c.clip)->speed, c.speed);
+        } else {
+            EXPECT_FALSE(anim.isPlaying());
+        }
+    }
+}
+
+TEST_F(PlayButtons, TheSwitchesReadAMissingKeyAsOff) {
+    struct Case {
+        const char* what;
+        bool music;
+        std::optional<int> stored;
+        int after;
+    };
+    const Case cases[] = {{"music never stored", true, {}, 1},
+                          {"music 2", true, 2, 0},
+                          {"sound never stored", false, {}, 1},
+                          {"sound 1", false, 1, 0},
+                          {"sound 0", false, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        playtest::PlayOptions o;
+        if (c.stored)
+            o.prefs = {{c.music ? "zvuk" : "sound", *c.stored}};
+        open(o);
+        c.music ? bm().MusicControl() : bm().SoundControl();
+        EXPECT_EQ(g().prefs().getInt(c.music ? "zvuk" : "sound"), c.after);
+        EXPECT_EQ(c.music ? bm().music : bm().sound, c.after == 1);
+        if (c.music) {
+            EXPECT_EQ(active("BackMusic"), c.after == 1);
+            EXPECT_TRUE(g().logHas("#zvukTmp" + std::to_string(c.stored.value_or(0))));
+        }
+    }
+}
+
+TEST_F(PlayButtons, TheLinksOpenTheirPagesAndLabelThemAndAFailedSiteSendsNoLabel) {
+    open();
+    bm().btnSite();
+    bm().btnPrivacyPolicy();
+    bm().btnGooglePlay();
+    bm().btnFacebook();
+    bm().btnRateUs();
+    EXPECT_EQ(g().links().opened, (Lines{game::GlavnaBiranje::linkSite, game::GlavnaBiranje::linkPP,
+                                         bm().linkGooglePlay, bm().linkRateUs}));
+    EXPECT_EQ(labelsSince(labelCount() - 5),
+              (Lines{"about***linkSite", "about***linkPrivacyPolicy", "about***linkGooglePlay",
+                     "about***linkFacebook", "ScenaPlay***btnRateUs"}));
+    EXPECT_EQ(g().hostCalls("OpenFacebook"), 1);
+
+    auto o = withSound();
+    o.refuseLinks = true;
+    open(o);
+    const std::size_t labels = labelCount();
+    bm().btnSite();
+    bm().btnPrivacyPolicy();
+    EXPECT_TRUE(g().logHas("Greska prilikom otvaranja sajta"));
+    EXPECT_EQ(labelsSince(labels), Lines{"about***linkPrivacyPolicy"});
+}
+
+TEST_F(PlayButtons, TheMoreGamesButtonSparklesUntilOpenedThenOnlyEveryTwentySeconds) {
+    open(); // 1.5 s in
+    auto& particles = g().component<engine::ParticleSystem>(kRight + "btnMoreGames");
+    g().seconds(0.6);
+    EXPECT_TRUE(particles.isPlaying()); // the full effect at 2 s
+    const int plays = particles.playCount();
+    g().seconds(10);
+    EXPECT_EQ(particles.playCount(), plays + 1); // and 10 s later
+    g().tapObject(kRight + "btnMoreGames");
+    EXPECT_FALSE(particles.isPlaying());
+    g().back();
+    // The particle countdown ran out at 5 s: it went off as the panel opened (the button was
+    // hidden then) and comes again 20 s later, particles only.
+    const int opened = particles.playCount();
+    g().seconds(19);
+    EXPECT_EQ(particles.playCount(), opened);
+    g().seconds(1.5);
+    EXPECT_EQ(particles.playCount(), opened + 1);
+    g().seconds(4);
+    EXPECT_TRUE(particles.isPlaying());
+    EXPECT_FALSE(g().component<engine::Animation>(kRight + "btnMoreGames/holder").isPlaying());
+}
+
 // ---- A whole session, as the player has it
 // ------------------------------------------------------------------------
 
