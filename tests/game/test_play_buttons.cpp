@@ -607,6 +607,21 @@ TEST_F(PlayButtons, TheLinksOpenTheirPagesAndLabelThemAndAFailedSiteSendsNoLabel
     EXPECT_EQ(labelsSince(labels), Lines{"about***linkPrivacyPolicy"});
 }
 
+TEST_F(PlayButtons, TheAboutDialogsLinkButtonsOpenTheirPages) {
+    open();
+    slideOut();
+    g().tapObject(kLeft + "btnAbout");
+    for (const char* b : {"btnSajt", "btnPrivatnost", "btnDrugeIgre", "btnDrustvo"})
+        g().tapObject(std::string("AboutDialog/Linkovi/") + b);
+    EXPECT_EQ(g().links().opened, (Lines{game::GlavnaBiranje::linkSite, game::GlavnaBiranje::linkPP,
+                                         bm().linkGooglePlay}));
+    EXPECT_EQ(g().hostCalls("OpenFacebook"), 1);
+    EXPECT_EQ(labelsSince(labelCount() - 4),
+              (Lines{"about***linkSite", "about***linkPrivacyPolicy", "about***linkGooglePlay",
+                     "about***linkFacebook"}));
+    EXPECT_TRUE(active("AboutDialog"));
+}
+
 TEST_F(PlayButtons, TheMoreGamesButtonSparklesUntilOpenedThenOnlyEveryTwentySeconds) {
     open(); // 1.5 s in
     auto& particles = g().component<engine::ParticleSystem>(kRight + "btnMoreGames");
