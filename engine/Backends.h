@@ -3,8 +3,11 @@
 // What the runtime calls on the platform besides the services in Services.h: the renderer, the
 // audio output and the native host. All are called on the main thread.
 
+#include "engine/Image.h"
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +26,13 @@ public:
     // Writes the frame just drawn to a PNG file. May finish in another thread: the file appears
     // complete (written to a temporary name and renamed) or not at all.
     virtual void captureScreen(const std::string& path) = 0;
+    // The picture the latest captureScreen(path) took, while the backend still holds it (until
+    // its next capture); null when it holds none for that path. A caller that edits a capture it
+    // has just asked for takes the pixels from here instead of reading its file back.
+    virtual std::shared_ptr<const Image> capturedFrame(const std::string& path) const {
+        (void)path;
+        return nullptr;
+    }
 };
 
 class AudioBackend {

@@ -1,5 +1,6 @@
 #include "engine/Runtime.h"
 
+#include "engine/AtomicFile.h"
 #include "engine/CameraTexture.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -10,8 +11,6 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Services.h"
-
-#include <fstream>
 
 namespace engine {
 
@@ -104,7 +103,15 @@ void Runtime::postMessage(std::string objectName, std::string message, MessageAr
 }
 
 void Runtime::captureScreen(std::string path) {
+    if (!platform_.renderer && !platform_.images)
+        throw ServiceError("Screen capture to " + path + ": no renderer and no encoder");
     captures_.push_back(std::move(path));
+}
+
+std::shared_ptr<const Image> Runtime::capturedFrame(const std::string& path) const {
+    if (platform_.renderer)
+        return platform_.renderer->capturedFrame(path);
+    return path == blankCapturePath_ ? blankCapture_ : nullptr;
 }
 
 void Runtime::bury(std::unique_ptr<GameObject> object) {
@@ -224,22 +231,17 @@ void Runtime::frame(double unscaledSeconds) {
                 platform_.renderer->captureScreen(path);
             } else if (platform_.images) {
                 // No renderer (headless without one): a blank picture of the screen's size.
-                Image blank(config_.screen.width, config_.screen.height);
-                const auto png = platform_.images->encodePng(blank);
+                auto blank =
+                    std::make_shared<const Image>(config_.screen.width, config_.screen.height);
+                const auto png = platform_.images->encodePng(*blank);
                 // Relative paths lie below the persistent data folder, as the renderer takes them.
                 std::filesystem::path file = path;
                 if (file.is_relative())
                     file = paths_->persistentDataPath() / file;
                 std::filesystem::create_directories(file.parent_path());
-                const std::string tmp = file.string() + ".part";
-                {
-                    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-                    out.write(reinterpret_cast<const char*>(png.data()),
-                              static_cast<std::streamsize>(png.size()));
-                    if (!out)
-                        throw std::runtime_error("cannot write " + tmp);
-                }
-                std::filesystem::rename(tmp, file);
+                writeFileAtomically(file, png);
+                blankCapturePath_ = path;
+                blankCapture_ = std::move(blank);
             } else {
                 log_->error("Screen capture to " + path + " failed: no renderer and no encoder");
             }

@@ -124,8 +124,13 @@ public:
     // Queues a message for the object at a path (or of a name), delivered before the next frame's
     // updates. Safe from any thread.
     void postMessage(std::string objectName, std::string message, MessageArg arg = {});
-    // Writes the next drawn frame to a PNG file (after drawing, through the renderer).
+    // Writes the next drawn frame to a PNG file (after drawing, through the renderer). Throws
+    // ServiceError at once when this run has no way to write one (no renderer, no encoder);
+    // later failures are logged when the frame is drawn.
     void captureScreen(std::string path);
+    // The picture the latest capture to `path` wrote, while it is still held (see
+    // RenderBackend::capturedFrame); null otherwise.
+    std::shared_ptr<const Image> capturedFrame(const std::string& path) const;
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -189,6 +194,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> buriedObjects_;
     std::vector<std::unique_ptr<Component>> buriedComponents_;
     std::vector<std::string> captures_;
+    // The latest capture made without a renderer (a blank picture of the screen's size).
+    std::string blankCapturePath_;
+    std::shared_ptr<const Image> blankCapture_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> extensions_;
     std::mutex postedMutex_;
     std::vector<Posted> posted_;

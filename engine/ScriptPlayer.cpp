@@ -246,7 +246,11 @@ ScriptResult ScriptPlayer::execute(const ScriptCommand& c) {
         if (file.has_parent_path())
             std::filesystem::create_directories(file.parent_path(), ec);
         std::filesystem::remove(file, ec);
-        runtime_.captureScreen(file.string());
+        try {
+            runtime_.captureScreen(file.string());
+        } catch (const std::exception& e) {
+            return failure(2, c.line, std::string("screenshot: ") + e.what());
+        }
         frames(1);
         // The picture may be written in another thread: wait for it in wall time.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -1,6 +1,8 @@
 #include "engine/XmlDocument.h"
 
+#include "engine/AtomicFile.h"
 #include "engine/FileRead.h"
+#include "engine/Services.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -108,22 +110,6 @@ std::string lineAndColumn(std::string_view text, std::ptrdiff_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-// write(2) until done; false with errno set on failure.
-bool writeAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string XmlNode::name() const {
@@ -229,33 +215,10 @@ std::string XmlDocument::toString(bool indent) const {
 }
 
 void XmlDocument::save(const std::filesystem::path& file, bool indent) const {
-    const std::string data = toString(indent);
-    const std::filesystem::path temp =
-        file.string() + ".tmp-" + std::to_string(static_cast<long>(::getpid()));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        throw XmlError("cannot write " + temp.string() + ": " + std::strerror(errno));
-    }
-    const bool written = writeAll(fd, data) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::close(fd);
-    std::error_code ec;
-    if (!written) {
-        std::filesystem::remove(temp, ec);
-        throw XmlError("cannot write " + temp.string() + ": " + std::strerror(savedErrno));
-    }
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        throw XmlError("cannot replace " + file.string() + ": " + ec.message());
-    }
-    // Make the rename itself durable.
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    try {
+        writeFileAtomically(file, toString(indent));
+    } catch (const ServiceError& e) {
+        throw XmlError(e.what());
     }
 }
 

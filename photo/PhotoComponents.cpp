@@ -4,6 +4,7 @@
 #include "photo/PomerajLika.h"
 #include "photo/SlikanjeSkripta.h"
 #include "photo/UcitajSliku.h"
+#include "photo/ZadnjiEkran.h"
 
 namespace game {
 
@@ -11,6 +12,7 @@ void registerPhotoComponents(engine::ComponentRegistry& registry) {
     registry.add<SlikanjeSkripta>();
     registry.add<UcitajSliku>();
     registry.add<PomerajLika>();
+    registry.add<ZadnjiEkran>();
 }
 
 } // namespace game

@@ -1,7 +1,7 @@
 #pragma once
 
-// The components of photo/: the camera and gallery photo shoots and the gestures on the
-// character.
+// The components of photo/: the camera and gallery photo shoots, the gestures on the character
+// and the final screen.
 
 namespace engine {
 class ComponentRegistry;

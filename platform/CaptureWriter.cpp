@@ -1,23 +1,14 @@
 #include "platform/CaptureWriter.h"
 
-#include "platform/UniqueFd.h"
+#include "engine/AtomicFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string errnoText(const std::string& what, int err) {
-    return what + ": " + std::strerror(err);
-}
 
 bool isInside(const fs::path& root, const fs::path& candidate) {
     auto r = root.begin();
@@ -31,22 +22,6 @@ bool isInside(const fs::path& root, const fs::path& candidate) {
         }
     }
     return true;
-}
-
-// Writes all of `bytes`, riding out short writes and interrupted calls.
-int writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return 0;
 }
 
 } // namespace
@@ -97,7 +72,12 @@ fs::path CaptureWriter::resolve(const fs::path& path) const {
 
 std::shared_ptr<const CaptureWriter::Job> CaptureWriter::write(engine::Image frame,
                                                                const fs::path& path) {
-    if (frame.empty()) {
+    return write(std::make_shared<const engine::Image>(std::move(frame)), path);
+}
+
+std::shared_ptr<const CaptureWriter::Job>
+CaptureWriter::write(std::shared_ptr<const engine::Image> frame, const fs::path& path) {
+    if (!frame || frame->empty()) {
         throw engine::ServiceError("Capture: no frame to write to '" + path.string() + "'");
     }
     auto job = std::shared_ptr<Job>(new Job(resolve(path)));
@@ -154,39 +134,14 @@ std::string CaptureWriter::writeFile(const Task& task) {
     const fs::path& target = task.job->path();
     std::vector<std::uint8_t> png;
     try {
-        png = codecs_.encodePng(task.frame, effort_);
+        png = codecs_.encodePng(*task.frame, effort_);
     } catch (const std::exception& e) {
         return "Capture " + target.string() + ": " + e.what();
     }
-    // Hidden, and not ending in .png, so nobody looking for pictures picks it up.
-    const fs::path temp =
-        target.parent_path() / ("." + target.filename().string() + ".part-" +
-                                std::to_string(::getpid()) + "-" + std::to_string(++counter_));
-    UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (!fd) {
-        return errnoText("Capture " + target.string() + ": cannot create " + temp.string(), errno);
-    }
-    auto abandon = [&](const std::string& what, int err) {
-        fd.reset();
-        ::unlink(temp.c_str());
-        return errnoText("Capture " + target.string() + ": " + what, err);
-    };
-    if (const int err = writeAll(fd.get(), png.data(), png.size()); err != 0) {
-        return abandon("write failed", err);
-    }
-    if (::fsync(fd.get()) != 0) {
-        return abandon("fsync failed", errno);
-    }
-    if (!fd.close()) {
-        return abandon("close failed", errno);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        return abandon("rename failed", errno);
-    }
-    // Make the rename itself durable.
-    if (UniqueFd dir(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        dir) {
-        ::fsync(dir.get());
+    try {
+        engine::writeFileAtomically(target, png);
+    } catch (const std::exception& e) {
+        return "Capture " + target.string() + ": " + e.what();
     }
     return {};
 }

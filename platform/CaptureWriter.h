@@ -48,6 +48,9 @@ public:
     // Queues the frame for `path` (absolute, or relative to the root). Throws engine::ServiceError
     // at once when the path lies outside the root or names no file.
     std::shared_ptr<const Job> write(engine::Image frame, const std::filesystem::path& path);
+    // The same for a frame the caller keeps too (it is only read).
+    std::shared_ptr<const Job> write(std::shared_ptr<const engine::Image> frame,
+                                     const std::filesystem::path& path);
 
     // The absolute target for `path`, or a ServiceError as write() would throw it.
     std::filesystem::path resolve(const std::filesystem::path& path) const;
@@ -60,7 +63,7 @@ public:
 
 private:
     struct Task {
-        engine::Image frame;
+        std::shared_ptr<const engine::Image> frame;
         std::shared_ptr<Job> job;
     };
 
@@ -76,7 +79,6 @@ private:
     std::size_t busy_ = 0;
     bool stopping_ = false;
     std::string lastError_;
-    std::uint64_t counter_ = 0;
     std::thread worker_;
 };
 

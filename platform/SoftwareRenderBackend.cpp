@@ -220,7 +220,8 @@ void SoftwareRenderBackend::captureScreen(const std::string& path) {
             throw engine::ServiceError("Capture: the folder " + p.parent_path().string() +
                                        " does not exist");
         }
-        writerFor(p.parent_path()).write(frame_, p);
+        keepCapture(p.lexically_normal());
+        writerFor(p.parent_path()).write(lastCapture_, p);
         return;
     }
     if (options_.dataFolder.empty()) {
@@ -230,7 +231,36 @@ void SoftwareRenderBackend::captureScreen(const std::string& path) {
     const std::filesystem::path target = writer.resolve(p); // refuses paths that leave it
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
-    writer.write(frame_, p);
+    keepCapture(target);
+    writer.write(lastCapture_, p);
+}
+
+void SoftwareRenderBackend::keepCapture(const std::filesystem::path& target) {
+    lastCapture_.reset(); // the previous capture's pixels go before the copy is made
+    lastCapture_ = std::make_shared<const engine::Image>(frame_);
+    lastCapturePath_ = target;
+}
+
+std::shared_ptr<const engine::Image>
+SoftwareRenderBackend::capturedFrame(const std::string& path) const {
+    if (!lastCapture_ || path.empty()) {
+        return nullptr;
+    }
+    const std::filesystem::path p(path);
+    if (p.is_absolute()) {
+        return p.lexically_normal() == lastCapturePath_ ? lastCapture_ : nullptr;
+    }
+    if (options_.dataFolder.empty()) {
+        return nullptr;
+    }
+    try {
+        auto it = writers_.find(options_.dataFolder);
+        if (it != writers_.end() && it->second->resolve(p) == lastCapturePath_) {
+            return lastCapture_;
+        }
+    } catch (const engine::ServiceError&) {
+    }
+    return nullptr;
 }
 
 void SoftwareRenderBackend::finishCaptures() {

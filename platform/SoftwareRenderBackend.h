@@ -46,6 +46,9 @@ public:
     // made); an absolute path stands as it is, in a folder that must exist. The file appears
     // complete some frames later.
     void captureScreen(const std::string& path) override;
+    // The frame the latest capture took, when it was taken for `path` (as given, or the file it
+    // names).
+    std::shared_ptr<const engine::Image> capturedFrame(const std::string& path) const override;
 
     // The frame last drawn (rows from the top, RGBA, opaque): what captures write.
     const engine::Image& frame() const { return frame_; }
@@ -77,6 +80,7 @@ public:
 private:
     void drawAds(const AdView& ads, int width, int height, float dpi, double now);
     CaptureWriter& writerFor(const std::filesystem::path& folder);
+    void keepCapture(const std::filesystem::path& target);
 
     Options options_;
     FrameComposer composer_;
@@ -96,6 +100,8 @@ private:
     SoftwareRasterizer::Area changedBox_{};
     DamageTracker damage_;
     std::map<std::filesystem::path, std::unique_ptr<CaptureWriter>> writers_;
+    std::filesystem::path lastCapturePath_; // the file the latest capture writes
+    std::shared_ptr<const engine::Image> lastCapture_;
 };
 
 } // namespace platform

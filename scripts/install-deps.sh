@@ -12,7 +12,7 @@ packages=(
     clang libclang-rt-14-dev clang-format
     python3 librsvg2-bin sox flite festival festvox-kallpc16k festvox-us-slt-hts libstb-dev
     fonts-noto-core fonts-noto-cjk fonts-dejavu-core
-    xvfb
+    xvfb pngcheck libpng-dev
 )
 
 missing=()

@@ -169,7 +169,8 @@ protected:
         std::shared_ptr<engine::LinkOpener> links;
         std::shared_ptr<engine::CameraService> cameras;
         std::shared_ptr<engine::WebClient> web;
-        Prefs prefs; // stored before anything runs
+        std::shared_ptr<engine::RenderBackend> renderer; // null: captures are blank pictures
+        Prefs prefs;                                     // stored before anything runs
         double frameSeconds = kFrame;
     };
 
@@ -202,6 +203,7 @@ protected:
         platform.links = setup.links;
         platform.cameras = setup.cameras;
         platform.web = setup.web;
+        platform.renderer = setup.renderer;
         step_ = setup.frameSeconds;
         runtime_ = std::make_unique<engine::Runtime>(config, platform);
         runtime_->log().setEcho(false);

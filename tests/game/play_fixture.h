@@ -13,6 +13,7 @@
 #include "engine/Resources.h"
 #include "game_fixture.h"
 #include "platform/ImageCodecs.h"
+#include "platform/SoftwareRenderBackend.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -68,6 +69,8 @@ struct PlayOptions {
     std::set<std::string> deny;    // permissions the host refuses ("camera", "storage")
     std::set<std::string> failing; // host methods that throw
     bool refuseLinks = false;      // the link opener refuses every address
+    // The software renderer (without texts), writing captures below the data folder.
+    bool withRenderer = false;
 };
 
 // A link opener that keeps what it was asked to open (and refuses it when told to).
@@ -119,6 +122,13 @@ public:
         setup.prefs = std::move(options.prefs);
         setup.cameras = std::move(options.cameras);
         setup.web = std::move(options.web);
+        if (options.withRenderer) {
+            platform::SoftwareRenderBackend::Options render;
+            render.threads = 2;
+            render.dataFolder = setup.dataDir;
+            renderer_ = std::make_shared<platform::SoftwareRenderBackend>(render);
+            setup.renderer = renderer_;
+        }
         start(std::move(setup));
         if (hasHost())
             host().failing = options.failing;
@@ -134,6 +144,9 @@ public:
     std::shared_ptr<engine::Sprite> sprite(const std::string& path) {
         return rt().resources().loadSprite(path);
     }
+    // The renderer, when the options asked for one.
+    platform::SoftwareRenderBackend* renderer() const { return renderer_.get(); }
+    const std::filesystem::path& dir() const { return dir_; }
 
     PlayLinks& links() { return *links_; }
     int hostCalls(const std::string& method) const { return host().count(method); }
@@ -179,6 +192,7 @@ private:
     }
 
     std::filesystem::path dir_;
+    std::shared_ptr<platform::SoftwareRenderBackend> renderer_;
 };
 
 } // namespace playtest

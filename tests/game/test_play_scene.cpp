@@ -50,6 +50,9 @@ TEST(PlayScene, HoldsEveryObjectItsBehaviourNamesByPath) {
                                       "ButtonManager",
                                       "ZadnjiEkran/Dialog",
                                       "ZadnjiEkran/Zatamni",
+                                      "ZadnjiEkran/ram",
+                                      "ZadnjiEkran/Loading/Krug",
+                                      "ZadnjiEkran/BtnHolder/MoreGamesZE/holder",
                                       "MenuChoose/Zatamni",
                                       "MenuSlikanje/Slikanje",
                                       "MenuSlikanje/UcitajSliku",
@@ -358,15 +361,18 @@ TEST_P(Layout, TheDialogsFitTheScreen) {
     for (const char* d : {"MenuChoose", "AboutDialog", "ZadnjiEkran"})
         game->object(d).setActive(true);
     game->frame();
+    // The final screen's buttons show once its picture is ready.
+    game->object("ZadnjiEkran/BtnHolder").setActive(true);
+    game->frame();
     for (const char* b :
          {"MenuChoose/btnTakePhoto", "MenuChoose/btnLoadPhoto", "MenuChoose/btnCloseMenuChoose",
-          "AboutDialog/btnCloseAbout", "ZadnjiEkran/Dialog/BtnHolder/btnHomeZE",
-          "ZadnjiEkran/Dialog/BtnHolder/btnSaveToGallery"})
+          "AboutDialog/btnCloseAbout", "ZadnjiEkran/BtnHolder/btnHomeZE",
+          "ZadnjiEkran/BtnHolder/btnSaveToGallery"})
         expectOnScreen(collider(b), static_cast<float>(GetParam().second));
     std::vector<Box> finalButtons;
     for (const char* b : {"btnSaveToGallery", "btnWallpaper", "btnShareZE", "btnRateZE",
                           "MoreGamesZE", "btnShareFBZE", "btnRestartZE", "btnHomeZE"})
-        finalButtons.push_back(collider(std::string("ZadnjiEkran/Dialog/BtnHolder/") + b));
+        finalButtons.push_back(collider(std::string("ZadnjiEkran/BtnHolder/") + b));
     expectApart(finalButtons);
 }
 

@@ -1,0 +1,519 @@
+// The final screen on the real play scene: photo numbers and paths, the capture and the files it
+// leaves, the watermark band (its rows and columns, and its pixels on a picture the game wrote),
+// the picture's scale by aspect, the buttons and Reset.
+
+#include "dressup/ButtonManager.h"
+#include "engine/Animation.h"
+#include "engine/AudioSource.h"
+#include "engine/Camera.h"
+#include "engine/Paths.h"
+#include "engine/Physics.h"
+#include "engine/QuadRenderer.h"
+#include "engine/Texture.h"
+#include "home/GlavnaBiranje.h"
+#include "photo/WatermarkBand.h"
+#include "photo/ZadnjiEkran.h"
+#include "play_fixture.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <random>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using game::ZadnjiEkran;
+
+std::vector<std::uint8_t> readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+engine::Image decodeFile(const fs::path& file) {
+    return platform::ImageCodecs().decode(readBytes(file), file.string());
+}
+
+// An independent PNG reader accepts the file.
+bool pngcheckAccepts(const fs::path& file) {
+    const std::string command = "pngcheck -q '" + file.string() + "' > /dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// The play scene with the final screen at hand.
+class FinalScreen {
+public:
+    explicit FinalScreen(playtest::PlayOptions options = {}) {
+        g.emplace(std::move(options));
+        g->load("ScenaPlay");
+        g->frame();
+    }
+
+    playtest::PlayGame& game() { return *g; }
+    ZadnjiEkran& ze() { return g->component<ZadnjiEkran>("ZadnjiEkran"); }
+    fs::path dataDir() const { return g->dir() / "data"; }
+    fs::path photo(int n) const {
+        return dataDir() / "Velvetine Games" / ("Photo0" + std::to_string(n) + ".png");
+    }
+    bool active(const std::string& path) { return g->object(path).activeInHierarchy(); }
+
+    // What the save button does to the final screen.
+    void open() { g->object("ZadnjiEkran").setActive(true); }
+    // Frames (with a moment of real time each, for the capture writer) until `done` or the
+    // simulated seconds pass.
+    template <class F> bool runUntil(F done, double seconds = 5) {
+        const int frames = static_cast<int>(seconds / g->step());
+        for (int i = 0; i < frames && !done(); ++i) {
+            g->frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return done();
+    }
+    // Opens the final screen and waits until the picture is shown.
+    bool takePhoto() {
+        open();
+        return runUntil([this] { return active("ZadnjiEkran/BtnHolder"); });
+    }
+
+    void press(engine::Vec2 p) {
+        g->rt().input().press(0, p);
+        g->frame();
+    }
+    void release(engine::Vec2 p) {
+        g->rt().input().release(0, p);
+        g->frame();
+    }
+    engine::Vec2 pointOf(const std::string& path) {
+        return *engine::Physics::screenPointOf(g->rt(), g->object(path));
+    }
+    void tap(const std::string& path) {
+        press(pointOf(path));
+        release(pointOf(path));
+    }
+    void back() {
+        g->rt().input().pressBack();
+        g->frame();
+        g->rt().input().releaseBack();
+        g->frame();
+    }
+
+    std::optional<playtest::PlayGame> g;
+};
+
+// ---- Photo numbers and paths --------------------------------------------------------------------
+
+TEST(FinalScreenPhotos, NumbersFollowTheStoredOneAndSkipExistingFiles) {
+    REQUIRE_BUILT_CONTENT();
+    struct Case {
+        const char* name;
+        std::optional<int> stored;
+        std::vector<int> existing;
+        int expected;
+    } cases[] = {
+        {"fresh folder", std::nullopt, {}, 1},
+        {"the tenth", 9, {}, 10},
+        {"files above the stored number", std::nullopt, {1, 2, 3}, 4},
+        {"a gap is not filled", 5, {2, 6, 7}, 8},
+    };
+    for (const Case& c : cases) {
+        playtest::PlayOptions options;
+        if (c.stored)
+            options.prefs.push_back({"brojka", *c.stored});
+        FinalScreen f(std::move(options));
+        fs::create_directories(f.photo(1).parent_path());
+        for (int n : c.existing)
+            std::ofstream(f.photo(n)) << "older photo";
+        ASSERT_TRUE(f.takePhoto()) << c.name;
+        EXPECT_EQ(f.ze().brojka, c.expected) << c.name;
+        EXPECT_EQ(f.game().prefs().getInt("brojka", -1), c.expected) << c.name;
+        EXPECT_EQ(f.ze().masterPath, f.photo(c.expected).string()) << c.name;
+        EXPECT_TRUE(fs::is_regular_file(f.photo(c.expected))) << c.name;
+        for (int n : c.existing) // untouched
+            EXPECT_EQ(readBytes(f.photo(n)).size(), 11u) << c.name << " " << n;
+    }
+}
+
+TEST(FinalScreenPhotos, ThePhotoPathLiesInsideTheDataFolder) {
+    REQUIRE_BUILT_CONTENT();
+    FinalScreen f;
+    EXPECT_EQ(f.ze().folderName, "/Velvetine Games");
+    const fs::path data = fs::path(f.game().rt().paths().persistentDataPath()).lexically_normal();
+    for (int n : {1, 12}) {
+        const fs::path p = fs::path(f.ze().photoPath(n)).lexically_normal();
+        EXPECT_EQ(p, f.photo(n).lexically_normal());
+        EXPECT_EQ(p.parent_path().parent_path(), data);
+    }
+    EXPECT_EQ(fs::path(f.ze().photoPath(12)).filename(), "Photo012.png");
+}
+
+TEST(FinalScreenPhotos, AFolderThatCannotBeMadeTakesNoCapture) {
+    REQUIRE_BUILT_CONTENT();
+    playtest::PlayOptions options;
+    options.prefs.push_back({"brojka", 3});
+    FinalScreen f(std::move(options));
+    // A file where the folder should be.
+    fs::create_directories(f.dataDir());
+    std::ofstream(f.dataDir() / "Velvetine Games") << "in the way";
+    f.open();
+    f.game().seconds(2);
+    EXPECT_TRUE(f.game().logHas("Nema dovoljno mesta na uredjaju."));
+    EXPECT_EQ(f.game().prefs().getInt("brojka"), 3);
+    EXPECT_FALSE(f.active("ZadnjiEkran/BtnHolder"));
+    // The back key still leaves.
+    f.back();
+    EXPECT_FALSE(f.active("ZadnjiEkran"));
+}
+
+TEST(FinalScreenPhotos, ACaptureThatThrowsUsesUpTheNumberAndTheScreenWaits) {
+    REQUIRE_BUILT_CONTENT();
+    FinalScreen f;
+    f.game().rt().platform().images.reset(); // no renderer, no encoder: the request throws
+    f.open();
+    f.game().seconds(3);
+    EXPECT_TRUE(f.game().logHas("Nije kreirao screenshot"));
+    EXPECT_EQ(f.game().prefs().getInt("brojka"), 1);
+    EXPECT_FALSE(fs::exists(f.photo(1)));
+    EXPECT_TRUE(f.ze().runningRoutines() > 0); // still polling
+    f.back();
+    EXPECT_FALSE(f.active("ZadnjiEkran"));
+    EXPECT_TRUE(f.active("Canvas/Panel"));
+}
+
+TEST(FinalScreenPhotos, AMissingFinalFileLeavesTheLoadingIndicator) {
+    REQUIRE_BUILT_CONTENT();
+    FinalScreen f;
+    f.open();
+    ASSERT_TRUE(f.runUntil([&] { return f.active("ZadnjiEkran/Loading"); }));
+    // The capture vanishes and its name is taken by a folder: nothing can be written there.
+    fs::remove(f.photo(1));
+    fs::create_directory(f.photo(1));
+    f.game().seconds(1.5);
+    EXPECT_TRUE(f.game().logHas("---> Putanja ne postiji" + f.photo(1).string()));
+    EXPECT_TRUE(f.active("ZadnjiEkran/Loading"));
+    EXPECT_FALSE(f.active("ZadnjiEkran/BtnHolder"));
+}
+
+// ---- The band -----------------------------------------------------------------------------------
+
+TEST(FinalScreenBand, RowsAndColumnsFollowTheTruncatedHalves) {
+    struct Case {
+        int H, h;
+        int offset; // destination row - watermark row
+    } cases[] = {{1920, 150, 0}, {1920, 151, 1}, {1919, 150, 0}, {1919, 151, 0}, {8, 3, 1}};
+    for (const Case& c : cases)
+        for (int i : {0, c.h / 2, c.h - 1})
+            EXPECT_EQ(game::bandDestinationRow(i, c.H, c.h), i + c.offset)
+                << c.H << " " << c.h << " " << i;
+    EXPECT_EQ(game::bandDestinationColumn(0, 720, 720), 0);
+    EXPECT_EQ(game::bandDestinationColumn(0, 720, 700), 10);
+    EXPECT_EQ(game::bandDestinationColumn(0, 721, 720), 0);
+}
+
+// The band done as the final screen describes it: four floats a pixel, rows from the bottom.
+void referenceBand(engine::Texture& picture, const engine::Texture& mark) {
+    auto P = picture.getPixels();
+    const auto M = mark.getPixels();
+    const int W = picture.width(), H = picture.height(), w = mark.width(), h = mark.height();
+    for (int i = 0; i < h; ++i) {
+        const int j = i - (H - h) / 2;
+        const int row = j + H / 2 - h / 2;
+        for (int k = 0; k < w; ++k) {
+            auto& d = P[static_cast<std::size_t>(row * W + k + W / 2 - w / 2)];
+            const auto& m = M[static_cast<std::size_t>(i * w + k)];
+            if (m.a < 1)
+                d = {d.r + 0.3f, d.g + 0.3f, d.b + 0.3f, d.a + 1};
+            else
+                d = m;
+        }
+    }
+    picture.setPixels(P);
+}
+
+TEST(FinalScreenBand, EightBitPixelsEqualTheFloatArithmetic) {
+    std::mt19937 random(7);
+    auto noise = [&](int w, int h, bool opaqueHoles) {
+        engine::Image img(w, h);
+        for (std::size_t i = 0; i < img.rgba.size(); ++i)
+            img.rgba[i] = static_cast<std::uint8_t>(random());
+        if (opaqueHoles)
+            for (std::size_t i = 3; i < img.rgba.size(); i += 8)
+                img.rgba[i] = 255;
+        return img;
+    };
+    for (auto [W, H, w, h] : {std::array{64, 40, 64, 9}, std::array{64, 41, 64, 8},
+                              std::array{64, 40, 64, 8}, std::array{63, 41, 60, 9}}) {
+        const engine::Image picture = noise(W, H, false), mark = noise(w, h, true);
+        engine::Image fast = picture;
+        game::combineWatermarkBand(fast, mark);
+        engine::Texture reference(picture);
+        referenceBand(reference, engine::Texture(mark));
+        EXPECT_EQ(fast.rgba, reference.image().rgba) << W << "x" << H << " " << w << "x" << h;
+    }
+    // Every value of the table: +0.3 saturating at 1.
+    const auto& table = game::bandLightenTable();
+    for (int v = 0; v < 256; ++v)
+        EXPECT_EQ(table[static_cast<std::size_t>(v)],
+                  std::min(255, static_cast<int>(std::lround((v / 255.0f + 0.3f) * 255.0f))))
+            << v;
+}
+
+TEST(FinalScreenBand, TheWatermarkIsResizedOncePerScreenWidth) {
+    REQUIRE_BUILT_CONTENT();
+    FinalScreen f;
+    auto& ze = f.ze();
+    ASSERT_TRUE(ze.watermark);
+    const int w = ze.watermark->width(), h = ze.watermark->height();
+    ze.Skaliranje(w);
+    const auto version = ze.watermark->version();
+    EXPECT_EQ(ze.watermark->version(), version) << "as wide as the screen: not resized";
+    ze.Skaliranje(720);
+    EXPECT_EQ(ze.watermark->width(), 720);
+    EXPECT_EQ(ze.watermark->height(),
+              static_cast<int>(static_cast<float>(h) / static_cast<float>(w) * 720.0f));
+    const auto resized = ze.watermark->version();
+    ze.Skaliranje(720);
+    EXPECT_EQ(ze.watermark->version(), resized);
+}
+
+TEST(FinalScreenBand, ThePictureTheGameWroteCarriesTheBand) {
+    REQUIRE_BUILT_CONTENT();
+    playtest::PlayOptions options;
+    options.withRenderer = true;
+    FinalScreen f(std::move(options));
+    f.game().seconds(1.6); // the category row has scrolled open
+    f.open();
+    ASSERT_TRUE(f.runUntil([&] { return fs::exists(f.photo(1)); }));
+    const engine::Image raw = decodeFile(f.photo(1));
+    EXPECT_TRUE(pngcheckAccepts(f.photo(1)));
+    ASSERT_TRUE(f.runUntil([&] { return f.active("ZadnjiEkran/BtnHolder"); }));
+    const engine::Image final = decodeFile(f.photo(1));
+    EXPECT_TRUE(pngcheckAccepts(f.photo(1)));
+    ASSERT_EQ(raw.width, 720);
+    ASSERT_EQ(raw.height, 1280);
+    ASSERT_EQ(final.width, 720);
+    ASSERT_EQ(final.height, 1280);
+    // Nothing is left in the folder but the photo.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(f.photo(1).parent_path()))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Photo01.png"});
+
+    // The watermark now as wide as the screen; the band over the bottom rows.
+    const engine::Texture& mark = *f.ze().watermark;
+    ASSERT_EQ(mark.width(), 720);
+    engine::Texture expected(raw);
+    referenceBand(expected, mark);
+    EXPECT_EQ(final.rgba, expected.image().rgba);
+    // Spelled out: above the band the capture, in it +0.3 or the mark's own pixels.
+    const int h = mark.height();
+    int lightened = 0, marked = 0;
+    for (int y = 0; y < raw.height; ++y)
+        for (int x = 0; x < raw.width; ++x) {
+            const std::uint8_t* a = raw.at(x, y);
+            const std::uint8_t* b = final.at(x, y);
+            if (y < raw.height - h) {
+                ASSERT_TRUE(std::equal(a, a + 4, b)) << x << "," << y;
+                continue;
+            }
+            const std::uint8_t* m = mark.image().at(x, y - (raw.height - h));
+            if (m[3] == 255) {
+                ASSERT_TRUE(std::equal(m, m + 4, b)) << x << "," << y;
+                ++marked;
+            } else {
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(b[c], std::min(255, a[c] + 77)) << x << "," << y;
+                ++lightened;
+            }
+        }
+    EXPECT_GT(marked, 0);
+    EXPECT_GT(lightened, marked);
+    // The picture shown is the one written.
+    auto* quad = f.game().object("ZadnjiEkran/Dialog").getComponent<engine::QuadRenderer>();
+    ASSERT_TRUE(quad && quad->mainTexture);
+    EXPECT_EQ(quad->mainTexture->image().rgba, final.rgba);
+}
+
+// ---- Showing ------------------------------------------------------------------------------------
+
+TEST(FinalScreenShow, HeightFactorsByAspectWindow) {
+    struct Case {
+        float aspect;
+        std::optional<double> e;
+    } cases[] = {
+        {0.48f, std::nullopt}, {0.485f, 14.6}, {0.49f, std::nullopt}, {0.5f, std::nullopt},
+        {0.505f, 14.4},        {0.51f, 14.4},  {0.55f, 14.2},         {0.5625f, 14.2},
+        {0.57f, 14.2},         {0.6f, {}},     {0.7f, std::nullopt},  {0.75f, 13.2},
+        {0.8f, std::nullopt},  {0.46f, {}},
+    };
+    // 0.51f, 0.55f and 0.57f widened to double lie just inside their windows.
+    for (const Case& c : cases)
+        EXPECT_EQ(ZadnjiEkran::pictureHeightFactor(c.aspect), c.e) << c.aspect;
+}
+
+TEST(FinalScreenShow, ThePictureAndFrameAreScaledByTheCapturesShape) {
+    REQUIRE_BUILT_CONTENT();
+    for (auto [w, h, e] : {std::tuple{1080, 1920, std::optional<double>(14.2)},
+                           std::tuple{720, 1280, std::optional<double>(14.2)},
+                           std::tuple{768, 1024, std::optional<double>(13.2)},
+                           std::tuple{1080, 2340, std::optional<double>()}}) {
+        playtest::PlayOptions options;
+        options.width = w;
+        options.height = h;
+        FinalScreen f(std::move(options));
+        const engine::Vec3 sceneScale = f.game().object("ZadnjiEkran/Dialog").localScale();
+        ASSERT_TRUE(f.takePhoto()) << w << "x" << h;
+        const float r = static_cast<float>(w) / static_cast<float>(h);
+        const engine::Vec3 s = f.game().object("ZadnjiEkran/Dialog").localScale();
+        if (e) {
+            EXPECT_FLOAT_EQ(s.x, static_cast<float>(r * *e)) << w << "x" << h;
+            EXPECT_FLOAT_EQ(s.y, 13.6f);
+        } else {
+            EXPECT_EQ(s.x, sceneScale.x) << w << "x" << h;
+            EXPECT_EQ(s.y, sceneScale.y);
+        }
+        EXPECT_FLOAT_EQ(f.game().object("ZadnjiEkran/ram").localScale().x, r * 14 + 3);
+        EXPECT_FLOAT_EQ(f.game().object("ZadnjiEkran/ram").localScale().y, 16);
+        EXPECT_FLOAT_EQ(f.game().object("ZadnjiEkran/Dialog").localPosition().y, -0.17f);
+        for (const char* p : {"ZadnjiEkran/Dialog", "ZadnjiEkran/ram", "ZadnjiEkran/Zatamni"})
+            EXPECT_TRUE(f.active(p)) << p;
+        EXPECT_FALSE(f.active("ZadnjiEkran/Loading"));
+    }
+}
+
+TEST(FinalScreenShow, TheCaptureSeesNoButtonsAndTheCharacterWaitsHidden) {
+    REQUIRE_BUILT_CONTENT();
+    playtest::PlayOptions options;
+    options.character = 1;
+    FinalScreen f(std::move(options));
+    auto& character = f.game().object("Scena2");
+    auto* wings = character.getComponentsInChildren<engine::Animation>(true).empty()
+                      ? nullptr
+                      : character.getComponentsInChildren<engine::Animation>(true).front();
+    const double opened = f.game().time();
+    f.open();
+    f.game().frame();
+    // Cleared out of the picture before the capture.
+    EXPECT_FALSE(f.active("Canvas/Panel"));
+    EXPECT_FALSE(f.active("ZadnjiEkran/BtnHolder"));
+    EXPECT_EQ(f.game().object("MainScena/Buttons").localPosition().z, -20);
+    EXPECT_TRUE(character.activeSelf());
+    if (wings) {
+        EXPECT_FALSE(wings->enabled());
+    }
+    ASSERT_TRUE(f.runUntil([&] { return f.active("ZadnjiEkran/Loading"); }));
+    EXPECT_FALSE(character.activeSelf());
+    EXPECT_EQ(character.position(), (engine::Vec3{0, 0, 0}));
+    ASSERT_TRUE(f.runUntil([&] { return f.active("ZadnjiEkran/BtnHolder"); }));
+    // The Part's own waits are a second; the picture follows within a few frames of them.
+    EXPECT_LT(f.game().time() - opened, 1.2);
+    EXPECT_GE(f.game().time() - opened, 1.0);
+}
+
+// ---- Buttons and leaving ------------------------------------------------------------------------
+
+TEST(FinalScreenButtons, EachButtonSendsItsLabelAndMessage) {
+    REQUIRE_BUILT_CONTENT();
+    FinalScreen f;
+    ASSERT_TRUE(f.takePhoto());
+    const std::string photo = f.photo(1).string();
+    auto& host = f.game().host();
+    auto labelsAfter = [&](const std::string& button) {
+        const auto before = f.game().labels().size();
+        f.tap("ZadnjiEkran/BtnHolder/" + button);
+        f.game().frame();
+        const auto all = f.game().labels();
+        return std::vector<std::string>(all.begin() + static_cast<long>(before), all.end());
+    };
+    EXPECT_EQ(labelsAfter("btnSaveToGallery"),
+              std::vector<std::string>{"zadnjiekran***btnSaveToGallery"});
+    EXPECT_EQ(host.argsOf("SaveToGallery"), std::vector<std::vector<std::string>>{{photo}});
+    EXPECT_EQ(labelsAfter("btnWallpaper"), std::vector<std::string>{"zadnjiekran***Wallpaper"});
+    EXPECT_EQ(host.argsOf("Wallpaper"), std::vector<std::vector<std::string>>{{photo}});
+    const std::string share = game::GameSettings::current().shareLink();
+    EXPECT_EQ(labelsAfter("btnShareZE"), std::vector<std::string>{"zadnjiekran***btnShareZE"});
+    EXPECT_TRUE(labelsAfter("btnShareFBZE").empty());
+    EXPECT_EQ(host.argsOf("Share"), (std::vector<std::vector<std::string>>{{share}, {share}}));
+    EXPECT_EQ(labelsAfter("btnRateZE"), std::vector<std::string>{"zadnjiekran***btnRateZE"});
+    EXPECT_EQ(f.game().links().opened,
+              std::vector<std::string>{game::GameSettings::current().ratingLink()});
+
+    // More games: over the picture, the banner hidden, the flag set.
+    EXPECT_EQ(labelsAfter("MoreGamesZE"), std::vector<std::string>{"zadnjiekran***btnMoreGameZE"});
+    EXPECT_TRUE(game::GlavnaBiranje::jednomKliknutoMoreGames);
+    EXPECT_TRUE(f.active("MoreGames"));
+    EXPECT_FALSE(f.active("ZadnjiEkran/Dialog"));
+    EXPECT_GE(host.count("HideBanner"), 1);
+}
+
+TEST(FinalScreenButtons, APressEndingOnAnotherButtonDoesNothing) {
+    REQUIRE_BUILT_CONTENT();
+    FinalScreen f;
+    ASSERT_TRUE(f.takePhoto());
+    const auto before = f.game().labels();
+    f.press(f.pointOf("ZadnjiEkran/BtnHolder/btnSaveToGallery"));
+    f.release(f.pointOf("ZadnjiEkran/BtnHolder/btnWallpaper"));
+    f.game().frame();
+    EXPECT_EQ(f.game().labels(), before);
+    EXPECT_EQ(f.game().host().count("SaveToGallery") + f.game().host().count("Wallpaper"), 0);
+    EXPECT_TRUE(f.game()
+                    .component<engine::Animation>("ZadnjiEkran/BtnHolder/btnSaveToGallery")
+                    .isPlaying("DugmeAnim"));
+    // A tap on the darkening layer does nothing either.
+    f.tap("ZadnjiEkran/Zatamni");
+    EXPECT_EQ(f.game().labels(), before);
+    EXPECT_TRUE(f.active("ZadnjiEkran"));
+}
+
+TEST(FinalScreenButtons, HomeAndRestartAndTheBackKeyPutThePlaySceneBack) {
+    REQUIRE_BUILT_CONTENT();
+    for (const char* leave : {"btnHomeZE", "btnRestartZE", "back"}) {
+        FinalScreen f;
+        auto& character = f.game().object("Scena1");
+        const engine::Vec3 place = character.localPosition();
+        const engine::Vec3 scale = f.game().object("Scena1/Character1").localScale();
+        const auto before = f.game().labels().size();
+        ASSERT_TRUE(f.takePhoto()) << leave;
+        if (std::string(leave) == "back")
+            f.back();
+        else
+            f.tap(std::string("ZadnjiEkran/BtnHolder/") + leave);
+        const auto labels = f.game().labels();
+        if (std::string(leave) != "back") {
+            EXPECT_EQ(
+                std::vector<std::string>(labels.begin() + static_cast<long>(before), labels.end()),
+                std::vector<std::string>{"zadnjiekran***btnRestartZE"})
+                << leave;
+        }
+        EXPECT_FALSE(f.active("ZadnjiEkran")) << leave;
+        EXPECT_TRUE(f.active("MainScena")) << leave;
+        EXPECT_TRUE(f.active("Canvas/Panel")) << leave;
+        EXPECT_TRUE(character.activeSelf()) << leave;
+        EXPECT_EQ(character.localPosition(), place) << leave;
+        EXPECT_EQ(f.game().object("Scena1/Character1").localScale(), scale) << leave;
+        EXPECT_EQ(f.game().object("MainScena/Buttons").localPosition(), (engine::Vec3{0, -25, -3}))
+            << leave;
+        for (auto* a : character.getComponentsInChildren<engine::Animation>(true))
+            EXPECT_TRUE(a->enabled()) << leave;
+        // The back key means nothing to it once it is closed.
+        f.back();
+        EXPECT_FALSE(f.active("ZadnjiEkran")) << leave;
+    }
+}
+
+TEST(FinalScreenButtons, ASecondPhotoTakesTheNextNumber) {
+    REQUIRE_BUILT_CONTENT();
+    FinalScreen f;
+    ASSERT_TRUE(f.takePhoto());
+    f.tap("ZadnjiEkran/BtnHolder/btnRestartZE");
+    ASSERT_FALSE(f.active("ZadnjiEkran"));
+    ASSERT_TRUE(f.takePhoto());
+    EXPECT_EQ(f.ze().brojka, 2);
+    EXPECT_TRUE(fs::is_regular_file(f.photo(1)));
+    EXPECT_TRUE(fs::is_regular_file(f.photo(2)));
+    EXPECT_TRUE(f.active("ZadnjiEkran/Dialog"));
+}
+
+} // namespace
