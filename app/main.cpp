@@ -12,6 +12,8 @@
 #if DRESSUP_HAVE_GAME
 #include "app/GameStart.h"
 #include "core/GameSettings.h"
+#include "engine/Paths.h"
+#include "photo/ZadnjiEkran.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -23,6 +25,9 @@ int main(int argc, char** argv) {
         if (auto* desktop = dynamic_cast<platform::DesktopHost*>(runtime.platform().host.get())) {
             desktop->setLinks(game::GameSettings::current().socialPage(),
                               game::GameSettings::current().developerPage());
+            // It saves and sets as wallpaper the final screen's photos only.
+            desktop->setPhotoFolder(runtime.paths().persistentDataPath().string() +
+                                    game::ZadnjiEkran::kFolderName);
         }
 #else
         (void)runtime;

@@ -1,6 +1,7 @@
 #include "photo/ZadnjiEkran.h"
 
 #include "core/GameSettings.h"
+#include "core/ObjectToggles.h"
 #include "core/PrefKeys.h"
 #include "dressup/ButtonManager.h"
 #include "dressup/Voice.h"
@@ -13,7 +14,6 @@
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Paths.h"
-#include "engine/Physics.h"
 #include "engine/Preferences.h"
 #include "engine/QuadRenderer.h"
 #include "engine/Resources.h"
@@ -37,16 +37,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr float kRayLength = 30;
-
 bool fileExists(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
-}
-
-void setActive(engine::GameObject* object, bool active) {
-    if (object && !object->isDestroyed())
-        object->setActive(active);
 }
 
 } // namespace
@@ -336,35 +329,9 @@ void ZadnjiEkran::update() {
         Reset();
         return;
     }
-    touches();
-}
-
-void ZadnjiEkran::touches() {
-    auto& in = runtime().input();
-    auto animate = [this](const std::string& name) {
-        engine::GameObject* object = runtime().scenes().findByName(name);
-        if (!object || name.find("btn") == std::string::npos)
-            return;
-        if (auto* a = object->getComponent<engine::Animation>()) {
-            a->setSpeed("DugmeAnim", 1);
-            a->play("DugmeAnim");
-        }
-    };
-    if (in.pointerDown()) {
-        rez = engine::Physics::raycastName(runtime(), in.pointerPosition(), kRayLength);
-        if (!rez.empty() && rez != "Zatamni")
-            animate(rez);
-    }
-    if (in.pointerUp()) {
-        if (rez.empty() || rez == "Zatamni")
-            return;
-        animate(rez);
-        const std::string released =
-            engine::Physics::raycastName(runtime(), in.pointerPosition(), kRayLength);
-        const std::string pressed = std::exchange(rez, std::string());
-        if (released == pressed)
-            ButtonAction(pressed);
-    }
+    if (taps_.empty())
+        buildTaps();
+    taps_.followPress(runtime(), rez);
 }
 
 void ZadnjiEkran::sendLabel(const std::string& label) {
@@ -377,35 +344,39 @@ void ZadnjiEkran::clickSound() {
         sounds->PlaySoundKlik();
 }
 
-void ZadnjiEkran::ButtonAction(const std::string& name) {
-    const std::string& shareLink = GameSettings::current().shareLink();
+void ZadnjiEkran::buildTaps() {
     auto toMessenger = [this](const char* message, const std::string& arg) {
         if (Komunikacija && !Komunikacija->isDestroyed())
             Komunikacija->sendMessage(message, arg, true);
     };
-    if (name == "btnShareFBZE") {
+    taps_.add("btnShareFBZE", [this](engine::GameObject*) {
         clickSound();
-        HostActivity(runtime()).callText(hostmethod::kShare, shareLink);
-    } else if (name == "btnWallpaper") {
+        HostActivity(runtime()).callText(hostmethod::kShare, GameSettings::current().shareLink());
+    });
+    taps_.add("btnWallpaper", [this, toMessenger](engine::GameObject*) {
         sendLabel("zadnjiekran***Wallpaper");
         clickSound();
         toMessenger("Wallpaper", masterPath);
-    } else if (name == "btnSaveToGallery") {
+    });
+    taps_.add("btnSaveToGallery", [this, toMessenger](engine::GameObject*) {
         sendLabel("zadnjiekran***btnSaveToGallery");
         clickSound();
         toMessenger("SaveImageToGallery", masterPath);
-    } else if (name == "btnRestartZE" || name == "btnHomeZE") {
+    });
+    taps_.add({"btnRestartZE", "btnHomeZE"}, [this](engine::GameObject*) {
         sendLabel("zadnjiekran***btnRestartZE");
         clickSound();
         Reset();
-    } else if (name == "MoreGamesZE") {
+    });
+    taps_.add("MoreGamesZE", [this](engine::GameObject*) {
         GlavnaBiranje::jednomKliknutoMoreGames = true;
         playParticles(false);
         Adtools_3::HideBanner(runtime());
         sendLabel("zadnjiekran***btnMoreGameZE");
         setActive(moreGames, true);
         setActive(dialog, false);
-    } else if (name == "btnRateZE") {
+    });
+    taps_.add("btnRateZE", [this](engine::GameObject*) {
         sendLabel("zadnjiekran***btnRateZE");
         clickSound();
         try {
@@ -416,11 +387,12 @@ void ZadnjiEkran::ButtonAction(const std::string& name) {
         } catch (const std::exception&) {
             runtime().log().error("Greska rate us");
         }
-    } else if (name == "btnShareZE") {
-        toMessenger("Share", shareLink);
+    });
+    taps_.add("btnShareZE", [this, toMessenger](engine::GameObject*) {
+        toMessenger("Share", GameSettings::current().shareLink());
         sendLabel("zadnjiekran***btnShareZE");
         clickSound();
-    }
+    });
 }
 
 // ---- Attention effects of the more-games button -------------------------------------------------

@@ -35,6 +35,7 @@
 //   btnShareZE        "Share" with the share link to Komunikacija; "zadnjiekran***btnShareZE";
 //                     click
 
+#include "core/TapDispatch.h"
 #include "engine/Component.h"
 #include "engine/Image.h"
 #include "engine/Math.h"
@@ -124,13 +125,14 @@ private:
     engine::Routine AktivirajMoreGameDugmeZadnji();
     engine::Routine PustiSamoParticleZadnji();
 
-    void ButtonAction(const std::string& name);
-    void touches();
+    void buildTaps();
     void sendLabel(const std::string& label);
     void clickSound();
     void playParticles(bool play);
     // The capture's pixels: the frame the renderer kept, else the file decoded.
     engine::Image capturePixels();
+
+    TapDispatch taps_;
 };
 
 } // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/Services.h"
 #include "host/HostProtocol.h"
+#include "platform/ImageCodecs.h"
 
 #include <SDL.h>
 #include <cctype>
@@ -14,6 +15,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -81,15 +83,17 @@ bool containsIgnoreCase(std::string haystack, std::string needle) {
     return haystack.find(needle) != std::string::npos;
 }
 
-// A picture the game hands over: an existing regular file, taken by its canonical path.
-fs::path checkedPicture(const std::string& path) {
-    if (path.empty())
-        throw engine::ServiceError("no picture path given");
-    std::error_code ec;
-    const fs::path canonical = fs::canonical(fs::path(path), ec);
-    if (ec || !fs::is_regular_file(canonical, ec))
-        throw engine::ServiceError("not a picture file: " + path);
-    return canonical;
+// Whether `inner` lies inside `folder` (both canonical), compared name by name.
+bool isInside(const fs::path& folder, const fs::path& inner) {
+    auto f = folder.begin();
+    auto i = inner.begin();
+    for (; f != folder.end(); ++f, ++i) {
+        if (f->empty() && std::next(f) == folder.end())
+            break; // a trailing separator
+        if (i == inner.end() || *f != *i)
+            return false;
+    }
+    return i != inner.end();
 }
 
 } // namespace
@@ -116,10 +120,20 @@ fs::path copyWithoutOverwriting(const fs::path& source, const fs::path& folder) 
     std::error_code ec;
     if (!fs::is_regular_file(source, ec))
         throw engine::ServiceError("not a file: " + source.string());
-    fs::create_directories(folder, ec);
     std::ifstream in(source, std::ios::binary);
     if (!in)
         throw engine::ServiceError("cannot read " + source.string());
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
+    if (in.bad())
+        throw engine::ServiceError("cannot read " + source.string());
+    return writeWithoutOverwriting(bytes, source, folder);
+}
+
+fs::path writeWithoutOverwriting(const std::vector<std::uint8_t>& bytes, const fs::path& source,
+                                 const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path target = uniqueDestination(folder, source);
         // O_EXCL: if another process took the name meanwhile, pick the next one.
@@ -130,27 +144,23 @@ fs::path copyWithoutOverwriting(const fs::path& source, const fs::path& folder) 
             throw engine::ServiceError("cannot create " + target.string() + ": " +
                                        std::strerror(errno));
         }
-        char buffer[1 << 16];
         bool ok = true;
-        while (ok && in) {
-            in.read(buffer, sizeof buffer);
-            std::streamsize got = in.gcount();
-            const char* p = buffer;
-            while (got > 0) {
-                const ssize_t written = ::write(fd, p, static_cast<std::size_t>(got));
-                if (written < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    ok = false;
-                    break;
-                }
-                p += written;
-                got -= written;
+        const std::uint8_t* p = bytes.data();
+        std::size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd, p, left);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                ok = false;
+                break;
             }
+            p += written;
+            left -= static_cast<std::size_t>(written);
         }
         if (::close(fd) != 0)
             ok = false;
-        if (!ok || in.bad()) {
+        if (!ok) {
             fs::remove(target, ec);
             throw engine::ServiceError("cannot write " + target.string());
         }
@@ -239,6 +249,46 @@ DesktopHost::DesktopHost(HostOptions options)
 void DesktopHost::setLinks(std::string socialPage, std::string developerPage) {
     socialPage_ = std::move(socialPage);
     developerPage_ = std::move(developerPage);
+}
+
+void DesktopHost::setPhotoFolder(fs::path folder) {
+    photoFolder_ = std::move(folder);
+}
+
+DesktopHost::Photo DesktopHost::acceptedPhoto(const std::string& path,
+                                              std::string_view purpose) const {
+    auto refuse = [&](const std::string& why) {
+        const std::string line =
+            std::string(purpose) + " refused for '" + oneLine(path) + "': " + why;
+        log(engine::LogLevel::Warning, "host: " + line);
+        return engine::ServiceError(line);
+    };
+    if (path.empty())
+        throw refuse("no picture path given");
+    std::error_code ec;
+    const fs::path file = fs::canonical(fs::path(path), ec);
+    if (ec)
+        throw refuse("no such file");
+    if (!fs::is_regular_file(file, ec))
+        throw refuse("not a regular file");
+    const fs::path folder =
+        fs::weakly_canonical(photoFolder_.empty() ? options().dataDir : photoFolder_, ec);
+    if (ec || folder.empty() || !isInside(folder, file))
+        throw refuse("not one of the game's photos (they live in " + folder.string() + ")");
+    const engine::DecodeLimits limits;
+    const auto size = fs::file_size(file, ec);
+    if (ec || size > limits.maxInputBytes)
+        throw refuse("larger than a picture may be");
+    std::ifstream in(file, std::ios::binary);
+    Photo photo{file, {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+    if (!in && !in.eof())
+        throw refuse("cannot be read");
+    try {
+        ImageCodecs().decode(photo.bytes, file.string(), limits);
+    } catch (const std::exception& e) {
+        throw refuse(std::string("not a picture: ") + e.what());
+    }
+    return photo;
 }
 
 DesktopHost::~DesktopHost() {
@@ -338,18 +388,20 @@ void DesktopHost::toClipboard(const std::string& text, std::string_view what) {
 }
 
 void DesktopHost::saveToGallery(const std::string& path) {
-    const fs::path picture = checkedPicture(path);
+    const Photo photo = acceptedPhoto(path, "saving to the Pictures folder");
+    const fs::path& picture = photo.path;
     if (!options().interactive) {
         log(engine::LogLevel::Info,
             "host: headless run; " + picture.string() + " is not copied to the Pictures folder");
         return;
     }
-    const fs::path saved = copyWithoutOverwriting(picture, picturesFolder());
+    const fs::path saved = writeWithoutOverwriting(photo.bytes, picture, picturesFolder());
     log(engine::LogLevel::Info, "host: picture saved as " + saved.string());
 }
 
 void DesktopHost::setWallpaper(const std::string& path) {
-    const fs::path picture = checkedPicture(path);
+    const Photo photo = acceptedPhoto(path, "the wallpaper");
+    const fs::path& picture = photo.path;
     if (!options().interactive) {
         log(engine::LogLevel::Info, "host: headless run; the wallpaper is not changed");
         return;
@@ -357,7 +409,8 @@ void DesktopHost::setWallpaper(const std::string& path) {
     const char* desktopEnv = std::getenv("XDG_CURRENT_DESKTOP");
     const std::string desktop = desktopEnv ? desktopEnv : "";
     // The game overwrites nothing, but keep a copy the wallpaper can rely on.
-    const fs::path kept = copyWithoutOverwriting(picture, options().dataDir / "Wallpapers");
+    const fs::path kept =
+        writeWithoutOverwriting(photo.bytes, picture, options().dataDir / "Wallpapers");
     if ((containsIgnoreCase(desktop, "gnome") || containsIgnoreCase(desktop, "unity") ||
          containsIgnoreCase(desktop, "budgie")) &&
         programExists("gsettings")) {

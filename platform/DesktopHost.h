@@ -10,6 +10,10 @@
 //                      $HOME/Pictures) under a name that never overwrites a file
 //   "Wallpaper"        sets the desktop background (GNOME and relatives through gsettings, KDE
 //                      Plasma through plasma-apply-wallpaperimage); elsewhere says why not
+//                      Both take only one of the game's photos: a regular file inside the photo
+//                      folder (setPhotoFolder; the data folder until one is set) that decodes as
+//                      a picture within the decoders' limits. Anything else is refused (a log
+//                      line, and the call fails), and nothing is copied or handed on.
 //   "pickImage"        a file chooser through zenity or kdialog when one is installed and the
 //                      run is interactive, else the --pick-image picture; "PutanjaSlike" with
 //                      the chosen path, or "" when the chooser is cancelled
@@ -23,6 +27,7 @@
 #include "platform/HostAnswers.h"
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -54,6 +59,10 @@ std::filesystem::path uniqueDestination(const std::filesystem::path& folder,
 // when another process creates one meanwhile. Returns the new file; throws engine::ServiceError.
 std::filesystem::path copyWithoutOverwriting(const std::filesystem::path& source,
                                              const std::filesystem::path& folder);
+// The same for bytes already read from `source`.
+std::filesystem::path writeWithoutOverwriting(const std::vector<std::uint8_t>& bytes,
+                                              const std::filesystem::path& source,
+                                              const std::filesystem::path& folder);
 
 // Runs a program with arguments (no shell; found on PATH). Returns its exit status, or -1 when
 // it could not be started. Its standard output is kept in `output` when given.
@@ -73,6 +82,8 @@ public:
     // The pages "OpenFacebook" and "MoreGames" open, when the game's settings are known only
     // after the host was made (main thread).
     void setLinks(std::string socialPage, std::string developerPage);
+    // The folder of the game's own photos (main thread).
+    void setPhotoFolder(std::filesystem::path folder);
 
     // Main thread. The interstitial counts as shown until its time is up.
     AdView adView() const;
@@ -90,11 +101,19 @@ protected:
 private:
     void appendAnalytics(const std::string& label);
     void toClipboard(const std::string& text, std::string_view what);
+    // One of the game's photos, read whole; anything else is logged and refused
+    // (engine::ServiceError).
+    struct Photo {
+        std::filesystem::path path; // canonical
+        std::vector<std::uint8_t> bytes;
+    };
+    Photo acceptedPhoto(const std::string& path, std::string_view purpose) const;
     void saveToGallery(const std::string& path);
     void setWallpaper(const std::string& path);
     void openLink(const std::string& url, std::string_view what);
 
     std::string socialPage_, developerPage_;
+    std::filesystem::path photoFolder_;
     mutable std::mutex adMutex_;
     AdView ads_;
 

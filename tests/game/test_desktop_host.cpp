@@ -3,6 +3,7 @@
 
 #include "game_fixture.h"
 #include "platform/DesktopHost.h"
+#include "platform/ImageCodecs.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -272,11 +273,28 @@ protected:
         std::lock_guard lock(mutex_);
         return sent_;
     }
-    // A picture whose name a shell would mangle.
+    // One of the game's photos (a real PNG in the photo folder) whose name a shell would mangle.
     std::filesystem::path oddPicture() {
-        const auto p = dir_ / "odd $(touch pwned) 'x' \"y\" ü.png";
-        std::ofstream(p, std::ios::binary) << "png bytes";
+        const auto p = photoFolder() / "odd $(touch pwned) 'x' \"y\" ü.png";
+        writePng(p);
         return p;
+    }
+    // The data folder's photo folder, where the host takes pictures from.
+    std::filesystem::path photoFolder() {
+        std::filesystem::create_directories(dir_ / "data" / "Velvetine Games");
+        return dir_ / "data" / "Velvetine Games";
+    }
+    static void writePng(const std::filesystem::path& file) {
+        const auto bytes = platform::ImageCodecs().encodePng(engine::Image(4, 4));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    bool logged(const std::string& text) const {
+        for (const auto& l : log_)
+            if (l.find(text) != std::string::npos)
+                return true;
+        return false;
     }
 
     std::filesystem::path dir_;
@@ -298,6 +316,44 @@ TEST_F(FakePrograms, SavesIntoThePicturesFolderTheDesktopNames) {
         std::filesystem::exists(dir_ / "Bilder" / "odd $(touch pwned) 'x' \"y\" ü (2).png"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "pwned"));
     EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+TEST_F(FakePrograms, SavesAndSetsOnlyTheGamesOwnPhotos) {
+    ::setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+    fake("xdg-user-dir", (dir_ / "Bilder").string() + "\n");
+    fake("gsettings", "");
+    // A picture outside the photo folder, a photo folder file that is no picture, a link out of
+    // the folder, a folder, a file that is too large to be a picture.
+    const auto outside = dir_ / "elsewhere.png";
+    writePng(outside);
+    std::ofstream(photoFolder() / "Photo01.png") << "root:x:0:0:root:/root:/bin/bash\n";
+    std::filesystem::create_symlink("/etc/hostname", photoFolder() / "Photo02.png");
+    std::filesystem::create_directory(photoFolder() / "Photo03.png");
+    std::ofstream(photoFolder() / "Photo04.png") << "";
+    std::filesystem::resize_file(photoFolder() / "Photo04.png", (64u << 20) + 1); // sparse
+    auto host = makeHost();
+    for (const char* method : {"SaveToGallery", "Wallpaper"}) {
+        for (const auto& path :
+             {std::string("/etc/passwd"), std::string("/etc/hostname"), outside.string(),
+              (photoFolder() / "Photo01.png").string(), (photoFolder() / "Photo02.png").string(),
+              (photoFolder() / "Photo03.png").string(), (photoFolder() / "Photo04.png").string(),
+              (photoFolder() / "Missing.png").string(), std::string()}) {
+            log_.clear();
+            EXPECT_THROW(host->call(method, {path}), engine::ServiceError) << method << " " << path;
+            EXPECT_TRUE(logged("refused")) << method << " " << path;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Bilder"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "data" / "Wallpapers"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "gsettings.args"));
+    // A photo of the game's is taken.
+    writePng(photoFolder() / "Photo05.png");
+    host->call("SaveToGallery", {(photoFolder() / "Photo05.png").string()});
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "Bilder" / "Photo05.png"));
+    // And another folder once the game names it.
+    host->setPhotoFolder(dir_);
+    host->call("SaveToGallery", {outside.string()});
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "Bilder" / "elsewhere.png"));
 }
 
 TEST_F(FakePrograms, WithoutXdgUserDirSavesIntoHomePictures) {
