@@ -1,8 +1,23 @@
-// The final screen's capture pipeline at phone resolution: the frame is written as a PNG, read
-// back, watermarked (rows read from the bottom edge as four floats a pixel, a band blended over
-// the bottom strip, written back) and written again. Fast and default PNG settings side by side.
+// The final screen's photo pipeline at 1080x1920, from the capture request to the final file,
+// beside the same steps done with libpng's default settings, in the same run:
+//   photoPipeline/game     the drawn play scene kept in memory, written by the capture writer
+//                          (one encode, temporary name, fsync, rename), the band laid over the
+//                          kept frame in 8-bit pixels, the final picture encoded once and written
+//                          the same way;
+//   photoPipeline/libpng   libpng's defaults (zlib level 6, adaptive filters, RGBA): the capture
+//                          written, read back and decoded, the band laid as four floats a pixel
+//                          through a texture, the picture encoded and written again.
+// Both write through engine::writeFileAtomically into the same temporary folder. final_bytes is
+// the size of the final file. The encoders alone are compared on a synthetic frame below.
 
+#include "bench_fixture.h"
+#include "engine/AtomicFile.h"
+#include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/SceneManager.h"
+#include "engine/Texture.h"
+#include "photo/WatermarkBand.h"
+#include "platform/CaptureWriter.h"
 #include "platform/ImageCodecs.h"
 #include "platform/PngFastEncoder.h"
 
@@ -13,7 +28,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <png.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -117,113 +134,153 @@ Image gameFrame() {
     return img;
 }
 
-// The watermark: a translucent band with the opaque shape of a logo in it.
-Image watermark() {
-    Image img(kWidth, 180);
-    for (int y = 0; y < img.height; ++y) {
-        for (int x = 0; x < img.width; ++x) {
-            std::uint8_t* p = img.at(x, y);
-            const bool logo = (x / 24) % 3 != 0 && y > 50 && y < 130 && x > 240 && x < 840;
-            p[0] = logo ? 255 : 0;
-            p[1] = logo ? 255 : 0;
-            p[2] = logo ? 255 : 0;
-            p[3] = logo ? 255 : 0;
-        }
-    }
-    return img;
-}
-
-struct Pixel {
-    float r, g, b, a;
-};
-
-// The game's pixel access: rows counted from the bottom edge, four floats a pixel.
-std::vector<Pixel> getPixels(const Image& img) {
-    std::vector<Pixel> out(static_cast<std::size_t>(img.width) * img.height);
-    for (int row = 0; row < img.height; ++row) {
-        const std::uint8_t* src = img.row(img.height - 1 - row);
-        Pixel* dst = out.data() + static_cast<std::size_t>(row) * img.width;
-        for (int x = 0; x < img.width; ++x) {
-            dst[x] = {src[x * 4] / 255.0f, src[x * 4 + 1] / 255.0f, src[x * 4 + 2] / 255.0f,
-                      src[x * 4 + 3] / 255.0f};
-        }
-    }
-    return out;
-}
-
-void setPixels(Image& img, const std::vector<Pixel>& pixels) {
-    auto to8 = [](float v) {
-        return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-    };
-    for (int row = 0; row < img.height; ++row) {
-        std::uint8_t* dst = img.row(img.height - 1 - row);
-        const Pixel* src = pixels.data() + static_cast<std::size_t>(row) * img.width;
-        for (int x = 0; x < img.width; ++x) {
-            dst[x * 4] = to8(src[x].r);
-            dst[x * 4 + 1] = to8(src[x].g);
-            dst[x * 4 + 2] = to8(src[x].b);
-            dst[x * 4 + 3] = to8(src[x].a);
-        }
-    }
-}
-
-// The final screen's band: lighten under translucent watermark pixels, copy opaque ones.
-void combine(std::vector<Pixel>& picture, int width, int height, const std::vector<Pixel>& mark,
-             int w, int h) {
-    for (int i = 0; i < h; ++i) {
-        const int j = i - (height - h) / 2;
-        const int row = j + height / 2 - h / 2;
-        for (int k = 0; k < w; ++k) {
-            const int col = k + width / 2 - w / 2;
-            Pixel& d = picture[static_cast<std::size_t>(row) * width + col];
-            const Pixel& m = mark[static_cast<std::size_t>(i) * w + k];
-            if (m.a < 1.0f) {
-                d = {d.r + 0.3f, d.g + 0.3f, d.b + 0.3f, d.a + 1.0f};
-            } else {
-                d = m;
-            }
-        }
-    }
-}
-
-void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void capturePipeline(benchmark::State& state, engine::PngEffort effort) {
-    const Image frame = gameFrame();
-    const Image mark = watermark();
-    const std::vector<Pixel> markPixels = getPixels(mark);
-    const platform::ImageCodecs codecs;
-    const auto dir = std::filesystem::temp_directory_path() / "dressup-bench-capture";
-    std::filesystem::create_directories(dir);
-    const auto path = dir / (effort == engine::PngEffort::Fast ? "fast.png" : "default.png");
-    std::size_t captureBytes = 0, finalBytes = 0;
-    for (auto _ : state) {
-        // The capture written after the frame is drawn.
-        const std::vector<std::uint8_t> capture = codecs.encodePng(frame, effort);
-        writeFile(path, capture);
-        // The final screen reads it back and watermarks it.
-        Image picture = codecs.decode(readFile(path), path.string());
-        std::vector<Pixel> pixels = getPixels(picture);
-        combine(pixels, picture.width, picture.height, markPixels, mark.width, mark.height);
-        setPixels(picture, pixels);
-        const std::vector<std::uint8_t> final = codecs.encodePng(picture, effort);
-        writeFile(path, final);
-        captureBytes = capture.size();
-        finalBytes = final.size();
-        benchmark::DoNotOptimize(final.data());
+// The play scene as the final screen captures it: Aria dressed over the default background, the
+// buttons cleared away (rendered once, at 1080x1920).
+const Image& playFrame() {
+    static const Image frame = [] {
+        auto rt = bench::sceneRuntime("dressup-bench-photo-scene", true);
+        rt->scenes().loadSceneNow("ScenaPlay");
+        for (int i = 0; i < 100; ++i)
+            rt->frame(bench::kFrame);
+        if (auto* buttons = rt->find("MainScena/Buttons"))
+            buttons->setLocalPosition({0, 0, -20});
+        if (auto* panel = rt->find("Canvas/Panel"))
+            panel->setActive(false);
+        rt->frame(bench::kFrame);
+        auto* renderer =
+            dynamic_cast<platform::SoftwareRenderBackend*>(rt->platform().renderer.get());
+        return renderer ? renderer->frame() : gameFrame();
+    }();
+    return frame;
+}
+
+// The game's watermark at the screen's width.
+Image gameWatermark() {
+    const auto file =
+        std::filesystem::path(DRESSUP_ASSET_DIR) / "Resources" / "UI" / "watermark.png";
+    engine::Texture mark(platform::ImageCodecs().decode(readFile(file), file.string()));
+    if (mark.width() != kWidth)
+        mark.resize(kWidth, static_cast<int>(static_cast<float>(mark.height()) /
+                                             static_cast<float>(mark.width()) * kWidth));
+    return mark.image();
+}
+
+struct TempFolder {
+    std::filesystem::path path;
+    explicit TempFolder(const std::string& name)
+        : path(std::filesystem::temp_directory_path() / name) {
+        std::filesystem::create_directories(path);
     }
-    state.counters["capture_bytes"] = static_cast<double>(captureBytes);
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+// ---- libpng with its defaults -------------------------------------------------------------------
+
+void pngWriteTo(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+std::vector<std::uint8_t> libpngEncode(const Image& image) {
+    std::vector<std::uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw std::runtime_error("libpng encode failed");
+    }
+    png_set_write_fn(png, &out, pngWriteTo, nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height; ++y)
+        png_write_row(png, const_cast<png_bytep>(image.row(y)));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+Image libpngDecode(const std::vector<std::uint8_t>& bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+        throw std::runtime_error("libpng decode failed");
+    image.format = PNG_FORMAT_RGBA;
+    Image out(static_cast<int>(image.width), static_cast<int>(image.height));
+    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr))
+        throw std::runtime_error("libpng decode failed");
+    return out;
+}
+
+// The band as four floats a pixel through a texture (rows from the bottom edge).
+void floatBand(engine::Texture& picture, const engine::Texture& mark) {
+    auto P = picture.getPixels();
+    const auto M = mark.getPixels();
+    const int W = picture.width(), H = picture.height(), w = mark.width(), h = mark.height();
+    for (int i = 0; i < h; ++i) {
+        const int row = i - (H - h) / 2 + H / 2 - h / 2;
+        for (int k = 0; k < w; ++k) {
+            auto& d = P[static_cast<std::size_t>(row * W + k + W / 2 - w / 2)];
+            const auto& m = M[static_cast<std::size_t>(i * w + k)];
+            if (m.a < 1)
+                d = {d.r + 0.3f, d.g + 0.3f, d.b + 0.3f, d.a + 1};
+            else
+                d = m;
+        }
+    }
+    picture.setPixels(P);
+}
+
+void photoPipelineLibpng(benchmark::State& state) {
+    const Image& frame = playFrame();
+    const engine::Texture mark(gameWatermark());
+    const TempFolder dir("dressup-bench-photo-libpng");
+    const auto path = dir.path / "Photo01.png";
+    std::size_t finalBytes = 0;
+    for (auto _ : state) {
+        engine::writeFileAtomically(path, libpngEncode(frame));
+        engine::Texture picture(libpngDecode(readFile(path)));
+        floatBand(picture, mark);
+        const auto final = libpngEncode(picture.image());
+        engine::writeFileAtomically(path, final);
+        finalBytes = final.size();
+    }
     state.counters["final_bytes"] = static_cast<double>(finalBytes);
-    std::filesystem::remove_all(dir);
+}
+
+// ---- The game's pipeline ------------------------------------------------------------------------
+
+void photoPipelineGame(benchmark::State& state) {
+    const Image& frame = playFrame();
+    const Image mark = gameWatermark();
+    const platform::ImageCodecs codecs;
+    const TempFolder dir("dressup-bench-photo-game");
+    platform::CaptureWriter writer(dir.path);
+    const auto path = dir.path / "Photo01.png";
+    std::size_t finalBytes = 0;
+    for (auto _ : state) {
+        // The renderer's copy of the drawn frame, written by the capture writer's thread.
+        auto kept = std::make_shared<const Image>(frame);
+        auto job = writer.write(kept, path);
+        while (!job->isDone())
+            std::this_thread::yield();
+        // The final screen: the band over the kept frame, one encode, one write.
+        Image picture = *kept;
+        game::combineWatermarkBand(picture, mark);
+        const auto final = codecs.encodePng(picture);
+        engine::writeFileAtomically(path, final);
+        finalBytes = final.size();
+    }
+    state.counters["final_bytes"] = static_cast<double>(finalBytes);
 }
 
 // The PNG encode of one frame alone, for the codec comparison.
@@ -233,6 +290,23 @@ void encodeOnly(benchmark::State& state, engine::PngEffort effort) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         const auto png = codecs.encodePng(frame, effort);
+        bytes = png.size();
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+
+// The capture encoder's two deflaters on the drawn play frame: zlib in parallel bands (as many
+// threads as given) and one libdeflate stream at a level.
+void encodeDeflaters(benchmark::State& state) {
+    const Image& frame = playFrame();
+    platform::PngFastEncoder::Settings settings;
+    settings.threads = static_cast<unsigned>(state.range(0));
+    settings.libdeflateLevel = static_cast<int>(state.range(1));
+    const platform::PngFastEncoder encoder(settings);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const auto png = encoder.encode(frame);
         bytes = png.size();
         benchmark::DoNotOptimize(png.data());
     }
@@ -257,10 +331,23 @@ void encodeOneThread(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(encodeOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(capturePipeline, fast, engine::PngEffort::Fast)
+BENCHMARK(photoPipelineGame)
+    ->Name("photoPipeline/game")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(capturePipeline, default_settings, engine::PngEffort::Default)
+BENCHMARK(photoPipelineLibpng)
+    ->Name("photoPipeline/libpng")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// threads, libdeflate level (0: zlib bands)
+BENCHMARK(encodeDeflaters)
+    ->ArgNames({"threads", "libdeflate"})
+    ->Args({8, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({1, 4})
+    ->Args({1, 6})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(encodeOnly, fast, engine::PngEffort::Fast)

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <libdeflate.h>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <zlib.h>
@@ -163,6 +165,43 @@ void deflateBand(const std::uint8_t* data, std::size_t len, const std::uint8_t* 
     band.length = len;
 }
 
+// The filtered rows as one zlib stream, deflated in bands of `bandRows` rows in parallel.
+std::vector<std::uint8_t> deflateInBands(const std::vector<std::uint8_t>& filtered,
+                                         std::size_t stride, std::size_t height,
+                                         std::size_t bandRows, unsigned threads, int level) {
+    const std::size_t bands = (height + bandRows - 1) / bandRows;
+    std::vector<Band> parts(bands);
+    parallelFor(bands, threads, [&](std::size_t b) {
+        const std::size_t start = b * bandRows * stride;
+        const std::size_t end = std::min(height, (b + 1) * bandRows) * stride;
+        const std::size_t dictLen = std::min(start, kWindow);
+        deflateBand(filtered.data() + start, end - start, filtered.data() + start - dictLen,
+                    dictLen, b + 1 == bands, level, parts[b]);
+    });
+
+    std::vector<std::uint8_t> zdata;
+    zdata.reserve(2 + 4 + [&] {
+        std::size_t total = 0;
+        for (const Band& p : parts) {
+            total += p.deflated.size();
+        }
+        return total;
+    }());
+    zdata.push_back(0x78);
+    zdata.push_back(0x01); // 32 KiB window, fastest-compression hint; 0x7801 % 31 == 0
+    uLong adler = 1;
+    for (const Band& p : parts) {
+        if (p.failed) {
+            throw engine::ServiceError("PNG encode: deflate failed");
+        }
+        zdata.insert(zdata.end(), p.deflated.begin(), p.deflated.end());
+        adler = adler32_combine(adler, p.adler, static_cast<z_off_t>(p.length));
+    }
+    putU32(zdata, static_cast<std::uint32_t>(adler));
+
+    return zdata;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> PngFastEncoder::encode(const engine::Image& image) const {
@@ -211,34 +250,24 @@ std::vector<std::uint8_t> PngFastEncoder::encode(const engine::Image& image) con
         }
     });
 
-    std::vector<Band> parts(bands);
-    parallelFor(bands, threads, [&](std::size_t b) {
-        const std::size_t start = b * bandRows * stride;
-        const std::size_t end = std::min(height, (b + 1) * bandRows) * stride;
-        const std::size_t dictLen = std::min(start, kWindow);
-        deflateBand(filtered.data() + start, end - start, filtered.data() + start - dictLen,
-                    dictLen, b + 1 == bands, level, parts[b]);
-    });
-
     std::vector<std::uint8_t> zdata;
-    zdata.reserve(2 + 4 + [&] {
-        std::size_t total = 0;
-        for (const Band& p : parts) {
-            total += p.deflated.size();
+    if (settings_.libdeflateLevel > 0) {
+        std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
+            libdeflate_alloc_compressor(std::clamp(settings_.libdeflateLevel, 1, 12)),
+            libdeflate_free_compressor);
+        if (!compressor) {
+            throw engine::ServiceError("PNG encode: out of memory");
         }
-        return total;
-    }());
-    zdata.push_back(0x78);
-    zdata.push_back(0x01); // 32 KiB window, fastest-compression hint; 0x7801 % 31 == 0
-    uLong adler = 1;
-    for (const Band& p : parts) {
-        if (p.failed) {
+        zdata.resize(libdeflate_zlib_compress_bound(compressor.get(), filtered.size()));
+        const std::size_t n = libdeflate_zlib_compress(compressor.get(), filtered.data(),
+                                                       filtered.size(), zdata.data(), zdata.size());
+        if (n == 0) {
             throw engine::ServiceError("PNG encode: deflate failed");
         }
-        zdata.insert(zdata.end(), p.deflated.begin(), p.deflated.end());
-        adler = adler32_combine(adler, p.adler, static_cast<z_off_t>(p.length));
+        zdata.resize(n);
+    } else {
+        zdata = deflateInBands(filtered, stride, height, bandRows, threads, level);
     }
-    putU32(zdata, static_cast<std::uint32_t>(adler));
 
     std::vector<std::uint8_t> out;
     out.reserve(zdata.size() + zdata.size() / kIdatChunk * 12 + 64);

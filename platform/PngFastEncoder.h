@@ -21,6 +21,9 @@ public:
         int bandRows = 128;          // rows per band (the unit of parallel work)
         unsigned threads = 0;        // 0: one per hardware thread, at most 8
         bool adaptiveFilter = false; // per-row choice of Sub/Up/Paeth; false: Up everywhere
+        // 0: zlib in parallel bands (above); 1..12: one libdeflate stream at that level instead
+        // (one thread, no preset dictionary or flush to join bands with).
+        int libdeflateLevel = 0;
     };
 
     PngFastEncoder() = default;
