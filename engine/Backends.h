@@ -29,6 +29,8 @@ public:
     // The picture the latest captureScreen(path) took, while the backend still holds it (until
     // its next capture); null when it holds none for that path. A caller that edits a capture it
     // has just asked for takes the pixels from here instead of reading its file back.
+    // Waits until every capture asked for so far is written (or has failed).
+    virtual void finishCaptures() {}
     virtual std::shared_ptr<const Image> capturedFrame(const std::string& path) const {
         (void)path;
         return nullptr;

@@ -225,6 +225,7 @@ void Runtime::frame(double unscaledSeconds) {
             log_->error(std::string("Drawing failed: ") + e.what());
         }
     }
+    const bool captured = !captures_.empty();
     for (const std::string& path : std::exchange(captures_, {})) {
         try {
             if (platform_.renderer) {
@@ -247,6 +248,15 @@ void Runtime::frame(double unscaledSeconds) {
             }
         } catch (const std::exception& e) {
             log_->error("Screen capture to " + path + " failed: " + e.what());
+        }
+    }
+    // Headless runs keep simulated time in step with the pictures: a capture's file is there
+    // when its frame ends, however long the writer takes in real time.
+    if (captured && config_.headless && platform_.renderer) {
+        try {
+            platform_.renderer->finishCaptures();
+        } catch (const std::exception& e) {
+            log_->error(std::string("Screen capture failed: ") + e.what());
         }
     }
     if (platform_.audio) {

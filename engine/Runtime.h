@@ -11,7 +11,8 @@
 //   5. update() of every active component (tree order, over a snapshot taken at the frame start);
 //   6. routines waiting for seconds, a frame or a condition resume;
 //   7. lateUpdate() of every active component;
-//   8. the renderer draws, requested screen captures are taken, audio is updated;
+//   8. the renderer draws, requested screen captures are taken (headless runs wait until they
+//      are written), audio is updated;
 //   9. routines waiting for the end of the frame resume;
 //  10. destroyed objects are freed and a requested scene change happens.
 

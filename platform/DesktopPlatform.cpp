@@ -30,6 +30,10 @@ public:
         }
     }
     void captureScreen(const std::string& path) override { inner_->captureScreen(path); }
+    void finishCaptures() override { inner_->finishCaptures(); }
+    std::shared_ptr<const engine::Image> capturedFrame(const std::string& path) const override {
+        return inner_->capturedFrame(path);
+    }
 
 private:
     std::shared_ptr<SoftwareRenderBackend> inner_;

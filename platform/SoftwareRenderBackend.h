@@ -65,7 +65,7 @@ public:
     std::uint64_t framesRedrawn() const { return framesRedrawn_; }
     std::uint64_t pixelsRedrawn() const { return pixelsRedrawn_; }
     // Waits for every capture queued so far.
-    void finishCaptures();
+    void finishCaptures() override;
 
     SoftwareRasterizer& rasterizer() { return raster_; }
     FrameComposer& composer() { return composer_; }
