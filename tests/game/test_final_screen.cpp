@@ -10,11 +10,13 @@
 #include "engine/Physics.h"
 #include "engine/QuadRenderer.h"
 #include "engine/Texture.h"
+#include "game_run.h"
 #include "home/GlavnaBiranje.h"
 #include "photo/WatermarkBand.h"
 #include "photo/ZadnjiEkran.h"
 #include "play_fixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -514,6 +516,33 @@ TEST(FinalScreenButtons, ASecondPhotoTakesTheNextNumber) {
     EXPECT_TRUE(fs::is_regular_file(f.photo(1)));
     EXPECT_TRUE(fs::is_regular_file(f.photo(2)));
     EXPECT_TRUE(f.active("ZadnjiEkran/Dialog"));
+}
+
+// ---- The headless script ------------------------------------------------------------------------
+
+TEST(FinalScreenScript, DressSaveRestartAndSaveAgain) {
+    REQUIRE_BUILT_CONTENT();
+    const auto dir = gametest::freshFolder("dressup-final-script");
+    const auto run =
+        gametest::runHeadless(dir, fs::path(DRESSUP_SOURCE_DIR) / "tests/scripts/final_screen.txt",
+                              {"--seed", "1", "--start-scene", "ScenaPlay"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const fs::path photos = dir / "data" / "Velvetine Games";
+    for (const char* name : {"Photo01.png", "Photo02.png"}) {
+        EXPECT_TRUE(pngcheckAccepts(photos / name)) << name;
+        const engine::Image photo = decodeFile(photos / name);
+        EXPECT_EQ(photo.width, 720) << name;
+        EXPECT_EQ(photo.height, 1280) << name;
+    }
+    for (const char* shot : {"1-photo.png", "2-dressing-again.png", "3-second-photo.png"})
+        EXPECT_TRUE(pngcheckAccepts(dir / "final-screen" / shot)) << shot;
+    const auto labels = gametest::labelsIn(dir / "calls.jsonl");
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "Scenaplay***btnSave"), 2);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "zadnjiekran***btnSaveToGallery"), 1);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "zadnjiekran***btnRestartZE"), 1);
+    const auto methods = gametest::methodsIn(dir / "calls.jsonl");
+    EXPECT_EQ(std::count(methods.begin(), methods.end(), "SaveToGallery"), 1);
+    fs::remove_all(dir);
 }
 
 } // namespace
