@@ -409,7 +409,9 @@ TEST_F(PlayButtons, WithTheFinalScreenOrAShootUpTheBackKeyIsTheirsAndNoTouchIsTe
         g().rt().input().releaseBack();
         g().frame();
         EXPECT_EQ(labelsSince(labels), Lines{});
-        EXPECT_TRUE(active(screen));
+        // The final screen answers the release itself (its Reset); the shoots' menu, with no
+        // shoot open in it, stays.
+        EXPECT_EQ(active(screen), std::string(screen) != "ZadnjiEkran");
         g().seconds(1.5);
         EXPECT_EQ(g().scene(), "ScenaPlay");
     }
