@@ -285,6 +285,58 @@ inline void horizontalPixel(const std::int16_t* row, const std::int32_t* pairs, 
 #endif
 }
 
+#if defined(DRESSUP_X86)
+// Two destination pixels of the horizontal pass at once, each with its own taps (the same
+// count), one per 128-bit lane; out gets both, next to each other.
+__attribute__((target("avx2"))) void
+horizontalTwoAvx2(const std::int16_t* rowA, const std::int32_t* pairsA, const std::int16_t* rowB,
+                  const std::int32_t* pairsB, int count, std::int16_t* out) {
+    __m256i acc = _mm256_setzero_si256();
+    for (int k = 0; k < count / 2; ++k) {
+        const auto step = static_cast<std::size_t>(k) * 8;
+        const __m256i px = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rowA + step))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowB + step)), 1);
+        const __m256i inter = _mm256_unpacklo_epi16(px, _mm256_srli_si256(px, 8));
+        const __m256i w = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(pairsA[k])),
+                                                  _mm_set1_epi32(pairsB[k]), 1);
+        acc = _mm256_add_epi32(acc, _mm256_madd_epi16(inter, w));
+    }
+    acc = _mm256_srai_epi32(_mm256_add_epi32(acc, _mm256_set1_epi32(kHalf)), kWeightBits);
+    const __m256i packed = _mm256_packs_epi32(acc, acc);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4), _mm256_extracti128_si256(packed, 1));
+}
+#endif
+
+// Straight 8-bit pixels to premultiplied 15-bit ones: colour * alpha / 2, alpha * 255 / 2.
+void premultiplyRow(const std::uint8_t* s, int pixels, std::int16_t* q) {
+    int i = 0;
+#if defined(DRESSUP_X86)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i full = _mm_set1_epi16(255);
+    for (; i + 2 <= pixels; i += 2) {
+        const __m128i v = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + static_cast<std::size_t>(i) * 4)),
+            zero);
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xff), 0xff);
+        a = _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, full));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + static_cast<std::size_t>(i) * 4),
+                         _mm_srli_epi16(_mm_mullo_epi16(v, a), 1));
+    }
+#endif
+    for (; i < pixels; ++i) {
+        const std::uint8_t* p = s + static_cast<std::size_t>(i) * 4;
+        std::int16_t* o = q + static_cast<std::size_t>(i) * 4;
+        const int a = p[3];
+        o[0] = static_cast<std::int16_t>((p[0] * a) >> 1);
+        o[1] = static_cast<std::int16_t>((p[1] * a) >> 1);
+        o[2] = static_cast<std::int16_t>((p[2] * a) >> 1);
+        o[3] = static_cast<std::int16_t>((a * 255) >> 1);
+    }
+}
+
 // Colour channels never exceed alpha in premultiplied form.
 void clampToAlpha(std::uint8_t* p, int pixels) {
     int i = 0;
@@ -376,6 +428,9 @@ ScaledSprite PictureScaler::scale(const Source& source, int srcX, int srcY, int 
                                   int width, int height, bool flipX, bool flipY,
                                   const ParallelFor& parallel, Simd simd) {
     const VerticalFn vertical = verticalFor(simd);
+#if defined(DRESSUP_X86)
+    const bool wide = vertical == verticalAvx2;
+#endif
     ScaledSprite out;
     out.width = std::max(width, 0);
     out.height = std::max(height, 0);
@@ -451,27 +506,42 @@ ScaledSprite PictureScaler::scale(const Source& source, int srcX, int srcY, int 
             std::int16_t* m = mid.get() + midStride * static_cast<std::size_t>(r);
             int mb = out.boxW, me = 0;
             if (vb < ve) {
-                for (int i = vb; i < ve; ++i) {
-                    const std::uint8_t* s = p + static_cast<std::size_t>(i) * 4;
-                    std::int16_t* q = line.data() + static_cast<std::size_t>(i) * 4;
-                    const int a = s[3];
-                    q[0] = static_cast<std::int16_t>((s[0] * a) >> 1);
-                    q[1] = static_cast<std::int16_t>((s[1] * a) >> 1);
-                    q[2] = static_cast<std::int16_t>((s[2] * a) >> 1);
-                    q[3] = static_cast<std::int16_t>((a * 255) >> 1);
-                }
-                for (int bx = 0; bx < out.boxW; ++bx) {
+                premultiplyRow(p + static_cast<std::size_t>(vb) * 4, ve - vb,
+                               line.data() + static_cast<std::size_t>(vb) * 4);
+                auto tapsOf = [&](int bx) {
                     const int X = out.boxX + bx;
-                    const auto d = static_cast<std::size_t>(flipX ? out.width - 1 - X : X);
+                    return static_cast<std::size_t>(flipX ? out.width - 1 - X : X);
+                };
+                auto active = [&](std::size_t d) {
                     const int f = tx.first[d], n = tx.count[d];
+                    return n > 0 && f < ve && f + n > vb;
+                };
+                for (int bx = 0; bx < out.boxW; ++bx) {
+                    const std::size_t d = tapsOf(bx);
                     std::int16_t* o = m + static_cast<std::size_t>(bx) * 4;
-                    if (n == 0 || f >= ve || f + n <= vb) {
+                    if (!active(d)) {
                         std::memset(o, 0, 8);
                         continue;
                     }
-                    horizontalPixel(line.data() + static_cast<std::size_t>(f) * 4,
-                                    tx.pairs.data() + tx.base[d] / 2, n, o);
+                    const int n = tx.count[d];
+                    const std::int16_t* row =
+                        line.data() + static_cast<std::size_t>(tx.first[d]) * 4;
                     mb = std::min(mb, bx);
+#if defined(DRESSUP_X86)
+                    if (wide && bx + 1 < out.boxW) {
+                        const std::size_t d2 = tapsOf(bx + 1);
+                        if (active(d2) && tx.count[d2] == n) {
+                            horizontalTwoAvx2(row, tx.pairs.data() + tx.base[d] / 2,
+                                              line.data() +
+                                                  static_cast<std::size_t>(tx.first[d2]) * 4,
+                                              tx.pairs.data() + tx.base[d2] / 2, n, o);
+                            me = bx + 2;
+                            ++bx;
+                            continue;
+                        }
+                    }
+#endif
+                    horizontalPixel(row, tx.pairs.data() + tx.base[d] / 2, n, o);
                     me = bx + 1;
                 }
                 // Clean for the next row.
