@@ -3,6 +3,7 @@
 #include "engine/AudioClip.h"
 #include "engine/Component.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/FileRead.h"
 #include "engine/GameObject.h"
 #include "engine/Resources.h"
 #include "engine/Runtime.h"
@@ -11,9 +12,7 @@
 #include "engine/TextAsset.h"
 #include "engine/Texture.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <yaml-cpp/yaml.h>
 
 namespace engine {
@@ -31,6 +30,12 @@ struct SceneTemplate {
 namespace {
 
 constexpr int kMaxTemplateDepth = 16;
+// Bounds on what one scene file may make, whatever it holds: values counted at every use of an
+// alias (a few hundred bytes of nested aliases would otherwise stand for billions), objects one
+// build makes with its templates laid out, and the file's size.
+constexpr std::size_t kMaxValues = 200000;
+constexpr std::size_t kMaxObjects = 50000;
+constexpr std::size_t kMaxFileBytes = 8u << 20;
 
 int lineOf(const YAML::Node& n) {
     const YAML::Mark m = n.Mark();
@@ -107,7 +112,32 @@ void checkObject(const std::string& file, const YAML::Node& n, bool isTemplate, 
     }
 }
 
+// Counts the values of the tree as it reads (aliases at every use), without recursion, and
+// fails at the value past the limit.
+void checkSize(const std::string& file, const YAML::Node& root) {
+    std::vector<YAML::Node> pending{root};
+    std::size_t count = 0;
+    while (!pending.empty()) {
+        const YAML::Node n = pending.back();
+        pending.pop_back();
+        if (++count > kMaxValues)
+            fail(file, n,
+                 "more than " + std::to_string(kMaxValues) +
+                     " values once aliases are expanded (aliases nested too deeply?)");
+        if (n.IsSequence()) {
+            for (const auto& item : n)
+                pending.push_back(item);
+        } else if (n.IsMap()) {
+            for (const auto& kv : n) {
+                pending.push_back(kv.first);
+                pending.push_back(kv.second);
+            }
+        }
+    }
+}
+
 std::shared_ptr<const SceneData> parseNode(YAML::Node root, const std::string& file) {
+    checkSize(file, root);
     if (root.IsNull())
         fail(file, 1, "the scene file is empty");
     if (!root.IsMap())
@@ -460,6 +490,10 @@ public:
             if (const YAML::Node name = n["name"])
                 object->setName(name.as<std::string>());
         } else {
+            if (++objects_ > kMaxObjects)
+                fail(file_, n,
+                     "more than " + std::to_string(kMaxObjects) +
+                         " objects once templates are laid out (templates multiplying?)");
             const std::string name = n["name"] ? n["name"].as<std::string>() : "GameObject";
             object = &scene_.createObject(name, parent);
             if (inactiveRoot) {
@@ -553,6 +587,7 @@ private:
     std::string file_;
     std::vector<Pending> pending_;
     std::set<Component*> madeHere_;
+    std::size_t objects_ = 0;
 };
 
 // ---- Writing fields -----------------------------------------------------------------------------
@@ -662,12 +697,13 @@ std::shared_ptr<const SceneData> SceneLoader::parseText(std::string_view text,
 }
 
 std::shared_ptr<const SceneData> SceneLoader::parseFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw SceneError(path + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseText(text.str(), path);
+    std::string text;
+    try {
+        text = readRegularFile(path, kMaxFileBytes);
+    } catch (const FileReadError& e) {
+        throw SceneError(std::string(e.what()) + " (the scene cannot be read)");
+    }
+    return parseText(text, path);
 }
 
 std::unique_ptr<Scene> SceneLoader::build(Runtime& runtime, const std::string& sceneName,

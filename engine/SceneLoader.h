@@ -24,7 +24,10 @@
 //                                  # template's) and children (appended) are laid over it
 //
 // Unknown keys, unknown component types or fields, wrong value shapes and missing objects in
-// references fail with SceneError: "<file>:<line>: <what is wrong>".
+// references fail with SceneError: "<file>:<line>: <what is wrong>". So do files that would
+// expand past the loader's limits: more than 200,000 values with every alias counted where it is
+// used, or more than 50,000 objects made by one build with its templates laid out. Only a
+// regular file of at most 8 MiB is read.
 
 #include <memory>
 #include <stdexcept>

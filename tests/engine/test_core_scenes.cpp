@@ -3,6 +3,7 @@
 #include "core_fixture.h"
 #include "engine/SceneLoader.h"
 
+#include <cctype>
 #include <thread>
 
 using namespace engine;
@@ -98,6 +99,53 @@ TEST_F(Scenes, BadFilesNameTheFileTheLineAndTheFault) {
                 (dir_ / "scenes" / "Bad.yaml").string() + ":" + std::to_string(c.line) + ": ";
             EXPECT_EQ(what.rfind(where, 0), 0u) << what;
             EXPECT_NE(what.find(c.says), std::string::npos) << what;
+        }
+    }
+}
+
+// A few hundred bytes that stand for billions of objects, through aliases or templates, fail
+// quickly at the limit with the file and line named.
+TEST_F(Scenes, ExpansionIsCappedWithTheFileAndLine) {
+    // Aliases: each level is ten uses of the level below, defined at its first use.
+    std::string level = "&c0 [{name: a}, {name: a}, {name: a}, {name: a}, {name: a}]";
+    for (int k = 1; k <= 9; ++k) {
+        const std::string below = "*c" + std::to_string(k - 1);
+        std::string next = "&c" + std::to_string(k) + " [{name: a, children: " + level + "}";
+        for (int i = 0; i < 4; ++i)
+            next += ", {name: a, children: " + below + "}";
+        level = next + "]";
+    }
+    const std::string aliases = "objects:\n  - name: root\n    children: " + level + "\n";
+    ASSERT_LT(aliases.size(), 1500u);
+
+    // Templates: each one holds six of the one below.
+    std::string templates = "templates:\n  T0: {name: a}\n";
+    for (int k = 1; k <= 7; ++k) {
+        templates += "  T" + std::to_string(k) + ": {name: a, children: [";
+        for (int i = 0; i < 6; ++i)
+            templates += std::string(i ? ", " : "") + "{template: T" + std::to_string(k - 1) + "}";
+        templates += "]}\n";
+    }
+    templates += "objects:\n  - template: T7\n";
+    ASSERT_LT(templates.size(), 1500u);
+
+    struct Case {
+        const std::string& yaml;
+        const char* says;
+    };
+    for (const Case& c : {Case{aliases, "more than 200000 values once aliases are expanded"},
+                          Case{templates, "more than 50000 objects once templates are laid out"}}) {
+        writeScene("Bomb", c.yaml);
+        try {
+            rt().scenes().loadSceneNow("Bomb");
+            ADD_FAILURE() << "loaded: " << c.yaml;
+        } catch (const SceneError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind((dir_ / "scenes" / "Bomb.yaml").string() + ":", 0), 0u) << what;
+            EXPECT_NE(what.find(c.says), std::string::npos) << what;
+            // A line number follows the file name.
+            const auto colon = (dir_ / "scenes" / "Bomb.yaml").string().size() + 1;
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(what[colon]))) << what;
         }
     }
 }
