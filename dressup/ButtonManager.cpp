@@ -73,10 +73,13 @@ void ButtonManager::visit(engine::Visitor& v) {
     v.field("timer", timer);
     v.field("timerParticle2", timerParticle2);
 
-    v.operation("onBtnCategoryClick", [this](int i) { onBtnCategoryClick(i); });
+    v.operation(
+        "onBtnCategoryClick", [this](int i) { onBtnCategoryClick(i); }, engine::IntRange{0, 99});
     v.operation("ClickChangeBackground", [this] { ClickChangeBackground(); });
-    v.operation("onBtnElemClick", [this](int i) { onBtnElemClick(i); });
-    v.operation("SetButtonState", [this](int i) { SetButtonState(i); });
+    v.operation(
+        "onBtnElemClick", [this](int i) { onBtnElemClick(i); }, engine::IntRange{0, 999});
+    v.operation(
+        "SetButtonState", [this](int i) { SetButtonState(i); }, engine::IntRange{-1, 99});
     v.operation("ResetAktivnihDugmica", [this] { ResetAktivnihDugmica(); });
     v.field("linkGooglePlay", linkGooglePlay);
     v.field("linkRateUs", linkRateUs);

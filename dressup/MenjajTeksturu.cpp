@@ -28,9 +28,13 @@ void MenjajTeksturu::visit(engine::Visitor& v) {
     v.field("activeSprite", activeSprite);
     v.field("normalSprite", normalSprite);
     v.field("prazna", prazna);
-    v.operation("RemoveDef", [this](int num) { RemoveDef(num); });
-    v.operation("ResetButtons", [this](int num) { ResetButtons(num); });
-    v.operation("SetBtnElemBackground", [this](int num) { SetBtnElemBackground(num); });
+    v.operation(
+        "RemoveDef", [this](int num) { RemoveDef(num); }, engine::IntRange{0, 99});
+    v.operation(
+        "ResetButtons", [this](int num) { ResetButtons(num); }, engine::IntRange{-1, 999});
+    v.operation(
+        "SetBtnElemBackground", [this](int num) { SetBtnElemBackground(num); },
+        engine::IntRange{-1, 999});
 }
 
 std::string MenjajTeksturu::folderOf(int elem) {

@@ -24,7 +24,8 @@ void PromeniPozadinu::visit(engine::Visitor& v) {
     v.field("poz5", poz5);
     v.field("poz6", poz6);
     v.field("zvuk", zvuk);
-    v.operation("SetBackground", [this](int n) { SetBackground(n); });
+    v.operation(
+        "SetBackground", [this](int n) { SetBackground(n); }, engine::IntRange{0, 999});
     v.operation("Promeni", [this] { Promeni(false); });
     v.operation("ResetPozadine", [this] { ResetPozadine(); });
     v.operation("UgasiZvukPozadine", [this] { UgasiZvukPozadine(); });

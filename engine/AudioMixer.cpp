@@ -8,8 +8,9 @@ namespace engine {
 
 void AudioMixer::visit(Visitor& v) {
     v.field("mixerName", mixerName);
-    v.operation("SetMasterVolume",
-                [this](int db) { setFloat("MasterVolume", static_cast<float>(db)); });
+    v.operation(
+        "SetMasterVolume", [this](int db) { setFloat("MasterVolume", static_cast<float>(db)); },
+        IntRange{-80, 20});
 }
 
 AudioMixerState& AudioMixer::state(Runtime& runtime) {

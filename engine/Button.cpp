@@ -39,7 +39,7 @@ bool invokeOperation(GameObject& target, std::string_view componentType, std::st
             continue;
         std::string why;
         auto arg =
-            convertArgument(target.runtime(), found->kind, MessageArg(std::string(argument)), why);
+            convertArgument(target.runtime(), *found, MessageArg(std::string(argument)), why);
         if (!arg)
             return fail("operation " + std::string(operation) + ": " + why);
         found->call(*arg);

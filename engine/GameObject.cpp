@@ -341,7 +341,7 @@ int GameObject::sendMessage(std::string_view message, const MessageArg& arg, boo
         if (!found)
             continue;
         std::string why;
-        const auto converted = convertArgument(*runtime_, found->kind, arg, why);
+        const auto converted = convertArgument(*runtime_, *found, arg, why);
         if (!converted) {
             runtime_->logError("Message '" + std::string(message) + "' to '" + path() +
                                "': " + why);

@@ -14,9 +14,10 @@ class OperationFinder : public NullVisitor {
 public:
     explicit OperationFinder(std::string_view wanted) : wanted_(wanted) {}
     using NullVisitor::operation;
-    void operation(std::string_view name, ArgKind kind, const Operation& call) override {
+    void operation(std::string_view name, ArgKind kind, const Operation& call,
+                   IntRange range) override {
         if (!found_ && name == wanted_)
-            found_ = FoundOperation{kind, call};
+            found_ = FoundOperation{kind, call, range};
     }
     std::optional<FoundOperation>& found() { return found_; }
 
@@ -44,8 +45,20 @@ std::optional<int> parseIntArgument(std::string_view text) {
     return value;
 }
 
+std::optional<CallArg> convertArgument(const Runtime& runtime, const FoundOperation& found,
+                                       const MessageArg& arg, std::string& why) {
+    return convertArgument(runtime, found.kind, arg, why, found.range);
+}
+
 std::optional<CallArg> convertArgument(const Runtime& runtime, ArgKind kind, const MessageArg& arg,
-                                       std::string& why) {
+                                       std::string& why, IntRange range) {
+    const auto inRange = [&](int v) -> std::optional<CallArg> {
+        if (range.contains(v))
+            return CallArg{v};
+        why = std::to_string(v) + " is out of range (" + std::to_string(range.min) + " to " +
+              std::to_string(range.max) + ")";
+        return std::nullopt;
+    };
     switch (kind) {
     case ArgKind::None:
         return CallArg{};
@@ -53,10 +66,10 @@ std::optional<CallArg> convertArgument(const Runtime& runtime, ArgKind kind, con
         return CallArg{describe(arg)};
     case ArgKind::Int:
         if (const int* v = std::get_if<int>(&arg))
-            return CallArg{*v};
+            return inRange(*v);
         if (const std::string* s = std::get_if<std::string>(&arg)) {
             if (auto v = parseIntArgument(*s))
-                return CallArg{*v};
+                return inRange(*v);
             why = "'" + *s + "' is not an integer";
             return std::nullopt;
         }

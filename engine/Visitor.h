@@ -11,7 +11,7 @@
 //       v.list("clips", clips);                // std::vector<Record> where Record has visit()
 //       v.record("fill", fill);                // one nested Record
 //       v.operation("Show", [this] { show(); });
-//       v.operation("Pick", [this](int i) { pick(i); });
+//       v.operation("Pick", [this](int i) { pick(i); }, IntRange{0, 13});
 //       v.operation("Say", [this](const std::string& s) { say(s); });
 //   }
 
@@ -129,25 +129,37 @@ public:
 
     // ---- Operations by name (bound by buttons, called by messages) ------------------------------
     using Operation = std::function<void(const CallArg&)>;
-    virtual void operation(std::string_view name, ArgKind kind, const Operation& call) {
-        (void)name, (void)kind, (void)call;
+    // `range`: the integers an Int operation accepts (IntRange::any() for the other kinds).
+    virtual void operation(std::string_view name, ArgKind kind, const Operation& call,
+                           IntRange range) {
+        (void)name, (void)kind, (void)call, (void)range;
     }
     // The callable is copied (lambdas capturing `this` are the usual case). It takes nothing, an
-    // int, a GameObject* (named by its path in scene files and messages) or a text.
+    // int, a GameObject* (named by its path in scene files and messages) or a text. An operation
+    // taking an int names the values it accepts: v.operation("Pick", f, IntRange{0, 13}).
+    template <class F> void operation(std::string_view name, F f, IntRange range) {
+        static_assert(std::is_invocable_v<F&, int>,
+                      "a range belongs to an operation taking an int");
+        operation(name, ArgKind::Int,
+                  Operation([f](const CallArg& a) mutable { f(std::get<int>(a)); }), range);
+    }
     template <class F> void operation(std::string_view name, F f) {
+        constexpr IntRange any = IntRange::any();
         if constexpr (std::is_invocable_v<F&>) {
-            operation(name, ArgKind::None, Operation([f](const CallArg&) mutable { f(); }));
+            operation(name, ArgKind::None, Operation([f](const CallArg&) mutable { f(); }), any);
         } else if constexpr (std::is_invocable_v<F&, int>) {
-            operation(name, ArgKind::Int,
-                      Operation([f](const CallArg& a) mutable { f(std::get<int>(a)); }));
+            static_assert(sizeof(F) == 0, "an operation taking an int names the values it accepts: "
+                                          "v.operation(name, f, IntRange{min, max})");
         } else if constexpr (std::is_invocable_v<F&, GameObject*>) {
             operation(name, ArgKind::Object,
-                      Operation([f](const CallArg& a) mutable { f(std::get<GameObject*>(a)); }));
+                      Operation([f](const CallArg& a) mutable { f(std::get<GameObject*>(a)); }),
+                      any);
         } else {
             static_assert(std::is_invocable_v<F&, const std::string&>,
                           "an operation takes nothing, an int, a GameObject* or a text");
             operation(name, ArgKind::Text,
-                      Operation([f](const CallArg& a) mutable { f(std::get<std::string>(a)); }));
+                      Operation([f](const CallArg& a) mutable { f(std::get<std::string>(a)); }),
+                      any);
         }
     }
 

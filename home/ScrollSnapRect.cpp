@@ -268,7 +268,8 @@ void ScrollSnapRect::visit(engine::Visitor& v) {
     v.field("unselectedPage", unselectedPage);
     v.field("selectedPage", selectedPage);
     v.field("pageSelectionIcons", pageSelectionIcons);
-    v.operation("LerpToPage", [this](int page) { LerpToPage(page); });
+    v.operation(
+        "LerpToPage", [this](int page) { LerpToPage(page); }, engine::IntRange{0, 99});
     v.operation("PozStr", [this] { PozStr(); });
     v.operation("PozStr1", [this] { PozStr1(); });
     v.operation("PozStr2", [this] { PozStr2(); });

@@ -162,7 +162,9 @@ void SettingMenu::visit(engine::Visitor& v) {
     v.operation("MusicControl", [this] { MusicControl(); });
     v.operation("SoundControl", [this] { SoundControl(); });
     // From a control that passes the volume in percent.
-    v.operation("ChangeVolume", [this](int percent) { ChangeVolume(percent / 100.0f); });
+    v.operation(
+        "ChangeVolume", [this](int percent) { ChangeVolume(percent / 100.0f); },
+        engine::IntRange{0, 100});
 }
 
 } // namespace game

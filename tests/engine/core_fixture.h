@@ -58,10 +58,13 @@ public:
         v.field("numbers", numbers);
         v.field("objects", objects);
         v.operation("Ping", [this] { note("Ping"); });
-        v.operation("Add", [this](int n) {
-            count += n;
-            note("Add " + std::to_string(n));
-        });
+        v.operation(
+            "Add",
+            [this](int n) {
+                count += n;
+                note("Add " + std::to_string(n));
+            },
+            engine::IntRange{-1000, 1000});
         v.operation("Say", [this](const std::string& s) { note("Say " + s); });
         v.operation("Close", [this](engine::GameObject* o) { note("Close " + o->name()); });
     }

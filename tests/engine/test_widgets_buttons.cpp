@@ -198,6 +198,11 @@ TEST_F(Buttons, BindingsAndMessagesConvertArgumentsByOneRule) {
         {"Add", "", ""},
         {"Add", "3.0", ""},
         {"Add", "2147483648", ""},
+        {"Add", "1000", "t:Add 1000"},
+        {"Add", "-1000", "t:Add -1000"},
+        {"Add", "1001", ""},
+        {"Add", "2147483647", ""},
+        {"Add", "-2147483648", ""},
         {"Say", "12", "t:Say 12"},
         {"Say", " spaced ", "t:Say  spaced "},
         {"Ping", "ignored", "t:Ping"},
@@ -222,6 +227,9 @@ TEST_F(Buttons, BindingsAndMessagesConvertArgumentsByOneRule) {
     EXPECT_EQ(object("Target").sendMessage("Add", 5), 1);
     EXPECT_EQ(object("Target").sendMessage("Say", 5), 1);
     EXPECT_EQ(object("Target").sendMessage("Close", 5), 0);
+    // Numbers outside the operation's range are refused however they come.
+    EXPECT_EQ(object("Target").sendMessage("Add", 2147483647), 0);
+    EXPECT_TRUE(rt().log().contains("2147483647 is out of range (-1000 to 1000)"));
     EXPECT_EQ(calls(), (Lines{"t:Add 5", "t:Say 5"}));
     std::string why;
     EXPECT_FALSE(invokeOperation(object("Target"), "Camera", "Ping", "", &why));

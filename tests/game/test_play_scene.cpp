@@ -143,6 +143,31 @@ TEST(PlayScene, TheRowsButtonsAreBoundToTheBrowser) {
     }
 }
 
+// Numbers from messages, bindings and the host reach the controller only within their range: the
+// largest int would overflow the element number it becomes.
+TEST(PlayScene, OutOfRangeNumbersFromOutsideAreRefused) {
+    REQUIRE_BUILT_CONTENT();
+    std::optional<playtest::PlayGame> g;
+    started(g);
+    struct Case {
+        const char* operation;
+        const char* argument;
+    };
+    for (const Case c :
+         {Case{"onBtnElemClick", "2147483647"}, Case{"onBtnElemClick", "-1"},
+          Case{"onBtnCategoryClick", "-2147483648"}, Case{"SetButtonState", "100"}}) {
+        g->rt().postMessage("ButtonManager", c.operation, std::string(c.argument));
+        g->frames(2);
+        EXPECT_TRUE(g->logHas("Message '" + std::string(c.operation) +
+                              "' to 'ButtonManager': " + c.argument + " is out of range"))
+            << c.operation << " " << c.argument;
+    }
+    // In range, the same message is taken.
+    g->rt().postMessage("ButtonManager", "onBtnElemClick", std::string("0"));
+    g->frames(2);
+    EXPECT_FALSE(g->logHas("Message 'onBtnElemClick' to 'ButtonManager': 0 is out of range"));
+}
+
 TEST(PlayScene, TheRootAsksForTheBannerBeforeTheFirstFrameAndOneSecondLater) {
     REQUIRE_BUILT_CONTENT();
     std::optional<playtest::PlayGame> g;
