@@ -58,10 +58,11 @@ struct SpawnActions {
 
 } // namespace
 
-DesktopLinkOpener::DesktopLinkOpener(Launcher launcher, Logger logger)
+DesktopLinkOpener::DesktopLinkOpener(Launcher launcher, Logger logger, Clock clock)
     : launcher_(launcher ? std::move(launcher) : Launcher(&DesktopLinkOpener::spawn)),
       logger_(logger ? std::move(logger)
-                     : Logger([](const std::string& line) { std::cerr << line << '\n'; })) {}
+                     : Logger([](const std::string& line) { std::cerr << line << '\n'; })),
+      clock_(clock ? std::move(clock) : Clock(&std::chrono::steady_clock::now)) {}
 
 std::optional<std::string> DesktopLinkOpener::refusal(std::string_view url) {
     if (url.empty()) {
@@ -111,6 +112,13 @@ bool DesktopLinkOpener::open(const std::string& url) {
         logger_("Link refused (" + *why + "): " + printable(url));
         return false;
     }
+    const auto now = clock_();
+    if (lastOpened_ && now - *lastOpened_ < kMinInterval) {
+        logger_("Link dropped (another was opened less than " +
+                std::to_string(kMinInterval.count()) + " ms ago): " + printable(url));
+        return false;
+    }
+    lastOpened_ = now;
     if (!launcher_({"xdg-open", url})) {
         logger_("Link not opened (xdg-open could not be started): " + printable(url));
         return false;

@@ -1,5 +1,6 @@
 #include "platform/DesktopLinkOpener.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ struct Recorder {
     std::vector<std::vector<std::string>> launched;
     std::vector<std::string> log;
     bool launchSucceeds = true;
+    std::chrono::steady_clock::time_point now{};
 
     DesktopLinkOpener opener() {
         return DesktopLinkOpener(
@@ -19,7 +21,7 @@ struct Recorder {
                 launched.push_back(argv);
                 return launchSucceeds;
             },
-            [this](const std::string& line) { log.push_back(line); });
+            [this](const std::string& line) { log.push_back(line); }, [this] { return now; });
     }
 };
 
@@ -83,6 +85,29 @@ TEST(DesktopLinkOpener, AHandlerThatCannotStartIsReportedAsFailure) {
     EXPECT_FALSE(opener.open("https://example.test/"));
     ASSERT_EQ(rec.log.size(), 1u);
     EXPECT_NE(rec.log[0].find("could not be started"), std::string::npos);
+}
+
+// A burst of requests starts one handler; the rest are dropped with a line each, and the next
+// address after the interval opens again.
+TEST(DesktopLinkOpener, ABurstOpensOneLinkPerInterval) {
+    Recorder rec;
+    auto opener = rec.opener();
+    int opened = 0;
+    for (int i = 0; i < 200; ++i) {
+        opened += opener.open("https://example.test/" + std::to_string(i));
+        rec.now += std::chrono::milliseconds(2);
+    }
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(rec.launched.size(), 1u);
+    EXPECT_EQ(rec.launched[0][1], "https://example.test/0");
+    ASSERT_EQ(rec.log.size(), 199u);
+    EXPECT_NE(rec.log[0].find("Link dropped"), std::string::npos) << rec.log[0];
+    EXPECT_NE(rec.log[0].find("https://example.test/1"), std::string::npos) << rec.log[0];
+    // Refused addresses do not hold the next one back.
+    rec.now += DesktopLinkOpener::kMinInterval;
+    EXPECT_FALSE(opener.open("file:///etc/passwd"));
+    EXPECT_TRUE(opener.open("https://example.test/later"));
+    EXPECT_EQ(rec.launched.size(), 2u);
 }
 
 TEST(DesktopLinkOpener, SpawnStartsProgramsWithoutAShell) {
