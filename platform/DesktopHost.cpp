@@ -366,10 +366,19 @@ std::optional<engine::HostValue> DesktopHost::perform(std::string_view method,
 void DesktopHost::appendAnalytics(const std::string& label) {
     std::error_code ec;
     fs::create_directories(options().dataDir, ec);
-    std::ofstream out(analyticsLog(), std::ios::binary | std::ios::app);
-    if (!out)
-        throw engine::ServiceError("cannot write " + analyticsLog().string());
-    out << utcStamp() << '\t' << oneLine(label) << '\n';
+    // One write(2) of the whole line to a file opened for appending: a full disk or a removed
+    // folder is an error the caller logs, never a line lost without a word.
+    const std::string line = utcStamp() + '\t' + oneLine(label) + '\n';
+    const int fd = ::open(analyticsLog().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw engine::ServiceError("cannot write " + analyticsLog().string() + ": " +
+                                   std::strerror(errno));
+    const ssize_t written = ::write(fd, line.data(), line.size());
+    const int writeErrno = errno;
+    ::close(fd);
+    if (written != static_cast<ssize_t>(line.size()))
+        throw engine::ServiceError("cannot append to " + analyticsLog().string() + ": " +
+                                   (written < 0 ? std::strerror(writeErrno) : "short write"));
 }
 
 void DesktopHost::toClipboard(const std::string& text, std::string_view what) {

@@ -4,6 +4,7 @@
 #include "game_fixture.h"
 #include "platform/DesktopHost.h"
 #include "platform/ImageCodecs.h"
+#include "tests/engine/scratch_mount.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -156,6 +157,27 @@ TEST(DesktopHostLinks, RateLeavesTheStorePageToTheGameAndTheOthersOpenTheirPages
     EXPECT_EQ(links->opened,
               (std::vector<std::string>{"https://social.example/", "https://store.example/dev"}));
     std::filesystem::remove_all(dir);
+}
+
+// An analytics line the disk refuses is an error the caller logs, not a line lost silently.
+TEST(DesktopHostFiles, AnAnalyticsLineTheDiskRefusesIsAnError) {
+    services_test::ScratchMount disk("size=64k");
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why();
+    platform::HostOptions o;
+    o.interactive = false;
+    o.log = [](engine::LogLevel, std::string_view) {};
+    o.dataDir = disk.path();
+    platform::DesktopHost host(o);
+    ASSERT_TRUE(disk.fillSpace());
+    try {
+        host.call("callFlurry", {std::string("first")});
+        ADD_FAILURE() << "the line was taken on a full disk";
+    } catch (const engine::ServiceError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find(host.analyticsLog().string()), std::string::npos) << what;
+        EXPECT_NE(what.find("No space left on device"), std::string::npos) << what;
+    }
 }
 
 TEST(DesktopHostLanguage, ReportsTheGivenLanguageToTheSplashScene) {
