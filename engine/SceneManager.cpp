@@ -6,6 +6,7 @@
 #include "engine/SceneLoader.h"
 
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace engine {
@@ -100,7 +101,7 @@ std::shared_ptr<ScenePreload> SceneManager::preload(std::string name, bool allow
     // The worker touches only the shared state; it never sees the runtime.
     std::weak_ptr<ScenePreload::State> weak = p->state_;
     const std::string file = sceneFile(name).string();
-    p->state_->worker = std::thread([state = p->state_.get(), file] {
+    auto read = [state = p->state_.get(), file] {
         std::shared_ptr<const SceneData> data;
         std::string error;
         try {
@@ -112,7 +113,12 @@ std::shared_ptr<ScenePreload> SceneManager::preload(std::string name, bool allow
         state->data = std::move(data);
         state->error = std::move(error);
         state->ready = true;
-    });
+    };
+    try {
+        p->state_->worker = std::thread(read);
+    } catch (const std::system_error&) {
+        read(); // no threads here (the browser build): the file is read at once
+    }
     preloads_.push_back(p);
     return p;
 }

@@ -1,6 +1,7 @@
 #include "platform/BandWorkers.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace platform {
 
@@ -8,8 +9,12 @@ BandWorkers::BandWorkers(unsigned threads) {
     if (threads == 0) {
         threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     }
-    for (unsigned i = 1; i < threads; ++i) {
-        workers_.emplace_back([this] { loop(); });
+    try {
+        for (unsigned i = 1; i < threads; ++i) {
+            workers_.emplace_back([this] { loop(); });
+        }
+    } catch (const std::system_error&) {
+        // Fewer helpers than asked (none in the browser build): the caller draws the rest.
     }
 }
 

@@ -43,7 +43,12 @@ void CaptureWriter::Job::finish(std::string error) {
 }
 
 CaptureWriter::CaptureWriter(fs::path root, engine::PngEffort effort)
-    : root_(fs::weakly_canonical(fs::absolute(root))), effort_(effort), worker_([this] { run(); }) {
+    : root_(fs::weakly_canonical(fs::absolute(root))), effort_(effort) {
+    try {
+        worker_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        // No threads here (the browser build): write() writes each file at once.
+    }
 }
 
 CaptureWriter::~CaptureWriter() {
@@ -52,7 +57,9 @@ CaptureWriter::~CaptureWriter() {
         stopping_ = true;
     }
     changed_.notify_all();
-    worker_.join();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
 }
 
 fs::path CaptureWriter::resolve(const fs::path& path) const {
@@ -81,6 +88,15 @@ CaptureWriter::write(std::shared_ptr<const engine::Image> frame, const fs::path&
         throw engine::ServiceError("Capture: no frame to write to '" + path.string() + "'");
     }
     auto job = std::shared_ptr<Job>(new Job(resolve(path)));
+    if (!worker_.joinable()) {
+        std::string failure = writeFile(Task{std::move(frame), job});
+        job->finish(failure);
+        if (!failure.empty()) {
+            std::lock_guard lock(mutex_);
+            lastError_ = std::move(failure);
+        }
+        return job;
+    }
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(Task{std::move(frame), job});

@@ -10,6 +10,7 @@
 #include <libdeflate.h>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <zlib.h>
 
@@ -27,15 +28,22 @@ template <class Fn> void parallelFor(std::size_t count, unsigned threads, Fn fn)
             fn(i);
         }
     };
-    std::vector<std::jthread> pool;
+    std::vector<std::thread> pool;
     const unsigned extra = std::min<std::size_t>(threads, count) > 1
                                ? static_cast<unsigned>(std::min<std::size_t>(threads, count)) - 1
                                : 0;
     pool.reserve(extra);
-    for (unsigned t = 0; t < extra; ++t) {
-        pool.emplace_back(worker);
+    try {
+        for (unsigned t = 0; t < extra; ++t) {
+            pool.emplace_back(worker);
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads than asked (none at all in the browser build): the rest is done here.
     }
     worker();
+    for (std::thread& t : pool) {
+        t.join();
+    }
 }
 
 void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {

@@ -1,0 +1,44 @@
+#pragma once
+
+// The page's canvas: the game's frame shown on it, and the page's pointers and keys fed to the
+// engine's input.
+//  - The canvas holds the game's picture pixel for pixel (its size in device pixels); the page
+//    shows it at the largest size of the game's aspect that fits the viewport, centred on black
+//    bars, and keeps doing so when the viewport turns or resizes.
+//  - Every pointer (touch, pen or mouse) is a finger: each new one takes the lowest free index,
+//    kept until it lifts. Positions are game pixels; a pointer that goes down on a bar is
+//    outside the game, and one that is down is followed off the canvas, clamped to its edges.
+//  - Escape and Backspace, and the browser's back button or gesture, are the back key.
+//  - The browser starts sound only after a user gesture: the first touch or key resumes it.
+
+#include "engine/Image.h"
+#include "engine/Input.h"
+
+#include <utility>
+
+namespace platform {
+
+class WebCanvas {
+public:
+    // The game's size for this viewport: the viewport in device pixels when it stands upright,
+    // else a 9:16 box of its height, scaled down so the longer side is at most `maxSide`.
+    static std::pair<int, int> gameSizeForViewport(int maxSide);
+
+    WebCanvas(engine::Input& input, int gameWidth, int gameHeight);
+    ~WebCanvas();
+    WebCanvas(const WebCanvas&) = delete;
+    WebCanvas& operator=(const WebCanvas&) = delete;
+
+    // Shows a frame of the game's size.
+    void present(const engine::Image& frame);
+
+    // From the page's listeners (see WebCanvas.cpp).
+    void pointer(int kind, int finger, double x, double y);
+    void back(bool down);
+
+private:
+    engine::Input& input_;
+    int width_, height_;
+};
+
+} // namespace platform

@@ -1,0 +1,283 @@
+#!/usr/bin/python3
+"""The web version in a real browser: a stock web server (Python's http.server) on loopback
+serves the built page, Debian's headless Chromium opens it at a phone's size with touch
+emulation, and a script (ScriptPlayer's commands, see engine/ScriptPlayer.h, plus `reload`) is
+played by touch: every press, move and release is a touch event of the browser, frames run at
+the same fixed step as headless desktop runs (the page's ?step=1), and expectations are checked
+in the page. The same script then runs headless on the desktop build, and every screenshot of
+the browser (what the page shows) is compared with the desktop's (the golden tolerance; the top
+band where the page may show the ad placeholder is left out).
+
+    browser_test.py --site build/web/site --dressup build/dev/dressup --script tests/web/phone.txt
+
+Exits 0 when every step passed; prints each step's failure otherwise. Also prints the page's
+first-frame time and the time of a play-scene frame in the browser.
+"""
+import argparse
+import base64
+import math
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import cdp  # noqa: E402
+import pngcompare  # noqa: E402
+
+WIDTH, HEIGHT, SCALE = 720, 1280, 2  # game pixels; CSS pixels are game pixels / SCALE
+STEP = 1.0 / 60.0
+BANNER_ROWS = 108  # the banner placeholder's height at 1280 pixels and 320 dpi
+WEB_ONLY = {"reload"}
+
+
+class Failure(Exception):
+    pass
+
+
+def parse(text):
+    commands = []
+    for number, line in enumerate(text.splitlines(), 1):
+        words = []
+        for w in line.split():
+            if w.startswith("#"):
+                break
+            words.append(w)
+        if words:
+            commands.append((number, words, " ".join(words)))
+    return commands
+
+
+def frames_for(seconds):
+    return max(0, math.ceil(seconds / STEP - 1e-9))
+
+
+class Server:
+    def __init__(self, folder):
+        self.process = subprocess.Popen(
+            [sys.executable, "-u", "-m", "http.server", "--bind", "127.0.0.1", "0"],
+            cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        line = self.process.stdout.readline()
+        m = re.search(r"port (\d+)", line)
+        if not m:
+            self.close()
+            raise Failure("the web server did not start: " + line)
+        self.port = int(m.group(1))
+        # Keep reading its log, so it never blocks on a full pipe.
+        import threading
+        threading.Thread(target=lambda: [None for _ in self.process.stdout], daemon=True).start()
+
+    def close(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+
+
+class Page:
+    def __init__(self, browser, url, downloads):
+        self.url = url
+        self.session = browser.new_page()
+        s = self.session
+        s.call("Page.enable")
+        s.call("Runtime.enable")
+        s.call("Emulation.setDeviceMetricsOverride", width=WIDTH // SCALE, height=HEIGHT // SCALE,
+               deviceScaleFactor=SCALE, mobile=True)
+        s.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        browser.browser.call("Browser.setDownloadBehavior", behavior="allow",
+                             downloadPath=str(downloads), eventsEnabled=True)
+        self.touches = {}
+
+    def open(self, reload=False, first_frame=False):
+        """Loads the page and waits until the game is ready (stepped pages) or has shown its
+        first frame."""
+        if reload:
+            self.session.call("Page.reload")
+        else:
+            self.session.call("Page.navigate", url=self.url)
+        ready = "dressup.firstFrameMs()" if first_frame else "dressup.ready()"
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            if self.session.evaluate(f"!!(window.dressup && dressup.ready() && {ready})"):
+                return
+            time.sleep(0.05)
+        raise Failure("the page did not start the game within 60 s")
+
+    def js(self, expression):
+        return self.session.evaluate(expression)
+
+    def step(self, count):
+        if count > 0:
+            return self.js(f"dressup.step({int(count)})")
+        return 0
+
+    def touch(self, kind, finger, x=None, y=None):
+        if x is not None:
+            self.touches[finger] = (x / SCALE, y / SCALE)
+        points = [{"x": p[0], "y": p[1], "id": f} for f, p in sorted(self.touches.items())]
+        if kind == "touchEnd":
+            del self.touches[finger]
+            points = [{"x": p[0], "y": p[1], "id": f} for f, p in sorted(self.touches.items())]
+        self.session.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+
+    def key(self, kind):
+        self.session.call("Input.dispatchKeyEvent", type=kind, key="Escape", code="Escape",
+                          windowsVirtualKeyCode=27, nativeVirtualKeyCode=27)
+
+    def screenshot(self, path):
+        shot = self.session.call("Page.captureScreenshot", format="png",
+                                 clip={"x": 0, "y": 0, "width": WIDTH // SCALE,
+                                       "height": HEIGHT // SCALE, "scale": 1})
+        path.write_bytes(base64.b64decode(shot["data"]))
+
+    def wait_stored(self):
+        deadline = time.monotonic() + 20
+        while not self.js("dressup.stored()"):
+            if time.monotonic() > deadline:
+                raise Failure("the page's data was not stored within 20 s")
+            time.sleep(0.05)
+
+
+def run_web(page, commands, shots):
+    for number, words, line in commands:
+        name, args = words[0], words[1:]
+        where = f"line {number}: {line}"
+        num = [float(a) for a in args] if name in {"wait", "frames", "tap", "press", "move",
+                                                    "release", "press2", "move2", "release2",
+                                                    "drag"} else []
+        if name == "wait":
+            page.step(frames_for(num[0]))
+        elif name == "frames":
+            page.step(int(num[0]))
+        elif name == "tap":
+            page.touch("touchStart", 0, num[0], num[1])
+            page.step(1)
+            page.touch("touchEnd", 0)
+            page.step(1)
+        elif name in ("press", "press2", "move", "move2", "release", "release2"):
+            finger = 1 if name.endswith("2") else 0
+            kind = {"press": "touchStart", "move": "touchMove", "release": "touchEnd"}[name.rstrip("2")]
+            if kind == "touchEnd":
+                page.touch("touchMove", finger, num[0], num[1])
+            page.touch(kind, finger, num[0], num[1])
+            page.step(1)
+        elif name == "drag":
+            x1, y1, x2, y2, seconds = num
+            steps = max(1, math.ceil(seconds / STEP - 1e-9))
+            page.touch("touchStart", 0, x1, y1)
+            page.step(1)
+            for i in range(1, steps + 1):
+                t = i / steps
+                page.touch("touchMove", 0, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t)
+                page.step(1)
+            page.touch("touchEnd", 0)
+            page.step(1)
+        elif name == "back":
+            page.key("keyDown")
+            page.step(1)
+            page.key("keyUp")
+            page.step(1)
+        elif name == "screenshot":
+            page.screenshot(shots / args[0])
+            # As the desktop's screenshot, which runs one frame after the capture.
+            page.step(1)
+        elif name == "reload":
+            page.wait_stored()
+            page.open(reload=True)
+        else:  # expectations, messages: checked in the page by its script player
+            message = page.js(f"dressup.run({line!r})")
+            if message:
+                raise Failure(f"{where}: {message}")
+
+
+def run_desktop(dressup, commands, shots, data):
+    """The same script headless, one game run for each part between `reload`s."""
+    parts, current = [], []
+    for c in commands:
+        if c[1][0] == "reload":
+            parts.append(current)
+            current = []
+        else:
+            current.append(c)
+    parts.append(current)
+    for index, part in enumerate(parts):
+        script = shots / f"part{index}.txt"
+        script.write_text("\n".join(line for _, _, line in part) + "\n")
+        result = subprocess.run(
+            [dressup, "--headless", "--seed", "1", "--size", f"{WIDTH}x{HEIGHT}", "--language",
+             "en", "--data-dir", str(data), "--script", script.name],
+            cwd=shots, capture_output=True, text=True, timeout=600)
+        if result.returncode != 0:
+            raise Failure(f"the desktop run of part {index + 1} failed: {result.stderr[-2000:]}")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--site", required=True)
+    ap.add_argument("--dressup", required=True)
+    ap.add_argument("--script", required=True)
+    ap.add_argument("--keep", help="keep the screenshots in this folder")
+    ap.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
+    opts = ap.parse_args()
+
+    commands = parse(pathlib.Path(opts.script).read_text())
+    work = pathlib.Path(tempfile.mkdtemp(prefix="dressup-web-test-"))
+    web_shots, desk_shots, downloads = work / "web", work / "desktop", work / "downloads"
+    for d in (web_shots, desk_shots, downloads):
+        d.mkdir()
+    server = browser = None
+    failures = []
+    try:
+        server = Server(opts.site)
+        base = f"http://127.0.0.1:{server.port}/"
+        # A first visit as a player makes it (own profile: its stored data stays apart).
+        browser = cdp.Browser(opts.chromium)
+        page = Page(browser, base, downloads)
+        page.open(first_frame=True)
+        print(f"web: first frame {page.js('dressup.firstFrameMs()'):.0f} ms after the page was "
+              "opened (first visit, nothing cached)")
+        browser.close()
+        browser = cdp.Browser(opts.chromium)
+        page = Page(browser, f"{base}?step=1&seed=1&lang=en&size={WIDTH}x{HEIGHT}", downloads)
+        page.open()
+        try:
+            run_web(page, commands, web_shots)
+        except Failure as e:
+            failures.append(f"browser: {e}")
+        run_desktop(os.path.abspath(opts.dressup), commands, desk_shots, work / "desktop-data")
+        for _, words, _ in commands:
+            if words[0] != "screenshot":
+                continue
+            name = words[1]
+            web, desk = web_shots / name, desk_shots / name
+            if not web.exists() or not desk.exists():
+                if not failures:
+                    failures.append(f"{name}: missing ({'browser' if not web.exists() else 'desktop'})")
+                continue
+            ok, message = pngcompare.compare(web, desk, skip_top=BANNER_ROWS)
+            print(f"{name}: {message}")
+            if not ok:
+                failures.append(f"{name}: the browser's screen differs from the desktop's: {message}")
+    except (Failure, cdp.websocket.WebSocketException, TimeoutError, RuntimeError) as e:
+        failures.append(str(e))
+    finally:
+        if browser:
+            browser.close()
+        if server:
+            server.close()
+        if opts.keep:
+            shutil.rmtree(opts.keep, ignore_errors=True)
+            shutil.copytree(work, opts.keep)
+        shutil.rmtree(work, ignore_errors=True)
+    for f in failures:
+        print("FAILED: " + f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+"""Writes the web page around the built game into SITE: the page's files from PAGE, the icons,
+and the service worker with a cache named after the content of every file it keeps, so each
+new build replaces the offline copy exactly once.
+
+    make_site.py PAGE SITE ICON_512 ICON_192
+"""
+import hashlib
+import json
+import pathlib
+import shutil
+import sys
+
+GAME = ["dressup.js", "dressup.wasm", "dressup.data"]
+
+
+def main():
+    page, site = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+    icon512, icon192 = pathlib.Path(sys.argv[3]), pathlib.Path(sys.argv[4])
+    site.mkdir(parents=True, exist_ok=True)
+    for name in ["index.html", "manifest.webmanifest"]:
+        shutil.copyfile(page / name, site / name)
+    shutil.copyfile(icon512, site / "icon-512.png")
+    shutil.copyfile(icon192, site / "icon-192.png")
+    kept = ["index.html", "manifest.webmanifest", "icon-512.png", "icon-192.png"] + GAME
+    digest = hashlib.sha256()
+    for name in kept:
+        digest.update(name.encode() + b"\0" + (site / name).read_bytes())
+    worker = (page / "sw.js").read_text()
+    worker = worker.replace("@CACHE@", "dressup-" + digest.hexdigest()[:16])
+    worker = worker.replace("@FILES@", json.dumps(["./"] + kept))
+    (site / "sw.js").write_text(worker)
+
+
+if __name__ == "__main__":
+    main()
