@@ -197,10 +197,15 @@ void WebApp::begin(bool persistent) {
     log.info(line.str());
 
     canvas_ = std::make_unique<WebCanvas>(runtime.input(), width, height);
+    std::string first = query("scene").value_or(kStartScene);
+    if (!runtime.scenes().sceneExists(first)) {
+        log.warning("Page: no scene named '" + first + "'; starting with " + kStartScene);
+        first = kStartScene;
+    }
     try {
-        runtime.scenes().loadSceneNow(kStartScene);
+        runtime.scenes().loadSceneNow(first);
     } catch (const std::exception& e) {
-        log.error(std::string("Cannot load the scene 'Splash': ") + e.what());
+        log.error("Cannot load the scene '" + first + "': " + e.what());
         return;
     }
     lastTime_ = emscripten_get_now();

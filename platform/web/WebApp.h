@@ -10,6 +10,7 @@
 //   ?seed=N        a fixed random seed (as --seed on the desktop)
 //   ?size=WxH      the game's size in pixels (default: the viewport in device pixels, upright)
 //   ?lang=CODE     the language to report instead of the browser's (as --language)
+//   ?scene=NAME    the first scene (as --start-scene; default "Splash")
 //   ?step=1        frames run only when the page asks (dressup.step(n), at 60 frames a second
 //                  of game time): scripted runs in the browser see the same frames as headless
 //                  desktop runs of the same script

@@ -106,7 +106,19 @@ class Page:
             if self.session.evaluate(f"!!(window.dressup && dressup.ready() && {ready})"):
                 return
             time.sleep(0.05)
-        raise Failure("the page did not start the game within 60 s")
+        raise Failure("the page did not start the game within 60 s; it said:\n" + self.said())
+
+    def said(self):
+        """The page's console lines and uncaught errors so far."""
+        lines = []
+        for e in self.session.events:
+            if e["method"] == "Runtime.consoleAPICalled":
+                lines.append(" ".join(str(a.get("value", a.get("description", "")))
+                                      for a in e["params"]["args"]))
+            elif e["method"] == "Runtime.exceptionThrown":
+                d = e["params"]["exceptionDetails"]
+                lines.append("error: " + d.get("exception", {}).get("description", d.get("text", "")))
+        return "\n".join(lines[-30:])
 
     def js(self, expression):
         return self.session.evaluate(expression)
@@ -216,6 +228,34 @@ def run_desktop(dressup, commands, shots, data):
             raise Failure(f"the desktop run of part {index + 1} failed: {result.stderr[-2000:]}")
 
 
+def desktop_seconds(dressup, frames, data):
+    start = time.monotonic()
+    subprocess.run([dressup, "--headless", "--seed", "1", "--size", f"{WIDTH}x{HEIGHT}",
+                    "--render-threads", "1", "--start-scene", "ScenaPlay", "--data-dir", str(data),
+                    "--frames", str(frames)], check=True, capture_output=True, timeout=600)
+    return time.monotonic() - start
+
+
+def measure(browser, base, dressup, frames, work):
+    """Milliseconds of a play-scene frame (the game's work and drawing at 720x1280) in the
+    browser and on the desktop with one drawing thread, the median of three runs each."""
+    page = Page(browser, f"{base}?step=1&seed=1&lang=en&size={WIDTH}x{HEIGHT}&scene=ScenaPlay",
+                work / "downloads")
+    page.open()
+    page.step(96)
+    web = sorted(page.step(frames) / frames for _ in range(3))[1]
+    settle = 96
+    desk = []
+    for i in range(3):
+        data = work / f"measure-{i}"
+        short = desktop_seconds(dressup, settle, data)
+        long = desktop_seconds(dressup, settle + frames, data)
+        desk.append((long - short) * 1000 / frames)
+    desk = sorted(desk)[1]
+    print(f"play-scene frame: browser {web:.2f} ms, desktop (one drawing thread) {desk:.2f} ms, "
+          f"ratio {web / desk:.2f}")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--site", required=True)
@@ -223,6 +263,9 @@ def main():
     ap.add_argument("--script", required=True)
     ap.add_argument("--keep", help="keep the screenshots in this folder")
     ap.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
+    ap.add_argument("--measure-frames", type=int, default=0,
+                    help="also time this many play-scene frames in the browser and on the "
+                         "desktop (one drawing thread), after 1.6 s of the scene")
     opts = ap.parse_args()
 
     commands = parse(pathlib.Path(opts.script).read_text())
@@ -250,6 +293,8 @@ def main():
         except Failure as e:
             failures.append(f"browser: {e}")
         run_desktop(os.path.abspath(opts.dressup), commands, desk_shots, work / "desktop-data")
+        if opts.measure_frames:
+            measure(browser, base, os.path.abspath(opts.dressup), opts.measure_frames, work)
         for _, words, _ in commands:
             if words[0] != "screenshot":
                 continue
