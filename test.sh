@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: a formatting check, the normal build, the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the engine and platform tests under
-# ThreadSanitizer, then the readers' fuzz targets for a short, bounded time. Installs what it
-# needs first. Compiler warnings are errors here, and a skipped test fails the run.
+# Builds everything and runs every test: a formatting check, the normal build, the web version
+# in headless Chromium, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the engine and platform tests under ThreadSanitizer, then the readers' fuzz targets for a
+# short, bounded time. Installs what it needs first. Compiler warnings are errors here, and a
+# skipped test fails the run.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -34,6 +35,12 @@ build() {
 
 build dev
 run_tests dev
+
+# The web version: its libraries (built once into a cache outside the checkout), the page with
+# the assets just built, and a visit by touch in headless Chromium compared with the desktop.
+./scripts/build-web.sh --assets build/dev/assets
+/usr/bin/python3 tests/web/browser_test.py --site build/web/site --dressup build/dev/dressup \
+    --script tests/web/phone.txt
 
 build asan
 run_tests asan ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \

@@ -260,9 +260,19 @@ std::string fileUri(const std::filesystem::path& file, const char* query) {
 class Preferences::Writer {
 public:
     Writer(std::filesystem::path file, std::shared_ptr<Log> log)
-        : file_(std::move(file)), log_(std::move(log)), thread_([this] { run(); }) {}
+        : file_(std::move(file)), log_(std::move(log)) {
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // No threads here (the browser build): waiting values are written at once, and the
+            // main connection's commits are synced as they are made (synchronous=FULL).
+        }
+    }
 
     ~Writer() {
+        if (!thread_.joinable()) {
+            return;
+        }
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -288,9 +298,16 @@ public:
             std::lock_guard lock(mutex_);
             queue_.push_back({std::string(key), value});
         }
+        if (!thread_.joinable()) {
+            batch();
+            return;
+        }
         changed_.notify_all();
     }
     void requestSync() {
+        if (!thread_.joinable()) {
+            return;
+        }
         {
             std::lock_guard lock(mutex_);
             syncWanted_ = true;
@@ -401,7 +418,7 @@ private:
     bool working_ = false;
     bool stopping_ = false;
     std::chrono::steady_clock::time_point stopDeadline_;
-    std::thread thread_; // last: starts once the fields above are made
+    std::thread thread_; // started once the fields above are made
 };
 
 // ---- The store ----------------------------------------------------------------------------------

@@ -26,7 +26,7 @@ export PKG_CONFIG_PATH=""
 echo "build-web: configuring the game for WebAssembly"
 mkdir -p build
 emcmake cmake --preset web -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-    -DDRESSUP_WEB_ASSET_DIR="$assets" >build/web-configure.log 2>&1 ||
+    -DDRESSUP_WEB_ASSET_DIR="$assets" -DDRESSUP_WERROR=ON >build/web-configure.log 2>&1 ||
     { cat build/web-configure.log >&2; exit 1; }
 echo "build-web: building the game and its page"
 cmake --build --preset web -j "$jobs"

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <emscripten.h>
@@ -51,6 +52,9 @@ EM_JS(double, web_since_navigation, (), { return performance.now(); });
 EM_JS(void, web_first_frame, (double ms), {
     Module.dressupFirstFrameMs = ms;
     if (Module.onFirstFrame) Module.onFirstFrame(ms);
+});
+EM_JS(void, web_failed, (const char* whyText), {
+    if (Module.onAbort) Module.onAbort(UTF8ToString(whyText));
 });
 EM_JS(void, web_ended, (), { if (Module.onGameEnded) Module.onGameEnded(); });
 // clang-format on
@@ -96,7 +100,16 @@ WebApp::~WebApp() = default;
 
 void WebApp::start() {
     web_register_app(this);
-    storage_->load([this](bool persistent) { begin(persistent); });
+    storage_->load([this](bool persistent) {
+        try {
+            begin(persistent);
+        } catch (const std::exception& e) {
+            // Nothing to play without a runtime; the page says why.
+            const std::string why = std::string("The game could not start: ") + e.what();
+            std::fprintf(stderr, "%s\n", why.c_str());
+            web_failed(why.c_str());
+        }
+    });
 }
 
 void WebApp::begin(bool persistent) {
