@@ -229,17 +229,14 @@ bool haveAvx2() {
 }
 #endif
 
-// Chosen once, when the program starts.
-const bool kHaveAvx2 =
 #if defined(DRESSUP_X86)
-    haveAvx2();
-#else
-    false;
+// Chosen once, when the program starts.
+const bool kHaveAvx2 = haveAvx2();
 #endif
 
 VerticalFn verticalFor(PictureScaler::Simd simd) {
-    using Simd = PictureScaler::Simd;
 #if defined(DRESSUP_X86)
+    using Simd = PictureScaler::Simd;
     if (simd == Simd::Best) {
         simd = kHaveAvx2 ? Simd::Avx2 : Simd::Sse2;
     }
