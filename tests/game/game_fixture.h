@@ -314,14 +314,14 @@ public:
 
     // Runs frames until the scene is `name` (or `maxFrames` pass); returns the frames run.
     // Headless frames take microseconds, so each one also gives a scene being preloaded in the
-    // background a moment of real time.
+    // background a millisecond of real time (enough on a loaded machine too).
     int framesUntilScene(const std::string& name, int maxFrames = 2000) {
         int n = 0;
         while (scene() != name && n < maxFrames) {
             frame();
             ++n;
             if (scene() != name)
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return n;
     }
