@@ -418,6 +418,129 @@ INSTANTIATE_TEST_SUITE_P(Screens, Layout,
                                     std::to_string(p.param.second);
                          });
 
+// Touch targets: 48 dp (density-independent pixels, 160 a inch) for every button of the play
+// scene, its rows and its dialogs, on the phones and the tablet the game is played on, from the
+// screen's pixels and its density; neighbours' hit areas do not overlap.
+struct Device {
+    int width, height;
+    float dpi;
+};
+
+class TouchTargets : public ::testing::TestWithParam<Device> {
+protected:
+    void SetUp() override {
+        REQUIRE_BUILT_CONTENT();
+        playtest::PlayOptions o;
+        o.width = GetParam().width;
+        o.height = GetParam().height;
+        o.dpi = GetParam().dpi;
+        started(game, o);
+        game->seconds(1.5);
+        camera = engine::Camera::main(game->rt());
+        ASSERT_NE(camera, nullptr);
+    }
+    Box screen(const std::string& what, engine::Vec3 a, engine::Vec3 b) {
+        const auto p = camera->worldToScreenPoint(a), q = camera->worldToScreenPoint(b);
+        return {what, std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x),
+                std::max(p.y, q.y)};
+    }
+    Box collider(const std::string& path) {
+        engine::GameObject& o = game->object(path);
+        auto* c = o.getComponent<engine::BoxCollider>();
+        EXPECT_NE(c, nullptr) << path;
+        if (c == nullptr)
+            return {path, 0, 0, 0, 0};
+        const engine::Vec3 s = o.lossyScale(), w = c->worldCenter();
+        const float hx = c->size.x * std::abs(s.x) / 2, hy = c->size.y * std::abs(s.y) / 2;
+        return screen(path, {w.x - hx, w.y - hy, 0}, {w.x + hx, w.y + hy, 0});
+    }
+    Box rect(const std::string& path) {
+        const auto corners = game->component<engine::UIRect>(path).worldCorners();
+        return screen(path, corners[0], corners[2]);
+    }
+    // Each box 48 dp or more both ways, and none over another.
+    void expectFingerSized(const std::vector<Box>& boxes) {
+        const float dpPerPixel = 160.0f / GetParam().dpi;
+        for (const Box& b : boxes) {
+            EXPECT_GE((b.x1 - b.x0) * dpPerPixel, 48.0f) << b.what;
+            EXPECT_GE((b.y1 - b.y0) * dpPerPixel, 48.0f) << b.what;
+        }
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(boxes[i].overlaps(boxes[j]))
+                    << boxes[i].what << " / " << boxes[j].what;
+    }
+
+    std::optional<playtest::PlayGame> game;
+    engine::Camera* camera = nullptr;
+};
+
+TEST_P(TouchTargets, TheSideButtonsTheirSlideOutsAndTheSidePanel) {
+    for (const char* b : {"btnMusic", "btnSound", "btnAbout"})
+        game->component<engine::Animator>(kLeft + b).setTrigger("trigger");
+    game->component<engine::Animator>(kRight + "ostliHolder").setTrigger("show");
+    game->seconds(0.5);
+    std::vector<Box> boxes;
+    for (const char* b : {"btnHome", "btnSettings", "btnKamera", "btnSave", "btnMusic/btnMusicON",
+                          "btnSound/btnSoundON", "btnAbout"})
+        boxes.push_back(collider(kLeft + b));
+    for (const char* b : {"btnMenu", "btnShuffle", "btnMoreGames", "btnFinish"})
+        boxes.push_back(collider(kRight + b));
+    for (const char* b : {"btnPozadina", "btnPoz1", "btnPoz2", "btnPoz3", "btnPoz4", "btnPoz5",
+                          "btnPoz6", "btnRate", "btnShareGame"})
+        boxes.push_back(collider(kRight + "ostliHolder/" + b));
+    expectFingerSized(boxes);
+    // the switches' other faces take the same place
+    expectFingerSized({collider(kLeft + "btnMusic/btnMusicOFF")});
+    expectFingerSized({collider(kLeft + "btnSound/btnSoundOFF")});
+}
+
+TEST_P(TouchTargets, TheCategoryRowAndTheElementPanel) {
+    game->object("Canvas/Panel/ScrollViewElementi/Elementi").setActive(true);
+    game->frame();
+    std::vector<Box> boxes;
+    for (int n = 1; n <= 15; ++n)
+        boxes.push_back(rect("Canvas/Panel/Scroll View/CategoryHolder/Button" + std::to_string(n)));
+    for (int n = 0; n < 12; ++n)
+        boxes.push_back(
+            rect("Canvas/Panel/ScrollViewElementi/Elementi/Button" + std::to_string(n)));
+    expectFingerSized(boxes);
+}
+
+TEST_P(TouchTargets, TheDialogsButtons) {
+    const auto open = [&](std::initializer_list<const char*> objects) {
+        for (const char* o : objects)
+            game->object(o).setActive(true);
+        game->frame();
+    };
+    const auto buttons = [&](const std::string& parent, std::initializer_list<const char*> names) {
+        std::vector<Box> boxes;
+        for (const char* b : names)
+            boxes.push_back(collider(parent + b));
+        return boxes;
+    };
+    open({"MenuChoose", "AboutDialog", "ZadnjiEkran", "ZadnjiEkran/BtnHolder"});
+    expectFingerSized(
+        buttons("MenuChoose/", {"btnTakePhoto", "btnLoadPhoto", "btnCloseMenuChoose"}));
+    expectFingerSized(buttons("AboutDialog/", {"btnCloseAbout"}));
+    expectFingerSized(buttons("ZadnjiEkran/BtnHolder/",
+                              {"btnSaveToGallery", "btnWallpaper", "btnShareZE", "btnRateZE",
+                               "MoreGamesZE", "btnShareFBZE", "btnRestartZE", "btnHomeZE"}));
+    open({"MenuSlikanje", "MenuSlikanje/Slikanje", "MenuSlikanje/UcitajSliku"});
+    expectFingerSized(buttons("MenuSlikanje/Slikanje/", {"btnTake", "btnRetake", "btnDone",
+                                                         "btnFrontKamera", "btnCancelSlike"}));
+    expectFingerSized(
+        buttons("MenuSlikanje/UcitajSliku/", {"btnRetake", "btnDone", "btnCancelSlike"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, TouchTargets,
+                         ::testing::Values(Device{720, 1280, 320}, Device{1080, 1920, 480},
+                                           Device{1080, 2340, 420}, Device{1536, 2048, 320}),
+                         [](const auto& p) {
+                             return std::to_string(p.param.width) + "x" +
+                                    std::to_string(p.param.height);
+                         });
+
 } // namespace
 
 // ---- The headless script --------------------------------------------------------------------

@@ -8,7 +8,7 @@ import wardrobe as WD
 from svgkit import (doc, fmt, smooth, poly, shade, mix, line, filled, star_pts, heart_path, flower, font,
                     outline_of, uid, esc, W, H, merged)
 
-BTN = 160          # round buttons
+BTN = 190          # round buttons: 1.9 units at 100 px a unit
 CAT = 140          # category-row faces
 ELEM_BG = 180      # element button backgrounds
 CAT_BG = 150       # category button backgrounds
@@ -450,7 +450,9 @@ def sparkle_picture():
 def jobs(Job):
     out = []
     for name, (color, g) in BUTTONS.items():
-        out.append(Job("UI/Dugmad/%s.png" % name, round_button(color, g())))
+        # the more-games panel's two buttons keep their size: the panel scales them itself
+        size = 160 if name in ("btnCloseMoreGames", "DugmeBack") else BTN
+        out.append(Job("UI/Dugmad/%s.png" % name, round_button(color, g(), size)))
     for n in range(1, 7):
         out.append(Job("UI/Dugmad/btnPoz%d.png" % n, poz_button(n)))
     out.append(Job("UI/Dugmad/btnRateDialog.png", wide_button(YELLOW, g_star, 400)))
