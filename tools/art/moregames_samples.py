@@ -50,10 +50,10 @@ def main():
         os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples", "moregames")
     os.makedirs(out, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
-        for name, picture, _, colour, deco in GAMES:
+        for n, (name, picture, _, colour, deco) in enumerate(GAMES):
             svg = os.path.join(tmp, picture + ".svg")
             with open(svg, "w") as f:
-                f.write(ui.banner(name, colour, deco))
+                f.write(ui.banner(name, colour, deco, girl=n))
             subprocess.run(["rsvg-convert", "-w", "500", "-h", "180", "-o", os.path.join(out, picture), svg],
                            check=True)
     with open(os.path.join(out, "banner.xml"), "w") as f:

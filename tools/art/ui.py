@@ -403,21 +403,51 @@ def spinner():
     return doc("".join(out), w=200, h=200)
 
 
-def banner(title, color, deco_fn=None):
+def banner(title, color, deco_fn=None, girl=None):
+    """A game's card: a glossy band in the game's colour with soft bubbles and twinkles, a framed
+    portrait of one of the girls on a pale sky with the game's emblem as a badge, the title and
+    a PLAY button with its arrow."""
     w, h = 1000, 360
-    out = ['<rect x="6" y="12" width="%d" height="%d" rx="40" fill="%s"/>' % (w - 12, h - 18, shade(color, -0.35)),
-           '<rect x="6" y="6" width="%d" height="%d" rx="40" fill="%s" stroke="#ffffff" stroke-width="8"/>' % (w - 12, h - 18, color),
-           '<rect x="40" y="40" width="270" height="270" rx="34" fill="#ffffff" opacity="0.9"/>']
+    ch = B.CHARACTERS[(girl if girl is not None else sum(map(ord, title or ""))) % len(B.CHARACTERS)]
+    hair_defs, hair_svg = B.hair(ch["style"], ch["hair"])
+    band, tile, clip, play = uid("band"), uid("tile"), uid("clip"), uid("play")
+    defs = ('<linearGradient id="%s" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="%s"/>'
+            '<stop offset="1" stop-color="%s"/></linearGradient>'
+            '<radialGradient id="%s" cx="0.5" cy="0.35" r="0.75"><stop offset="0" stop-color="#ffffff"/>'
+            '<stop offset="1" stop-color="%s"/></radialGradient>'
+            '<clipPath id="%s"><rect x="40" y="40" width="270" height="270" rx="34"/></clipPath>'
+            '<linearGradient id="%s" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#fff3a6"/>'
+            '<stop offset="1" stop-color="#ffc93c"/></linearGradient>'
+            % (band, mix(color, "#ffffff", 0.35), shade(color, -0.12), tile, mix(color, "#ffffff", 0.75),
+               clip, play)) + hair_defs
+    out = ['<rect x="6" y="14" width="%d" height="%d" rx="40" fill="%s"/>' % (w - 12, h - 20, shade(color, -0.4)),
+           '<rect x="6" y="6" width="%d" height="%d" rx="40" fill="url(#%s)" stroke="#ffffff" stroke-width="8"/>'
+           % (w - 12, h - 20, band)]
+    # soft bubbles and twinkles on the band
+    for cx, cy, r, o in ((900, 70, 70, 0.14), (960, 250, 46, 0.12), (380, 300, 34, 0.1), (560, 40, 26, 0.12)):
+        out.append('<circle cx="%d" cy="%d" r="%d" fill="#ffffff" opacity="%s"/>' % (cx, cy, r, o))
+    for x, y, r in ((360, 80, 16), (920, 160, 12), (850, 300, 10)):
+        out.append('<path d="%s" fill="#ffffff" opacity="0.85"/>' % poly(star_pts(x, y, r, r * 0.3, 4)))
+    # highlight along the top
+    out.append('<path d="M46,26 H954" stroke="#ffffff" stroke-width="10" stroke-linecap="round" opacity="0.35"/>')
+    # the portrait
+    out.append('<rect x="40" y="40" width="270" height="270" rx="34" fill="url(#%s)"/>' % tile)
+    out.append('<g clip-path="url(#%s)"><g transform="translate(-89 -6) scale(0.88)">%s%s</g></g>'
+               % (clip, B.face_layer(ch), hair_svg))
+    out.append('<rect x="40" y="40" width="270" height="270" rx="34" fill="none" stroke="#ffffff" stroke-width="8"/>')
     if deco_fn:
-        out.append('<g transform="translate(55 55) scale(2.4)">%s</g>' % deco_fn())
+        out.append('<circle cx="270" cy="272" r="58" fill="#ffffff" stroke="%s" stroke-width="6"/>' % shade(color, -0.3))
+        out.append('<g transform="translate(228 230) scale(0.84)">%s</g>' % deco_fn())
     if title:
         # The title fits between the picture and the card's right edge with a margin (about 580
         # px of bold glyphs 0.66 of the size wide on average), at 64 px at most.
         size = min(64, int(580 / (0.66 * max(len(title), 1))))
-        out.append(title_text(640, 200, title, size, "#ffffff", shade(color, -0.45)))
-    out.append('<rect x="470" y="240" width="340" height="70" rx="35" fill="#ffe066" stroke="#c99a1a" stroke-width="5"/>')
-    out.append('<text x="640" y="288" text-anchor="middle" %s fill="#7a4a00">PLAY</text>' % font(40))
-    return doc("".join(out), w=w, h=h)
+        out.append(title_text(640, 190, title, size, "#ffffff", shade(color, -0.45)))
+    out.append('<rect x="470" y="236" width="340" height="76" rx="38" fill="#c99a1a"/>')
+    out.append('<rect x="470" y="230" width="340" height="76" rx="38" fill="url(#%s)" stroke="#ffffff" stroke-width="5"/>' % play)
+    out.append('<path d="M560,250 L596,268 L560,286 Z" fill="#7a4a00"/>')
+    out.append('<text x="670" y="283" text-anchor="middle" %s fill="#7a4a00">PLAY</text>' % font(40))
+    return doc("".join(out), w=w, h=h, defs=defs)
 
 
 def app_icon(size):
@@ -487,9 +517,9 @@ def jobs(Job):
     out.append(Job("UI/Stranice/tacka.png", doc('<circle cx="24" cy="24" r="14" fill="#ffffff" stroke="#c8a0d8" stroke-width="5"/>', w=48, h=48)))
     out.append(Job("UI/Stranice/tacka_izabrana.png", doc('<circle cx="24" cy="24" r="19" fill="%s" stroke="#ffffff" stroke-width="5"/>' % PINK, w=48, h=48)))
     out.append(Job("UI/MoreGames/banner_template.png", banner("More games", PURPLE, g_games)))
-    out.append(Job("UI/MoreGames/test1.png", banner("Lantern Fable", "#f08a3c", lambda: filled("M35,20 H65 L70,80 H30 Z", "#ffe066", "#b06a00", 4) + '<circle cx="50" cy="52" r="12" fill="#ff8a3c"/>')))
-    out.append(Job("UI/MoreGames/test2.png", banner("Frost Gown Parade", "#4fa3f0", lambda: filled("M40,14 H60 L62,30 L80,86 H20 L38,30 Z", "#bfe6ff", "#2d6ab0", 4) + '<path d="%s" fill="#ffffff"/>' % poly(star_pts(50, 60, 12, 5, 6)))))
-    out.append(Job("UI/MoreGames/test3.png", banner("Dusk Mask Parade", "#6a3f9a", lambda: '<path d="M14,46 Q30,26 50,40 Q70,26 86,46 Q84,70 64,70 Q54,70 50,60 Q46,70 36,70 Q16,70 14,46 Z" fill="#ff8fd1" stroke="#6a3f9a" stroke-width="4"/>')))
+    out.append(Job("UI/MoreGames/test1.png", banner("Lantern Fable", "#f08a3c", lambda: filled("M35,20 H65 L70,80 H30 Z", "#ffe066", "#b06a00", 4) + '<circle cx="50" cy="52" r="12" fill="#ff8a3c"/>', girl=1)))
+    out.append(Job("UI/MoreGames/test2.png", banner("Frost Gown Parade", "#4fa3f0", lambda: filled("M40,14 H60 L62,30 L80,86 H20 L38,30 Z", "#bfe6ff", "#2d6ab0", 4) + '<path d="%s" fill="#ffffff"/>' % poly(star_pts(50, 60, 12, 5, 6)), girl=3)))
+    out.append(Job("UI/MoreGames/test3.png", banner("Dusk Mask Parade", "#6a3f9a", lambda: '<path d="M14,46 Q30,26 50,40 Q70,26 86,46 Q84,70 64,70 Q54,70 50,60 Q46,70 36,70 Q16,70 14,46 Z" fill="#ff8fd1" stroke="#6a3f9a" stroke-width="4"/>', girl=0)))
     out.append(Job("UI/MoreGames/slider_staza.png", doc('<rect x="18" y="10" width="24" height="1780" rx="12" fill="#ffffff" stroke="#c8a0d8" stroke-width="6"/>', w=60, h=1800)))
     out.append(Job("UI/MoreGames/slider_rucica.png", doc('<circle cx="50" cy="50" r="40" fill="%s" stroke="#ffffff" stroke-width="8"/>' % PINK, w=100, h=100)))
     out.append(Job("UI/Settings/slider_staza.png", doc('<rect x="3" y="10" width="114" height="20" rx="10" fill="#e8dcff" stroke="%s" stroke-width="4"/>' % PURPLE, w=120, h=40)))
