@@ -3,9 +3,15 @@
 // the pixels of 8-bit RGBA / RGB / grey pictures without interlacing, as rendered by the art
 // pipeline. Inflate (stored, fixed and dynamic Huffman blocks) is written out here so the tests
 // need nothing beyond the standard library.
+//
+// Pictures the pipeline stored cropped to their visible part (listed in their folder's
+// "_cropped.yaml") read as the whole picture: readPngHeader gives the whole size and decodePng the
+// whole pixels with the part put back where it lay, so a part recorded in the wrong place shows as
+// a piece in the wrong place. readStoredPngHeader / decodeStoredPng read the file as it is.
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -49,8 +55,36 @@ inline std::optional<std::vector<std::uint8_t>> readBytes(const std::filesystem:
 
 inline constexpr std::array<std::uint8_t, 8> kPngSignature{137, 80, 78, 71, 13, 10, 26, 10};
 
+// Where a cropped picture's stored part lies in the whole picture.
+struct PngCrop {
+    std::uint32_t wholeWidth = 0, wholeHeight = 0, x = 0, y = 0;
+};
+
+// The entry of `path` in its folder's "_cropped.yaml" ("name.png": [whole width, whole height,
+// x, y], one a line, as the art pipeline writes it); nullopt when the picture is stored whole.
+inline std::optional<PngCrop> croppedAs(const std::filesystem::path& path) {
+    std::ifstream in(path.parent_path() / "_cropped.yaml");
+    const std::string key = "\"" + path.filename().string() + "\":";
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, key.size(), key) != 0) {
+            continue;
+        }
+        PngCrop c;
+        if (std::sscanf(line.c_str() + key.size(), " [%u, %u, %u, %u]", &c.wholeWidth,
+                        &c.wholeHeight, &c.x, &c.y) != 4) {
+            throw std::runtime_error("bad _cropped.yaml line: " + line);
+        }
+        return c;
+    }
+    return std::nullopt;
+}
+
+inline bool fits(const PngCrop& c, std::uint32_t w, std::uint32_t h) {
+    return std::uint64_t(c.x) + w <= c.wholeWidth && std::uint64_t(c.y) + h <= c.wholeHeight;
+}
+
 // The IHDR chunk of a PNG file; nullopt when the file is missing or not a PNG.
-inline std::optional<PngHeader> readPngHeader(const std::filesystem::path& path) {
+inline std::optional<PngHeader> readStoredPngHeader(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::array<std::uint8_t, 33> b{};
     if (!in.read(reinterpret_cast<char*>(b.data()), b.size())) {
@@ -363,7 +397,7 @@ inline int paeth(int a, int b, int c) {
 }
 
 // Decodes an 8-bit grey, grey + alpha, RGB or RGBA picture without interlacing into RGBA.
-inline PngImage decodePng(const std::filesystem::path& path) {
+inline PngImage decodeStoredPng(const std::filesystem::path& path) {
     const auto bytes = readBytes(path);
     if (!bytes || bytes->size() < 8 || std::memcmp(bytes->data(), kPngSignature.data(), 8) != 0) {
         throw std::runtime_error("not a PNG file: " + path.string());
@@ -479,6 +513,42 @@ inline PngImage decodePng(const std::filesystem::path& path) {
         std::swap(cur, prev);
     }
     return img;
+}
+
+// The whole picture's header: a cropped picture's whole size (or its stored size when the part
+// does not fit the whole recorded for it, which the size checks then catch).
+inline std::optional<PngHeader> readPngHeader(const std::filesystem::path& path) {
+    auto h = readStoredPngHeader(path);
+    if (h) {
+        if (const auto c = croppedAs(path); c && fits(*c, h->width, h->height)) {
+            h->width = c->wholeWidth;
+            h->height = c->wholeHeight;
+        }
+    }
+    return h;
+}
+
+// The whole picture's pixels: a cropped picture's part put back in place on a transparent canvas.
+inline PngImage decodePng(const std::filesystem::path& path) {
+    PngImage part = decodeStoredPng(path);
+    const auto c = croppedAs(path);
+    if (!c) {
+        return part;
+    }
+    if (!fits(*c, part.header.width, part.header.height)) {
+        throw std::runtime_error("cropped picture does not fit its whole: " + path.string());
+    }
+    PngImage whole;
+    whole.header = part.header;
+    whole.header.width = c->wholeWidth;
+    whole.header.height = c->wholeHeight;
+    whole.rgba.assign(std::size_t(c->wholeWidth) * c->wholeHeight * 4, 0);
+    const std::size_t row = std::size_t(part.header.width) * 4;
+    for (std::uint32_t y = 0; y < part.header.height; ++y) {
+        std::memcpy(whole.rgba.data() + ((std::size_t(y) + c->y) * c->wholeWidth + c->x) * 4,
+                    part.rgba.data() + y * row, row);
+    }
+    return whole;
 }
 
 } // namespace art_test

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <set>
@@ -329,6 +330,66 @@ TEST(InterfaceArt, DarkeningLayerIsDarkAndTranslucentEverywhere) {
         wrong += (translucent && dark) ? 0 : 1;
     }
     EXPECT_EQ(wrong, 0u);
+}
+
+// ---------------------------------------------------------------- pictures stored cropped
+
+// Every sidecar entry names a picture whose stored part lies inside the whole recorded for it and
+// is tight (its visible pixels touch all four edges); every wardrobe piece, hair and wings frame
+// and character layer is stored cropped; backgrounds and the interface are stored whole.
+TEST(CroppedArt, MostlyTransparentArtIsStoredCroppedToItsVisiblePart) {
+    std::size_t listed = 0;
+    for (const auto& e : fs::recursive_directory_iterator(kResources)) {
+        if (e.path().filename() != "_cropped.yaml") {
+            continue;
+        }
+        const fs::path dir = e.path().parent_path();
+        const std::string rel = fs::relative(dir, kResources).generic_string();
+        EXPECT_TRUE(rel.rfind("Odeca/", 0) == 0 || rel.rfind("Likovi/", 0) == 0 ||
+                    rel.rfind("Ikone/Character0/", 0) == 0)
+            << rel << " holds art that must stay whole";
+        std::ifstream in(e.path());
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] != '"') {
+                continue;
+            }
+            const fs::path file = dir / line.substr(1, line.find('"', 1) - 1);
+            ++listed;
+            const auto c = croppedAs(file);
+            const auto stored = readStoredPngHeader(file);
+            ASSERT_TRUE(c && stored) << file;
+            EXPECT_TRUE(fits(*c, stored->width, stored->height)) << file;
+            const PngImage part = decodeStoredPng(file);
+            std::uint32_t x0 = part.header.width, y0 = part.header.height, x1 = 0, y1 = 0;
+            for (std::uint32_t y = 0; y < part.header.height; ++y) {
+                for (std::uint32_t x = 0; x < part.header.width; ++x) {
+                    if (part.alpha(x, y) > 0) {
+                        x0 = std::min(x0, x), y0 = std::min(y0, y);
+                        x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+                    }
+                }
+            }
+            EXPECT_EQ(x0, 0u) << file;
+            EXPECT_EQ(y0, 0u) << file;
+            EXPECT_EQ(x1, part.header.width) << file;
+            EXPECT_EQ(y1, part.header.height) << file;
+        }
+    }
+    for (const Category& c : kCategories) {
+        for (int n = 1; n <= kElements; ++n) {
+            const fs::path piece =
+                kResources / "Odeca" / "Character1" / c.wardrobe / (std::to_string(n) + ".png");
+            EXPECT_TRUE(croppedAs(piece)) << piece << " is stored whole";
+        }
+    }
+    for (const char* name : {"Dinah", "Aria", "Philip", "Character4"}) {
+        for (const char* kind : {"Kosa", "Cipele"}) {
+            EXPECT_TRUE(croppedAs(kResources / "Odeca" / name / kind / "1" / "0.png"))
+                << name << " " << kind;
+        }
+    }
+    EXPECT_TRUE(croppedAs(kResources / "Likovi" / "Character1" / "telo.png"));
+    EXPECT_GE(listed, 250u);
 }
 
 // ---------------------------------------------------------------- the PNG reader itself

@@ -15,13 +15,14 @@ import shutil
 import subprocess
 import sys
 import time
-from concurrent.futures import ThreadPoolExecutor
+from concurrent.futures import ProcessPoolExecutor, ThreadPoolExecutor
 
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import body as B  # noqa: E402
+import crop_art as CR  # noqa: E402
 import wardrobe as WD  # noqa: E402
 import scenery as SC  # noqa: E402
 import ui as UI  # noqa: E402
@@ -195,12 +196,53 @@ def prune(out_dir, jobs):
         for root, dirs, files in os.walk(base, topdown=False):
             for f in files:
                 p = os.path.normpath(os.path.join(root, f))
-                if p not in keep:
+                if p not in keep and f != CR.SIDECAR:
                     os.remove(p)
                     removed += 1
             if root != base and not os.listdir(root):
                 os.rmdir(root)
     return removed
+
+
+# Folders whose mostly transparent pictures (wardrobe, hair and wings frames, character layers,
+# wardrobe icons) are stored cropped to their visible part. Backgrounds and the interface are not.
+CROP_FOLDERS = ("Odeca/", "Likovi/", "Ikone/Character0/")
+
+
+def crop_changed(out_dir, cache_dir, jobs, changed, workers):
+    """Crops the pictures rendered in this run and brings each folder's sidecar up to date.
+
+    A picture not rendered again keeps its entry (its file is the part cropped before); one
+    rendered again, copied from a hand-drawn PNG or gone loses it until it is cropped anew. The
+    cache remembers which whole pictures were looked at already, so an older build tree without
+    cropped art is cropped once and an unchanged whole picture is not decoded again."""
+    looked = os.path.join(cache_dir, "cropped-looked-at.txt")
+    seen = set()
+    if os.path.exists(looked):
+        with open(looked, encoding="utf-8") as fh:
+            seen = {line.rstrip("\n") for line in fh} - changed
+    candidates = sorted(j.rel for j in jobs if j.text is None and j.rel.startswith(CROP_FOLDERS) and
+                        not (j.src and j.src.lower().endswith(".png")))
+    folders = {os.path.dirname(j.rel) for j in jobs if j.rel.startswith(CROP_FOLDERS)}
+    entries = {}
+    for folder in folders:
+        old = CR.read_sidecar(os.path.join(out_dir, folder))
+        entries[folder] = {n: e for n, e in old.items()
+                           if folder + "/" + n not in changed and os.path.exists(os.path.join(out_dir, folder, n))}
+        # the pictures are whole until cropped below, should this run stop half way
+        CR.write_sidecar(os.path.join(out_dir, folder), entries[folder])
+    todo = [r for r in candidates if r not in seen and os.path.basename(r) not in entries[os.path.dirname(r)]]
+    with ProcessPoolExecutor(max_workers=max(1, workers)) as pool:
+        for rel, entry in zip(todo, pool.map(CR.crop, [os.path.join(out_dir, r) for r in todo], chunksize=4)):
+            if entry:
+                entries[os.path.dirname(rel)][os.path.basename(rel)] = entry
+    for folder in sorted(folders):
+        CR.write_sidecar(os.path.join(out_dir, folder), entries[folder])
+    os.makedirs(cache_dir, exist_ok=True)
+    with open(looked + ".new", "w", encoding="utf-8") as fh:
+        fh.write("".join(r + "\n" for r in sorted(seen | set(todo))))
+    os.replace(looked + ".new", looked)
+    return sum(len(e) for e in entries.values())
 
 
 def _same_file(a, b):
@@ -229,21 +271,25 @@ def main(argv=None):
     cache = os.path.abspath(a.cache or os.path.join(os.path.dirname(out_dir), "art-cache"))
     t0 = time.time()
     errors = []
-    done = 0
+    changed = set()
     with ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
-        futures = [pool.submit(render, exe, j, out_dir, cache) for j in jobs]
-        for f in futures:
+        futures = [(j, pool.submit(render, exe, j, out_dir, cache)) for j in jobs]
+        for j, f in futures:
             try:
-                done += f.result()
+                if f.result():
+                    changed.add(j.rel)
             except Exception as e:  # report every broken source, then fail
                 errors.append(str(e))
+    done = len(changed)
     if errors:
         for e in errors:
             print(e, file=sys.stderr)
         print("gen_art: %d of %d pictures failed" % (len(errors), len(jobs)), file=sys.stderr)
         return 1
     removed = 0 if a.only else prune(out_dir, jobs)
-    print("gen_art: %d pictures (%d rendered, %d old ones removed) in %.1f s" % (len(jobs), done, removed, time.time() - t0))
+    cropped = crop_changed(out_dir, cache, jobs, changed, a.jobs)
+    print("gen_art: %d pictures (%d rendered, %d stored cropped, %d old ones removed) in %.1f s" % (
+        len(jobs), done, cropped, removed, time.time() - t0))
     if a.stamp:
         os.makedirs(os.path.dirname(os.path.abspath(a.stamp)), exist_ok=True)
         with open(a.stamp, "w") as fh:
