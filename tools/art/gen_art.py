@@ -232,12 +232,20 @@ def crop_changed(out_dir, cache_dir, jobs, changed, workers):
         # the pictures are whole until cropped below, should this run stop half way
         CR.write_sidecar(os.path.join(out_dir, folder), entries[folder])
     todo = [r for r in candidates if r not in seen and os.path.basename(r) not in entries[os.path.dirname(r)]]
+    # Until the sidecars list them, the cached drawings of the pictures being cropped are set
+    # aside: a run stopped in between renders those pictures whole again next time.
+    aside = [os.path.join(cache_dir, r[:-4] + ".svg") for r in todo]
+    aside = [c for c in aside if os.path.exists(c)]
+    for c in aside:
+        os.replace(c, c + ".cropping")
     with ProcessPoolExecutor(max_workers=max(1, workers)) as pool:
         for rel, entry in zip(todo, pool.map(CR.crop, [os.path.join(out_dir, r) for r in todo], chunksize=4)):
             if entry:
                 entries[os.path.dirname(rel)][os.path.basename(rel)] = entry
     for folder in sorted(folders):
         CR.write_sidecar(os.path.join(out_dir, folder), entries[folder])
+    for c in aside:
+        os.replace(c + ".cropping", c)
     os.makedirs(cache_dir, exist_ok=True)
     with open(looked + ".new", "w", encoding="utf-8") as fh:
         fh.write("".join(r + "\n" for r in sorted(seen | set(todo))))
