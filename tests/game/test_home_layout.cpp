@@ -5,12 +5,14 @@
 
 #include "engine/Animator.h"
 #include "engine/BoxCollider.h"
+#include "engine/Camera.h"
 #include "engine/Drawables.h"
 #include "engine/GameObject.h"
 #include "engine/ParticleSystem.h"
 #include "engine/UIRect.h"
 #include "engine/UIText.h"
 #include "home_fixture.h"
+#include "moregames/MGSlider.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -282,15 +284,49 @@ struct Device {
 const Device kDevices[] = {
     {720, 1280, 320}, {1080, 1920, 480}, {1080, 2340, 420}, {1536, 2048, 320}};
 
+// Each object's hit area 48 dp or more both ways, and none over another; dp from the camera's
+// size, the screen's height and its density.
+void expectFingerSized(HomeGame& g, const Device d, const std::vector<std::string>& paths) {
+    const float dpPerUnit =
+        (static_cast<float>(d.height) / (2 * engine::Camera::main(g.rt())->orthographicSize)) *
+        160.0f / d.dpi;
+    std::vector<std::pair<std::string, Box>> targets;
+    for (const std::string& path : paths) {
+        engine::GameObject& o = g.object(path);
+        auto* c = o.getComponent<engine::BoxCollider>();
+        ASSERT_NE(c, nullptr) << path;
+        const engine::Vec3 s = o.lossyScale(), w = c->worldCenter();
+        const float hx = c->size.x * std::abs(s.x) / 2, hy = c->size.y * std::abs(s.y) / 2;
+        Box b;
+        b.add({w.x - hx, w.y - hy, 0});
+        b.add({w.x + hx, w.y + hy, 0});
+        EXPECT_GE((b.xMax - b.xMin) * dpPerUnit, 48.0f) << path;
+        EXPECT_GE((b.yMax - b.yMin) * dpPerUnit, 48.0f) << path;
+        targets.emplace_back(path, b);
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        for (std::size_t j = i + 1; j < targets.size(); ++j) {
+            const Box& a = targets[i].second;
+            const Box& b = targets[j].second;
+            const bool overlap = a.xMin < b.xMax - 1e-3f && b.xMin < a.xMax - 1e-3f &&
+                                 a.yMin < b.yMax - 1e-3f && b.yMin < a.yMax - 1e-3f;
+            EXPECT_FALSE(overlap) << targets[i].first << " / " << targets[j].first;
+        }
+}
+
+HomeGame started(const Device d) {
+    auto options = hometest::homeOptions();
+    options.width = d.width;
+    options.height = d.height;
+    options.dpi = d.dpi;
+    return HomeGame(options);
+}
+
 TEST(HomeTouchTargets, TheRightHandButtonsAndTheirSlideOutsAreFingerSizedAndApart) {
     HOME_SCENE_OR_SKIP();
     for (const Device d : kDevices) {
         SCOPED_TRACE(std::to_string(d.width) + "x" + std::to_string(d.height));
-        auto options = hometest::homeOptions();
-        options.width = d.width;
-        options.height = d.height;
-        options.dpi = d.dpi;
-        HomeGame g(options);
+        HomeGame g = started(d);
         g.load("ScenaMain");
         g.frames(3);
         // the slide-out buttons out
@@ -298,34 +334,37 @@ TEST(HomeTouchTargets, TheRightHandButtonsAndTheirSlideOutsAreFingerSizedAndApar
             g.component<engine::Animator>("Canvas/Buttons/DugmiciDesno/" + std::string(b))
                 .setTrigger("trigger");
         g.seconds(0.5);
-        const float dpPerUnit = (static_cast<float>(d.height) / 28.0f) * 160.0f / d.dpi;
-        std::vector<std::pair<std::string, Box>> targets;
-        for (const char* path :
-             {"Canvas/Buttons/btnSettings", "Canvas/Buttons/btnSoundSettings",
-              "Canvas/Buttons/btnShare", "Canvas/Buttons/btnRateMain",
-              "Canvas/Buttons/btnMoreGames", "Canvas/Buttons/DugmiciDesno/btnMusic/btnMusicON",
-              "Canvas/Buttons/DugmiciDesno/btnSound/btnSoundON",
-              "Canvas/Buttons/DugmiciDesno/btnAbout"}) {
-            engine::GameObject& o = g.object(path);
-            auto* c = o.getComponent<engine::BoxCollider>();
-            ASSERT_NE(c, nullptr) << path;
-            const engine::Vec3 s = o.lossyScale(), w = c->worldCenter();
-            const float hx = c->size.x * std::abs(s.x) / 2, hy = c->size.y * std::abs(s.y) / 2;
-            Box b;
-            b.add({w.x - hx, w.y - hy, 0});
-            b.add({w.x + hx, w.y + hy, 0});
-            EXPECT_GE((b.xMax - b.xMin) * dpPerUnit, 48.0f) << path;
-            EXPECT_GE((b.yMax - b.yMin) * dpPerUnit, 48.0f) << path;
-            targets.emplace_back(path, b);
+        expectFingerSized(g, d,
+                          {"Canvas/Buttons/btnSettings", "Canvas/Buttons/btnSoundSettings",
+                           "Canvas/Buttons/btnShare", "Canvas/Buttons/btnRateMain",
+                           "Canvas/Buttons/btnMoreGames",
+                           "Canvas/Buttons/DugmiciDesno/btnMusic/btnMusicON",
+                           "Canvas/Buttons/DugmiciDesno/btnSound/btnSoundON",
+                           "Canvas/Buttons/DugmiciDesno/btnAbout"});
+    }
+}
+
+// The more-games panel, with the camera's size it sets by the aspect: its two buttons, the slider
+// handle at both ends of its track and the three fixed entries.
+TEST(HomeTouchTargets, TheMoreGamesPanelsButtonsAreFingerSizedAndApart) {
+    HOME_SCENE_OR_SKIP();
+    for (const Device d : kDevices) {
+        SCOPED_TRACE(std::to_string(d.width) + "x" + std::to_string(d.height));
+        HomeGame g = started(d);
+        g.load("ScenaMain");
+        g.frames(3);
+        g.object("MoreGames").setActive(true);
+        g.frame();
+        const auto* slider = g.object("MoreGames/1").getComponent<game::MGSlider>();
+        ASSERT_NE(slider, nullptr);
+        for (const float y : {slider->MaxPosY, slider->MinPosY}) {
+            SCOPED_TRACE(y);
+            engine::GameObject& handle = g.object("MoreGames/1");
+            handle.setLocalPosition({handle.localPosition().x, y, handle.localPosition().z});
+            expectFingerSized(g, d,
+                              {"MoreGames/DugmeBack", "MoreGames/btnCloseMoreGames", "MoreGames/1",
+                               "MoreGames/test1", "MoreGames/test2", "MoreGames/test3"});
         }
-        for (std::size_t i = 0; i < targets.size(); ++i)
-            for (std::size_t j = i + 1; j < targets.size(); ++j) {
-                const Box& a = targets[i].second;
-                const Box& b = targets[j].second;
-                const bool overlap = a.xMin < b.xMax - 1e-3f && b.xMin < a.xMax - 1e-3f &&
-                                     a.yMin < b.yMax - 1e-3f && b.yMin < a.yMax - 1e-3f;
-                EXPECT_FALSE(overlap) << targets[i].first << " / " << targets[j].first;
-            }
     }
 }
 

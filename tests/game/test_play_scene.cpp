@@ -16,6 +16,7 @@
 #include "engine/TextMesh.h"
 #include "engine/UIRect.h"
 #include "game_run.h"
+#include "moregames/MGSlider.h"
 #include "play_fixture.h"
 #include "ui/ZalepiGore.h"
 
@@ -531,6 +532,25 @@ TEST_P(TouchTargets, TheDialogsButtons) {
                                                          "btnFrontKamera", "btnCancelSlike"}));
     expectFingerSized(
         buttons("MenuSlikanje/UcitajSliku/", {"btnRetake", "btnDone", "btnCancelSlike"}));
+}
+
+// The more-games panel sets the camera's size by the aspect while it is open (and keeps the
+// play scene's on the narrowest phone, where its buttons are smallest): its two buttons, the
+// slider handle at both ends of its track and the three fixed entries.
+TEST_P(TouchTargets, TheMoreGamesPanel) {
+    game->object("MoreGames").setActive(true);
+    game->frame();
+    const auto* slider = game->object("MoreGames/1").getComponent<game::MGSlider>();
+    ASSERT_NE(slider, nullptr);
+    for (const float y : {slider->MaxPosY, slider->MinPosY}) {
+        SCOPED_TRACE(y);
+        engine::GameObject& handle = game->object("MoreGames/1");
+        handle.setLocalPosition({handle.localPosition().x, y, handle.localPosition().z});
+        std::vector<Box> boxes;
+        for (const char* b : {"DugmeBack", "btnCloseMoreGames", "1", "test1", "test2", "test3"})
+            boxes.push_back(collider(std::string("MoreGames/") + b));
+        expectFingerSized(boxes);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TouchTargets,
