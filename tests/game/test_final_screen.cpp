@@ -5,7 +5,9 @@
 #include "dressup/ButtonManager.h"
 #include "engine/Animation.h"
 #include "engine/AudioSource.h"
+#include "engine/BoxCollider.h"
 #include "engine/Camera.h"
+#include "engine/Drawables.h"
 #include "engine/Paths.h"
 #include "engine/Physics.h"
 #include "engine/QuadRenderer.h"
@@ -15,6 +17,7 @@
 #include "photo/WatermarkBand.h"
 #include "photo/ZadnjiEkran.h"
 #include "play_fixture.h"
+#include "ui/ZalepiGore.h"
 
 #include <algorithm>
 #include <chrono>
@@ -382,6 +385,78 @@ TEST(FinalScreenShow, ThePictureAndFrameAreScaledByTheCapturesShape) {
         for (const char* p : {"ZadnjiEkran/Dialog", "ZadnjiEkran/ram", "ZadnjiEkran/Zatamni"})
             EXPECT_TRUE(f.active(p)) << p;
         EXPECT_FALSE(f.active("ZadnjiEkran/Loading"));
+    }
+}
+
+// The framed picture, the two button rows with their bands, faces and hit areas: inside the view
+// and below the banner, the rows under the frame with a clear gap, at every portrait aspect
+// from 0.46 to 0.75.
+TEST(FinalScreenShow, TheFrameAndTheButtonRowsStayApartInsideTheView) {
+    REQUIRE_BUILT_CONTENT();
+    struct Box {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        void add(engine::Vec3 p) {
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+    };
+    for (auto [w, h] : {std::pair{1080, 2340}, std::pair{720, 1480}, std::pair{1080, 2160},
+                        std::pair{720, 1280}, std::pair{600, 1000}, std::pair{800, 1280},
+                        std::pair{800, 1200}, std::pair{1536, 2048}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        playtest::PlayOptions options;
+        options.width = w;
+        options.height = h;
+        FinalScreen f(std::move(options));
+        ASSERT_TRUE(f.takePhoto());
+        const auto drawn = [&](const std::string& path) {
+            Box b;
+            const engine::GameObject* object = &f.game().object(path);
+            for (const engine::Drawable& d : engine::collectDrawables(f.game().rt()))
+                if (d.object == object)
+                    for (const engine::DrawQuad& q : d.quads)
+                        for (const engine::Vec3& p : q.corners)
+                            b.add(p);
+            EXPECT_LT(b.x0, b.x1) << path;
+            return b;
+        };
+        const auto hitArea = [&](const std::string& path) {
+            engine::GameObject& o = f.game().object(path);
+            Box b;
+            const auto* c = o.getComponent<engine::BoxCollider>();
+            EXPECT_NE(c, nullptr) << path;
+            if (c == nullptr)
+                return b;
+            const engine::Vec3 s = o.lossyScale(), m = c->worldCenter();
+            const float hx = c->size.x * std::abs(s.x) / 2, hy = c->size.y * std::abs(s.y) / 2;
+            b.add({m.x - hx, m.y - hy, 0});
+            b.add({m.x + hx, m.y + hy, 0});
+            return b;
+        };
+        const float halfWidth = 14.0f * static_cast<float>(w) / static_cast<float>(h);
+        const auto banner = game::ZalepiGore::allowanceFor(h, options.dpi);
+        const float belowBanner = 14.0f - 28.0f * banner.bannerHeight / static_cast<float>(h);
+        const Box frame = drawn("ZadnjiEkran/ram");
+        EXPECT_GT(frame.x0, -halfWidth);
+        EXPECT_LT(frame.x1, halfWidth);
+        EXPECT_LT(frame.y1, belowBanner);
+        const std::string row = "ZadnjiEkran/BtnHolder/";
+        std::vector<std::pair<std::string, Box>> parts;
+        for (const char* band : {"Traka1", "Traka2"})
+            parts.emplace_back(band, drawn(row + band));
+        for (const char* b : {"btnSaveToGallery", "btnWallpaper", "btnShareZE", "btnRateZE",
+                              "MoreGamesZE", "btnShareFBZE", "btnRestartZE", "btnHomeZE"}) {
+            parts.emplace_back(b, hitArea(row + b));
+            parts.emplace_back(std::string(b) + " face",
+                               drawn(row + b + (std::string(b) == "MoreGamesZE" ? "/holder" : "")));
+        }
+        for (const auto& [name, b] : parts) {
+            SCOPED_TRACE(name);
+            EXPECT_GT(b.x0, -halfWidth);
+            EXPECT_LT(b.x1, halfWidth);
+            EXPECT_GT(b.y0, -14.0f);
+            EXPECT_LT(b.y1, frame.y0 - 0.25f);
+        }
     }
 }
 
