@@ -216,8 +216,11 @@ build_harfbuzz() {
 }
 
 build_libsdl2() {
+    # Its configuration makes some 300 checks; linked by emcc each one takes a few seconds on a
+    # small machine, so they are compiled only (its SDL_config.h comes out the same; a function
+    # the browser's C library lacked would fail the game's link, not go unnoticed).
     cmake_build "$1" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
-        -DCMAKE_INSTALL_LIBDIR=lib
+        -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
 }
 
 build_libsdl2_mixer() {

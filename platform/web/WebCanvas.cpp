@@ -32,7 +32,7 @@ EM_JS(void, web_canvas_attach, (void* owner, int width, int height), {
     if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
 
     const resumeSound = () => {
-        const ctx = (typeof SDL2 !== 'undefined') ? SDL2.audioContext : null;
+        const ctx = Module.SDL2 ? Module.SDL2.audioContext : null; // SDL keeps its audio there
         if (ctx && ctx.state !== 'running') ctx.resume();
     };
     const fingers = new Map(); // pointerId -> finger index

@@ -32,7 +32,7 @@ import pngcompare  # noqa: E402
 WIDTH, HEIGHT, SCALE = 720, 1280, 2  # game pixels; CSS pixels are game pixels / SCALE
 STEP = 1.0 / 60.0
 BANNER_ROWS = 108  # the banner placeholder's height at 1280 pixels and 320 dpi
-WEB_ONLY = {"reload"}
+WEB_ONLY = {"reload", "expect-sound"}
 
 
 class Failure(Exception):
@@ -198,6 +198,15 @@ def run_web(page, commands, shots):
             page.screenshot(shots / args[0])
             # As the desktop's screenshot, which runs one frame after the capture.
             page.step(1)
+        elif name == "expect-sound":
+            # SDL's audio device is open on the browser's audio context, which runs.
+            state = page.js("Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode"
+                            " ? Module.SDL2.audioContext.state : 'no audio device'")
+            if state != "running":
+                raise Failure(f"{where}: the sound does not play ({state})")
+            for text in ("No sound", "Audio: cannot play"):
+                if page.js(f"dressup.logContains({text!r})"):
+                    raise Failure(f"{where}: the log says '{text}'")
         elif name == "reload":
             page.wait_stored()
             page.open(reload=True)
@@ -214,7 +223,7 @@ def run_desktop(dressup, commands, shots, data):
         if c[1][0] == "reload":
             parts.append(current)
             current = []
-        else:
+        elif c[1][0] not in WEB_ONLY:
             current.append(c)
     parts.append(current)
     for index, part in enumerate(parts):
