@@ -6,6 +6,27 @@
 # skipped test fails the run.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+# Each step says how long it took, and the run ends with the list (for CI's time budget).
+started=$SECONDS
+step_started=$SECONDS
+step_name=""
+timings=""
+step() {
+    if [ -n "$step_name" ]; then
+        local took=$((SECONDS - step_started))
+        echo "test.sh: $step_name took ${took} s"
+        timings+=$(printf '  %-28s %5d s' "$step_name" "$took")$'\n'
+    fi
+    step_name=$1
+    step_started=$SECONDS
+}
+finish() {
+    step ""
+    printf 'test.sh: step times\n%s  %-28s %5d s\n' "$timings" "all" $((SECONDS - started))
+}
+
+step "install dependencies"
 ./scripts/install-deps.sh
 # One compile or test job a core, but no more than one for each 2 GiB of memory (the sanitizer
 # builds of the larger test files need about that much); DRESSUP_JOBS overrides.
@@ -13,6 +34,7 @@ mem_jobs=$(( $(awk '/MemTotal/ {print int($2 / 2097152)}' /proc/meminfo) ))
 jobs=${DRESSUP_JOBS:-$(( $(nproc) < mem_jobs ? $(nproc) : mem_jobs ))}
 [ "$jobs" -ge 1 ] || jobs=1
 
+step "format check"
 ./scripts/check-format.sh
 
 # Runs one preset's tests, keeping ctest's report in build/<preset>-tests.log; fails when any
@@ -33,22 +55,32 @@ build() {
     cmake --build --preset "$1" -j "$jobs"
 }
 
+step "dev build"
 build dev
+step "dev tests"
 run_tests dev
 
 # The web version: its libraries (built once into a cache outside the checkout), the page with
 # the assets just built, and a visit by touch in headless Chromium compared with the desktop.
-./scripts/build-web.sh --assets build/dev/assets
+step "web build"
+JOBS=$jobs ./scripts/build-web.sh --assets build/dev/assets
+step "browser test"
 /usr/bin/python3 tests/web/browser_test.py --site build/web/site --dressup build/dev/dressup \
     --script tests/web/phone.txt
 
+step "asan build"
 build asan
+step "asan tests"
 run_tests asan ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
     UBSAN_OPTIONS=print_stacktrace=1
 
+step "tsan build"
 build tsan
+step "tsan tests"
 run_tests tsan TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
 
 if [ -x scripts/run-fuzzers.sh ]; then
+    step "fuzzers"
     ./scripts/run-fuzzers.sh
 fi
+finish
