@@ -26,14 +26,21 @@ public:
     // Writes the frame just drawn to a PNG file. May finish in another thread: the file appears
     // complete (written to a temporary name and renamed) or not at all.
     virtual void captureScreen(const std::string& path) = 0;
+    // Waits until every capture asked for so far is written (or has failed).
+    virtual void finishCaptures() {}
     // The picture the latest captureScreen(path) took, while the backend still holds it (until
     // its next capture); null when it holds none for that path. A caller that edits a capture it
     // has just asked for takes the pixels from here instead of reading its file back.
-    // Waits until every capture asked for so far is written (or has failed).
-    virtual void finishCaptures() {}
     virtual std::shared_ptr<const Image> capturedFrame(const std::string& path) const {
         (void)path;
         return nullptr;
+    }
+    // Logs "Screen capture to <path> failed: <why>" for each capture that has failed in another
+    // thread since the last call, and returns those lines. (Captures that fail at once throw
+    // from captureScreen.)
+    virtual std::vector<std::string> reportFailedCaptures(Runtime& runtime) {
+        (void)runtime;
+        return {};
     }
 };
 

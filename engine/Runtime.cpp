@@ -114,6 +114,11 @@ std::shared_ptr<const Image> Runtime::capturedFrame(const std::string& path) con
     return path == blankCapturePath_ ? blankCapture_ : nullptr;
 }
 
+std::vector<std::string> Runtime::reportFailedCaptures() {
+    return platform_.renderer ? platform_.renderer->reportFailedCaptures(*this)
+                              : std::vector<std::string>{};
+}
+
 void Runtime::bury(std::unique_ptr<GameObject> object) {
     buriedObjects_.push_back(std::move(object));
 }

@@ -132,6 +132,9 @@ public:
     // The picture the latest capture to `path` wrote, while it is still held (see
     // RenderBackend::capturedFrame); null otherwise.
     std::shared_ptr<const Image> capturedFrame(const std::string& path) const;
+    // Logs the captures that have failed since the last frame (the renderer also does so each
+    // frame); for callers that wait for a capture between frames.
+    std::vector<std::string> reportFailedCaptures();
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }

@@ -1,13 +1,16 @@
 #include "engine/ScriptPlayer.h"
 
+#include "engine/FileRead.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Preferences.h"
 #include "engine/Runtime.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +137,10 @@ ScriptResult ScriptPlayer::parse(const std::string& text, std::vector<ScriptComm
                     return failure(2, lineNo, c.name + ": '" + word + "' is not a number");
                 if (v < 0)
                     return failure(2, lineNo, c.name + ": '" + word + "' is negative");
+                if (v > ScriptPlayer::kMaxNumber)
+                    return failure(2, lineNo,
+                                   c.name + ": '" + word + "' is larger than " +
+                                       std::to_string(static_cast<long>(ScriptPlayer::kMaxNumber)));
             }
             c.args.push_back(word);
         }
@@ -158,17 +165,21 @@ ScriptResult ScriptPlayer::runText(const std::string& text) {
 }
 
 ScriptResult ScriptPlayer::runFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    try {
+        text = readScriptFile(path);
+    } catch (const FileReadError& e) {
         ScriptResult r;
         r.ok = false;
         r.exitCode = 2;
-        r.message = "cannot read the script " + path;
+        r.message = std::string("cannot read the script: ") + e.what();
         return r;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return runText(text.str());
+    return runText(text);
+}
+
+std::string ScriptPlayer::readScriptFile(const std::string& path) {
+    return readRegularFile(path, kMaxScriptBytes);
 }
 
 ScriptResult ScriptPlayer::run(const std::vector<ScriptCommand>& commands) {
@@ -184,6 +195,11 @@ ScriptResult ScriptPlayer::run(const std::vector<ScriptCommand>& commands) {
 
 ScriptResult ScriptPlayer::execute(const ScriptCommand& c) {
     const auto num = [&](std::size_t i) { return std::stod(c.args.at(i)); };
+    // Frames for a span of time; the parser bounds every number, so this stays an int.
+    const auto framesFor = [&](double seconds) {
+        return static_cast<int>(
+            std::min(std::ceil(seconds / frameSeconds_ - 1e-9), double{INT_MAX / 2}));
+    };
     const float height = static_cast<float>(runtime_.screen().height);
     // Script points count from the top-left; input counts from the bottom-left.
     const auto point = [&](std::size_t i) {
@@ -196,7 +212,7 @@ ScriptResult ScriptPlayer::execute(const ScriptCommand& c) {
     const std::string& n = c.name;
 
     if (n == "wait") {
-        frames(static_cast<int>(std::ceil(num(0) / frameSeconds_ - 1e-9)));
+        frames(framesFor(num(0)));
     } else if (n == "frames") {
         const double v = num(0);
         if (v != std::floor(v))
@@ -221,7 +237,7 @@ ScriptResult ScriptPlayer::execute(const ScriptCommand& c) {
         frames(1);
     } else if (n == "drag") {
         const Vec2 a = point(0), b = point(2);
-        const int steps = std::max(1, static_cast<int>(std::ceil(num(4) / frameSeconds_ - 1e-9)));
+        const int steps = std::max(1, framesFor(num(4)));
         input.press(0, a);
         frames(1);
         for (int i = 1; i <= steps; ++i) {
@@ -240,24 +256,7 @@ ScriptResult ScriptPlayer::execute(const ScriptCommand& c) {
                              c.args.size() > 2 ? MessageArg(c.args[2]) : MessageArg());
         frames(1);
     } else if (n == "screenshot") {
-        // Relative to the working directory (the renderer would take it below the data folder).
-        std::error_code ec;
-        const std::filesystem::path file = std::filesystem::absolute(c.args[0], ec);
-        if (file.has_parent_path())
-            std::filesystem::create_directories(file.parent_path(), ec);
-        std::filesystem::remove(file, ec);
-        try {
-            runtime_.captureScreen(file.string());
-        } catch (const std::exception& e) {
-            return failure(2, c.line, std::string("screenshot: ") + e.what());
-        }
-        frames(1);
-        // The picture may be written in another thread: wait for it in wall time.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!std::filesystem::exists(file, ec) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (!std::filesystem::exists(file, ec))
-            return failure(2, c.line, "screenshot: " + file.string() + " was not written");
+        return screenshot(c);
     } else if (n == "expect-scene") {
         const std::string found = runtime_.scenes().activeSceneName();
         if (found != c.args[0])
@@ -315,6 +314,52 @@ ScriptResult ScriptPlayer::execute(const ScriptCommand& c) {
         }
     }
     return {};
+}
+
+ScriptResult ScriptPlayer::screenshot(const ScriptCommand& c) {
+    // Relative to the working directory (the renderer would take it below the data folder).
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::absolute(c.args[0], ec).lexically_normal();
+    const auto fail = [&](const std::string& why) {
+        return failure(2, c.line, "screenshot: " + file.string() + ": " + why);
+    };
+    if (std::filesystem::is_directory(file, ec))
+        return fail("is a folder");
+    if (file.filename().empty())
+        return fail("names no file");
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path(), ec);
+    // An old picture goes first, so that finding the file below means this one was written.
+    std::filesystem::remove(file, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        return fail("cannot replace it (" + ec.message() + ")");
+    // A capture that fails at once (or during the frame) says so in the log.
+    const std::string failed = "Screen capture to " + file.string() + " failed: ";
+    const auto failures = [&] {
+        std::vector<std::string> found;
+        for (const auto& e : runtime_.log().entries())
+            if (e.text.rfind(failed, 0) == 0)
+                found.push_back(e.text);
+        return found;
+    };
+    const std::size_t earlier = failures().size();
+    runtime_.captureScreen(file.string());
+    frames(1);
+    if (const auto now = failures(); now.size() > earlier)
+        return fail(now.back().substr(failed.size()));
+    // The picture may be written in another thread: wait for it in wall time, or for the
+    // renderer to report that the write failed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        if (std::filesystem::is_regular_file(file, ec))
+            return {};
+        for (const std::string& line : runtime_.reportFailedCaptures())
+            if (line.rfind(failed, 0) == 0)
+                return fail(line.substr(failed.size()));
+        if (std::chrono::steady_clock::now() >= deadline)
+            return fail("was not written within 20 s");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 ScriptResult ScriptPlayer::tapObject(const ScriptCommand& c) {

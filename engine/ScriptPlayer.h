@@ -36,6 +36,11 @@ struct ScriptResult {
 
 class ScriptPlayer {
 public:
+    // Numbers in a script are at most this (a day and more of waiting, any coordinate); larger
+    // ones are a bad script (exit code 2).
+    static constexpr double kMaxNumber = 1e6;
+    static constexpr std::size_t kMaxScriptBytes = 16u << 20;
+
     explicit ScriptPlayer(Runtime& runtime, double frameSeconds = 1.0 / 60.0);
 
     // Parses a script; a syntax error (unknown command, bad arguments) fails with its line.
@@ -44,6 +49,9 @@ public:
     ScriptResult run(const std::vector<ScriptCommand>& commands);
     ScriptResult runText(const std::string& text);
     ScriptResult runFile(const std::string& path);
+    // The text of a script file: a regular file of at most kMaxScriptBytes, else FileReadError
+    // saying why ("<path>: not a regular file (a folder)").
+    static std::string readScriptFile(const std::string& path);
 
     // Runs frames; stops early when the game asked to quit.
     void frames(int count);
@@ -55,6 +63,7 @@ public:
 private:
     ScriptResult execute(const ScriptCommand& c);
     ScriptResult tapObject(const ScriptCommand& c);
+    ScriptResult screenshot(const ScriptCommand& c);
 
     Runtime& runtime_;
     double frameSeconds_;

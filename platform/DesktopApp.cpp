@@ -1,6 +1,7 @@
 #include "platform/DesktopApp.h"
 
 #include "engine/ComponentRegistry.h"
+#include "engine/FileRead.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Preferences.h"
@@ -107,14 +108,14 @@ int DesktopApp::play(const AppOptions& options, std::ostream& err) {
     // The script is read before anything starts, so a bad script costs nothing.
     std::vector<engine::ScriptCommand> script;
     if (options.script) {
-        std::ifstream in(*options.script, std::ios::binary);
-        if (!in) {
-            err << "dressup: cannot read the script " << options.script->string() << "\n";
+        std::string text;
+        try {
+            text = engine::ScriptPlayer::readScriptFile(options.script->string());
+        } catch (const engine::FileReadError& e) {
+            err << "dressup: cannot read the script: " << e.what() << "\n";
             return 2;
         }
-        std::stringstream text;
-        text << in.rdbuf();
-        const engine::ScriptResult parsed = engine::ScriptPlayer::parse(text.str(), script);
+        const engine::ScriptResult parsed = engine::ScriptPlayer::parse(text, script);
         if (!parsed.ok) {
             err << "dressup: " << options.script->string() << ": " << parsed.message << "\n";
             return 2;

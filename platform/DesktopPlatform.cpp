@@ -34,6 +34,9 @@ public:
     std::shared_ptr<const engine::Image> capturedFrame(const std::string& path) const override {
         return inner_->capturedFrame(path);
     }
+    std::vector<std::string> reportFailedCaptures(engine::Runtime& runtime) override {
+        return inner_->reportFailedCaptures(runtime);
+    }
 
 private:
     std::shared_ptr<SoftwareRenderBackend> inner_;

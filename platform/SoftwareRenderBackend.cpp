@@ -1,5 +1,6 @@
 #include "platform/SoftwareRenderBackend.h"
 
+#include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Services.h"
 
@@ -56,6 +57,7 @@ void SoftwareRenderBackend::drawChanges(const FrameComposer::Frame& composed, in
 }
 
 void SoftwareRenderBackend::draw(engine::Runtime& runtime) {
+    reportFailedCaptures(runtime);
     const engine::Screen& screen = runtime.screen();
     composer_.compose(runtime, composed_);
     if (options_.fullRedraw) {
@@ -221,7 +223,7 @@ void SoftwareRenderBackend::captureScreen(const std::string& path) {
                                        " does not exist");
         }
         keepCapture(p.lexically_normal());
-        writerFor(p.parent_path()).write(lastCapture_, p);
+        pending_.emplace_back(path, writerFor(p.parent_path()).write(lastCapture_, p));
         return;
     }
     if (options_.dataFolder.empty()) {
@@ -232,7 +234,7 @@ void SoftwareRenderBackend::captureScreen(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
     keepCapture(target);
-    writer.write(lastCapture_, p);
+    pending_.emplace_back(path, writer.write(lastCapture_, p));
 }
 
 void SoftwareRenderBackend::keepCapture(const std::filesystem::path& target) {
@@ -261,6 +263,20 @@ SoftwareRenderBackend::capturedFrame(const std::string& path) const {
     } catch (const engine::ServiceError&) {
     }
     return nullptr;
+}
+
+std::vector<std::string> SoftwareRenderBackend::reportFailedCaptures(engine::Runtime& runtime) {
+    std::vector<std::string> lines;
+    std::erase_if(pending_, [&](const auto& entry) {
+        if (!entry.second->isDone())
+            return false;
+        if (const std::string error = entry.second->error(); !error.empty()) {
+            lines.push_back("Screen capture to " + entry.first + " failed: " + error);
+            runtime.log().error(lines.back());
+        }
+        return true;
+    });
+    return lines;
 }
 
 void SoftwareRenderBackend::finishCaptures() {

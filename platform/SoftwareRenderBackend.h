@@ -23,6 +23,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -49,6 +51,7 @@ public:
     // The frame the latest capture took, when it was taken for `path` (as given, or the file it
     // names).
     std::shared_ptr<const engine::Image> capturedFrame(const std::string& path) const override;
+    std::vector<std::string> reportFailedCaptures(engine::Runtime& runtime) override;
 
     // The frame last drawn (rows from the top, RGBA, opaque): what captures write.
     const engine::Image& frame() const { return frame_; }
@@ -102,6 +105,8 @@ private:
     std::map<std::filesystem::path, std::unique_ptr<CaptureWriter>> writers_;
     std::filesystem::path lastCapturePath_; // the file the latest capture writes
     std::shared_ptr<const engine::Image> lastCapture_;
+    // Captures being written, by the path they were asked for, until their outcome is known.
+    std::vector<std::pair<std::string, std::shared_ptr<const CaptureWriter::Job>>> pending_;
 };
 
 } // namespace platform

@@ -4,7 +4,9 @@
 
 #include "platform/ImageCodecs.h"
 #include "render_fixture.h"
+#include "tests/engine/scratch_mount.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -304,12 +306,59 @@ expect-inactive Hidden
         ScriptCase{"missing argument", "wait\n", 2, "line 1", {}},
         ScriptCase{"extra argument", "frames 1 2\n", 2, "line 1", {}},
         ScriptCase{"negative wait", "wait -1\n", 2, "line 1", {}},
+        ScriptCase{"a wait too long to count",
+                   "frames 1\nwait 1e300\n",
+                   2,
+                   "line 2: wait: '1e300' is larger than 1000000",
+                   {}},
+        ScriptCase{"more frames than can be counted",
+                   "frames 99999999999\n",
+                   2,
+                   "line 1: frames: '99999999999' is larger than 1000000",
+                   {}},
+        ScriptCase{"a screenshot over a file that cannot be replaced",
+                   "frames 1\nscreenshot /proc/self/status\n",
+                   2,
+                   "line 2: screenshot: /proc/self/status: cannot replace it",
+                   {}},
+        ScriptCase{"a screenshot onto a folder", "frames 1\nscreenshot .\n", 2, "is a folder", {}},
+        ScriptCase{"a screenshot into a folder that cannot be made",
+                   "frames 1\nscreenshot /proc/none/shot.png\n",
+                   2,
+                   "line 2: screenshot: /proc/none/shot.png: ",
+                   {}},
         ScriptCase{"a bad line stops the script before anything runs",
                    "expect-scene Nope\nfly\n",
                    2,
                    "line 2",
                    {}}),
     [](const auto& param) { return "case" + std::to_string(param.index); });
+
+// A folder given as the script is a bad script, not an empty one.
+TEST_F(DressupCli, AFolderAsTheScriptIsABadScript) {
+    fs::create_directories(dir_ / "scripts");
+    const Outcome r =
+        run({"--headless", "--assets", assets_.string(), "--start-scene", "Board", "--data-dir",
+             (dir_ / "data").string(), "--script", (dir_ / "scripts").string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("not a regular file (a folder)"), std::string::npos) << r.err;
+}
+
+// On a full disk the screenshot fails at once with the reason, not after a long wait.
+TEST_F(DressupCli, AScreenshotOnAFullDiskFailsWithTheReason) {
+    services_test::ScratchMount disk("size=64k");
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why();
+    ASSERT_TRUE(disk.fillSpace());
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome r = script("frames 1\nscreenshot " + (disk / "shot.png").string() + "\n");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("line 2: screenshot: " + (disk / "shot.png").string()), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    EXPECT_FALSE(fs::exists(disk / "shot.png"));
+}
 
 TEST_F(DressupCli, ScreenshotShowsTheDrawnFrame) {
     const fs::path shot = dir_ / "shots" / "board.png";
