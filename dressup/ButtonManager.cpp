@@ -18,6 +18,7 @@
 #include "host/HostProtocol.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace game {
 
@@ -155,8 +156,15 @@ void ButtonManager::start() {
         vilaPlay->setLocalPosition(dressUpPos);
     }
 
-    if (menjajPozadinu)
-        menjajPozadinu->Promeni(false);
+    // A default background that cannot be shown costs the picture, not the opening scroll.
+    if (menjajPozadinu) {
+        try {
+            menjajPozadinu->Promeni(false);
+        } catch (const std::exception& e) {
+            runtime().log().error(std::string("ButtonManager: the default background: ") +
+                                  e.what());
+        }
+    }
     startingSlider = true;
 }
 

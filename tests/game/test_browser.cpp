@@ -381,6 +381,22 @@ TEST(BrowserStart, AMissingCategoryScrollbarEndsTheOpeningScrollWithItsMessage) 
     EXPECT_TRUE(g.object("Scena1").activeSelf());
 }
 
+// A default background that cannot be shown is logged, and the category row still scrolls open.
+TEST(BrowserStart, ABrokenDefaultBackgroundStillLetsTheCategoryRowScrollOpen) {
+    playtest::PlayOptions o = withSound();
+    o.pictures = {"UI/Elementi/activeSprite", "UI/Elementi/normalSprite"};
+    o.texts = {{"Pozadine/0/pozadina.png", "not a picture"}};
+    playtest::PlayGame g(o);
+    g.load("ScenaPlay");
+    g.frame();
+    EXPECT_TRUE(g.logHas("no background 0"));
+    auto& bm = g.component<ButtonManager>("ButtonManager");
+    EXPECT_TRUE(bm.startingSlider);
+    g.seconds(1.4);
+    EXPECT_FALSE(bm.startingSlider);
+    EXPECT_EQ(g.component<engine::Scrollbar>("Canvas/Panel/Scroll View/Scrollbar").value(), 0.0f);
+}
+
 TEST(BrowserIcons, MissingBackgroundIconsAreLoggedPerButtonAndTheButtonsKeepTheirIcons) {
     // The real scene over a store holding three background icons and the default background.
     playtest::PlayOptions o = withSound();
