@@ -61,8 +61,9 @@ bool readWhole(const std::filesystem::path& file, std::string& out) {
 } // namespace
 
 Resources::Resources(std::filesystem::path root, std::shared_ptr<const ImageCodec> codec,
-                     std::shared_ptr<Log> log)
-    : root_(std::move(root)), codec_(std::move(codec)), log_(std::move(log)) {}
+                     std::shared_ptr<Log> log, DecodeLimits limits, std::size_t budgetBytes)
+    : root_(std::move(root)), codec_(std::move(codec)), log_(std::move(log)), limits_(limits),
+      budget_(std::make_shared<DecodeBudget>(budgetBytes)) {}
 
 void Resources::warn(const std::string& text) const {
     if (log_) {
@@ -399,13 +400,14 @@ std::shared_ptr<Sprite> Resources::spriteFor(const std::string& folder, const Li
         crop->second.x + entry.size->first <= crop->second.wholeWidth &&
         crop->second.y + entry.size->second <= crop->second.wholeHeight) {
         texture = Texture::fromCroppedFile(file, entry.size->first, entry.size->second,
-                                           crop->second, codec_, log_);
+                                           crop->second, codec_, log_, limits_, budget_);
     } else {
         if (crop != owner.crops.end()) {
             warn("Resources: " + file.string() + " does not fit the crop recorded for it; " +
                  "taken as it is");
         }
-        texture = Texture::fromFile(file, entry.size->first, entry.size->second, codec_, log_);
+        texture = Texture::fromFile(file, entry.size->first, entry.size->second, codec_, log_,
+                                    limits_, budget_);
     }
     auto sprite = Sprite::create(std::move(texture), settings.pivot.value_or(Vec2(0.5f, 0.5f)),
                                  settings.pixelsPerUnit.value_or(100.0f), entry.stem);

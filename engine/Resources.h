@@ -36,12 +36,18 @@
 // the second time reads no file: it only checks the modification times of the folder and of
 // its parent (a path may name a file as well).
 //
+// Limits: a picture larger than kArtLimits (4096 pixels a side, 16 MiB of file) is not decoded,
+// and the textures the store hands out may hold at most kArtBudgetBytes of decoded pixels
+// together; a picture refused either way is logged with its file and shows transparent pixels
+// of its size, and the game goes on. Pictures the store released give their share back.
+//
 // Release: unloadUnused() drops every cached asset that only the cache still holds (a sprite
 // whose texture nobody else holds either, a text, a clip) and returns how many it dropped.
 // Renderers that keep per-texture caches must hold them through std::weak_ptr, or the assets
 // they have drawn never count as unused. Main thread only.
 
 #include "engine/AudioClip.h"
+#include "engine/DecodeBudget.h"
 #include "engine/Math.h"
 #include "engine/Services.h"
 #include "engine/Sprite.h"
@@ -66,8 +72,15 @@ class Resources {
 public:
     // `root` is the Resources folder itself. `codec` reads picture headers and decodes pixels;
     // without one no picture loads (a warning is logged once). `log` may be null.
+    // Room for the largest picture a phone's graphics take (4096 a side) with a tenfold margin
+    // over the game's own art (1200x2000 at most); the budget holds about 25 full-screen
+    // backgrounds, several times what any scene shows at once.
+    static constexpr DecodeLimits kArtLimits{4096, 4096LL * 4096, 16u << 20};
+    static constexpr std::size_t kArtBudgetBytes = std::size_t{256} << 20;
+
     Resources(std::filesystem::path root, std::shared_ptr<const ImageCodec> codec,
-              std::shared_ptr<Log> log);
+              std::shared_ptr<Log> log, DecodeLimits limits = kArtLimits,
+              std::size_t budgetBytes = kArtBudgetBytes);
 
     const std::filesystem::path& root() const { return root_; }
 
@@ -91,6 +104,8 @@ public:
     std::size_t loadedTexts() const { return texts_.size(); }
     std::size_t loadedClips() const { return clips_.size(); }
     std::size_t listingsRead() const { return listingsRead_; } // folder reads so far
+    // What the store's textures hold decoded now, and the most they held at once.
+    const DecodeBudget& decodeBudget() const { return *budget_; }
 
     // The natural order of file names described above (a strict weak order).
     static bool naturalLess(std::string_view a, std::string_view b);
@@ -134,6 +149,8 @@ private:
     std::filesystem::path root_;
     std::shared_ptr<const ImageCodec> codec_;
     std::shared_ptr<Log> log_;
+    DecodeLimits limits_;
+    std::shared_ptr<DecodeBudget> budget_;
     std::map<std::string, Listing, std::less<>> listings_;
     std::map<std::string, std::shared_ptr<Sprite>, std::less<>> sprites_; // by file path
     std::map<std::string, std::shared_ptr<TextAsset>, std::less<>> texts_;

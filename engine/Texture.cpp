@@ -1,5 +1,6 @@
 #include "engine/Texture.h"
 
+#include "engine/DecodeBudget.h"
 #include "engine/Log.h"
 
 #include <cmath>
@@ -92,7 +93,8 @@ Texture::Texture(Image image)
 
 std::shared_ptr<Texture> Texture::fromFile(std::filesystem::path file, int width, int height,
                                            std::shared_ptr<const ImageCodec> codec,
-                                           std::weak_ptr<Log> log, DecodeLimits limits) {
+                                           std::weak_ptr<Log> log, DecodeLimits limits,
+                                           std::shared_ptr<DecodeBudget> budget) {
     std::shared_ptr<Texture> texture(new Texture());
     texture->width_ = std::max(width, 0);
     texture->height_ = std::max(height, 0);
@@ -101,6 +103,7 @@ std::shared_ptr<Texture> Texture::fromFile(std::filesystem::path file, int width
     texture->codec_ = std::move(codec);
     texture->log_ = std::move(log);
     texture->limits_ = limits;
+    texture->budget_ = std::move(budget);
     texture->decoded_ = false;
     return texture;
 }
@@ -108,9 +111,10 @@ std::shared_ptr<Texture> Texture::fromFile(std::filesystem::path file, int width
 std::shared_ptr<Texture> Texture::fromCroppedFile(std::filesystem::path file, int width, int height,
                                                   Crop crop,
                                                   std::shared_ptr<const ImageCodec> codec,
-                                                  std::weak_ptr<Log> log, DecodeLimits limits) {
+                                                  std::weak_ptr<Log> log, DecodeLimits limits,
+                                                  std::shared_ptr<DecodeBudget> budget) {
     auto texture = fromFile(std::move(file), crop.wholeWidth, crop.wholeHeight, std::move(codec),
-                            std::move(log), limits);
+                            std::move(log), limits, std::move(budget));
     texture->storedX_ = crop.x;
     texture->storedY_ = crop.y;
     texture->storedWidth_ = std::max(width, 0);
@@ -145,18 +149,49 @@ Image& Texture::whole() {
     return image_;
 }
 
+Texture::~Texture() {
+    giveBackBudget();
+}
+
+void Texture::giveBackBudget() const {
+    if (budget_ && budgetBytes_ > 0) {
+        budget_->give(budgetBytes_);
+    }
+    budgetBytes_ = 0;
+    budget_.reset();
+}
+
 void Texture::decode() const {
     decoded_ = true;
     std::string failure;
-    if (!codec_) {
+    const int w = storedWidth_ > 0 ? storedWidth_ : width_;
+    const int h = storedHeight_ > 0 ? storedHeight_ : height_;
+    // The share is taken before decoding, so that pictures decoded together cannot all fit on
+    // their own and overrun the budget as a whole.
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    const auto amount = [](std::size_t n) {
+        return n < (std::size_t{1} << 20) ? std::to_string((n + 1023) >> 10) + " KiB"
+                                          : std::to_string((n + (1u << 20) - 1) >> 20) + " MiB";
+    };
+    // A picture over the limits is refused by the decoder, with its own reason.
+    const bool withinLimits =
+        w <= limits_.maxSide && h <= limits_.maxSide && std::int64_t{w} * h <= limits_.maxPixels;
+    if (budget_ && withinLimits && !budget_->take(bytes)) {
+        failure = file_.string() + " (" + std::to_string(w) + "x" + std::to_string(h) + ", " +
+                  amount(bytes) + " decoded) is left out: the pictures decoded already take " +
+                  amount(budget_->used()) + " of the " + amount(budget_->limit()) + " they may";
+        budget_.reset();
+    } else if (budget_ && withinLimits) {
+        budgetBytes_ = bytes;
+    }
+    if (!failure.empty()) {
+    } else if (!codec_) {
         failure = "no image decoder for " + file_.string();
     } else {
-        const auto bytes = readFile(file_, limits_.maxInputBytes, failure);
+        const auto encoded = readFile(file_, limits_.maxInputBytes, failure);
         if (failure.empty()) {
             try {
-                Image decodedImage = codec_->decode(bytes, file_.string(), limits_);
-                const int w = storedWidth_ > 0 ? storedWidth_ : width_;
-                const int h = storedHeight_ > 0 ? storedHeight_ : height_;
+                Image decodedImage = codec_->decode(encoded, file_.string(), limits_);
                 if (decodedImage.width != w || decodedImage.height != h) {
                     failure = file_.string() + " decoded as " + std::to_string(decodedImage.width) +
                               "x" + std::to_string(decodedImage.height) + ", its header said " +
@@ -171,7 +206,10 @@ void Texture::decode() const {
     }
     if (!failure.empty()) {
         error_ = failure;
-        image_ = Image(width_, height_);
+        giveBackBudget();
+        // Transparent: one pixel stands for the whole picture (the part a cropped file keeps
+        // may lie anywhere in it), so a refused picture takes no memory of its size.
+        image_ = Image(1, 1);
         storedX_ = storedY_ = 0;
         if (auto log = log_.lock()) {
             log->error("Texture: " + failure);

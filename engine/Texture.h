@@ -20,6 +20,7 @@
 #include "engine/Math.h"
 #include "engine/Services.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -30,6 +31,7 @@
 
 namespace engine {
 
+class DecodeBudget;
 class Log;
 
 class Texture {
@@ -39,11 +41,15 @@ public:
     explicit Texture(Image image);
 
     // A texture decoded from `file` on first use. `width` and `height` are the sizes from the
-    // file's header (ImageCodec::probeSize). A file that fails to decode later is logged (when
-    // `log` is given and alive), keeps the probed size and shows transparent pixels.
+    // file's header (ImageCodec::probeSize). A file that fails to decode later (or is refused
+    // by `limits` or by `budget`) is logged (when `log` is given and alive), keeps the probed
+    // size and shows transparent pixels; it keeps no pixels of that size. With a budget, the
+    // decoded pixels count against it from just before decoding until the texture goes or
+    // takes other pixels (setImage, loadImage).
     static std::shared_ptr<Texture> fromFile(std::filesystem::path file, int width, int height,
                                              std::shared_ptr<const ImageCodec> codec,
-                                             std::weak_ptr<Log> log = {}, DecodeLimits limits = {});
+                                             std::weak_ptr<Log> log = {}, DecodeLimits limits = {},
+                                             std::shared_ptr<DecodeBudget> budget = {});
 
     // Where a picture cropped to its visible part (when the game was built) lay in the whole.
     struct Crop {
@@ -54,12 +60,12 @@ public:
     // whole picture (its size, pixels and pivot as before cropping; transparent outside the
     // part), but only the part is decoded and kept until pixels are read or written through
     // the texture's own operations. `width` and `height` are the file's size.
-    static std::shared_ptr<Texture> fromCroppedFile(std::filesystem::path file, int width,
-                                                    int height, Crop crop,
-                                                    std::shared_ptr<const ImageCodec> codec,
-                                                    std::weak_ptr<Log> log = {},
-                                                    DecodeLimits limits = {});
+    static std::shared_ptr<Texture>
+    fromCroppedFile(std::filesystem::path file, int width, int height, Crop crop,
+                    std::shared_ptr<const ImageCodec> codec, std::weak_ptr<Log> log = {},
+                    DecodeLimits limits = {}, std::shared_ptr<DecodeBudget> budget = {});
 
+    ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
     Texture(Texture&&) = delete;
@@ -117,6 +123,7 @@ public:
 private:
     Texture() = default;
     void decode() const;
+    void giveBackBudget() const; // the share of the budget, if any
     // The whole picture, the cropped part put back in place first.
     const Image& whole() const;
     Image& whole();
@@ -128,6 +135,8 @@ private:
     mutable std::shared_ptr<const ImageCodec> codec_; // only until a file-backed one decodes
     std::weak_ptr<Log> log_;
     DecodeLimits limits_;
+    mutable std::shared_ptr<DecodeBudget> budget_;
+    mutable std::size_t budgetBytes_ = 0; // taken from budget_
     mutable Image image_;
     mutable int storedX_ = 0, storedY_ = 0;
     int storedWidth_ = 0, storedHeight_ = 0; // a cropped file's own size

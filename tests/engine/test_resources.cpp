@@ -275,7 +275,9 @@ TEST_F(ResourcesTest, BrokenPicturesAreLeftOutOrShownEmpty) {
     ASSERT_EQ(names(sprites), (std::vector<std::string>{"1", "3"}));
     EXPECT_TRUE(log->contains("2.png is no picture"));
     const auto& texture = *sprites[1]->texture();
-    EXPECT_EQ(texture.image().width, 4); // keeps its size, shows nothing
+    // Keeps its size and shows nothing, without holding pixels of that size.
+    EXPECT_EQ(texture.width(), 4);
+    EXPECT_EQ(texture.image().width * texture.image().height, 1);
     EXPECT_EQ(texture.getPixel(1, 1), engine::Color::clear());
     EXPECT_FALSE(texture.error().empty());
     EXPECT_TRUE(log->contains("truncated"));

@@ -185,7 +185,8 @@ TEST(Texture, FileThatCannotBeDecodedIsLoggedAndShowsNothing) {
             services_test::writeText(dir / name, "garbage");
         }
         auto texture = Texture::fromFile(dir / name, 2, 2, codec, log);
-        EXPECT_EQ(texture->image().width, 2) << name;
+        EXPECT_EQ(texture->image().width * texture->image().height, 1) << name;
+        EXPECT_EQ(texture->width(), 2) << name;
         EXPECT_EQ(texture->getPixel(0, 0), Color::clear()) << name;
         EXPECT_FALSE(texture->error().empty()) << name;
         EXPECT_TRUE(log->contains(name)) << name;

@@ -9,6 +9,7 @@
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
+#include "engine/DecodeBudget.h"
 #include "engine/GameObject.h"
 #include "engine/ParticleSystem.h"
 #include "engine/ScrollRect.h"
@@ -239,6 +240,34 @@ TEST_F(Browser, EveryCategoryAndElementDressesTheCharacter) {
         }
     }
     EXPECT_FALSE(g().logHas("Greska: Menjanje odece."));
+}
+
+// Drawn as the player sees it, every piece of every category and every background leaves the
+// game's art well inside its decode budget: no picture is left out.
+TEST(BrowserArt, DressingEverythingDrawnStaysWellInsideTheArtBudget) {
+    REQUIRE_BUILT_CONTENT();
+    playtest::PlayOptions o = withSound();
+    o.withRenderer = true;
+    playtest::PlayGame g(o);
+    g.load("ScenaPlay");
+    g.seconds(1.5);
+    auto click = [&](const std::string& path) {
+        g.component<engine::Button>(path).click();
+        g.frames(2);
+    };
+    for (int c = 0; c < 14; ++c) {
+        click(kRow + std::to_string(c + 1));
+        for (int a = 0; a < 12; ++a)
+            click(kElements + "/Button" + std::to_string(a));
+    }
+    click(kRow + "15");
+    for (int a = 0; a < 12; ++a)
+        click(kElements + "/Button" + std::to_string(a));
+    const engine::DecodeBudget& budget = g.rt().resources().decodeBudget();
+    ::testing::Test::RecordProperty("peakDecodedArtMiB", std::to_string(budget.peak() >> 20));
+    EXPECT_GT(budget.peak(), 0u);
+    EXPECT_LT(budget.peak(), budget.limit() / 2);
+    EXPECT_FALSE(g.logHas("is left out"));
 }
 
 TEST_F(Browser, WhileTheBackgroundsAreShownButtonASetsBackgroundA) {
