@@ -14,6 +14,8 @@ void TextMesh::visit(Visitor& v) {
     enumField(v, "anchor", anchor, kTextAnchorNames);
     enumField(v, "alignment", alignment, kTextAlignmentNames);
     v.field("font", font);
+    v.field("boxWidth", boxWidth);
+    v.field("boxHeight", boxHeight);
 }
 
 float TextMesh::lineHeight() const {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace platform {
 
@@ -205,6 +206,15 @@ void FrameComposer::addText(const engine::Drawable& d, const View& view,
         style.readingOrder = false;
         ax = engine::anchorX(t.anchor);
         ay = engine::anchorY(t.anchor);
+        if ((t.boxWidth > 0 || t.boxHeight > 0) && style.lineHeight > 1) {
+            const auto side = [&](float units, float scale) {
+                return units > 0 ? std::max(1, static_cast<int>(
+                                                   std::lround(units * scale * view.pixelsPerUnit)))
+                                 : std::numeric_limits<int>::max();
+            };
+            style.lineHeight =
+                text_->fitLineHeight(content, style, side(t.boxWidth, sx), side(t.boxHeight, sy));
+        }
     } else if (const auto* const* ut = std::get_if<const engine::UIText*>(&d.source)) {
         const engine::UIText& t = **ut;
         content = t.text;

@@ -44,9 +44,12 @@ void LokalizacijaHome::Lokalizuj() {
         SrediArapski();
         // Captions that start at their rectangle's left edge start at its right edge in
         // Arabic, which reads from the right.
-        for (const auto& natpis : Natpisi)
+        for (const auto& natpis : Natpisi) {
             if (natpis.text)
                 natpis.text->alignment = mirroredAlignment(natpis.text->alignment);
+            if (natpis.obrni && natpis.mesh)
+                natpis.mesh->text = jezik::reversedByCharacter(natpis.mesh->text);
+        }
     }
 }
 

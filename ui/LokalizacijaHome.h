@@ -6,7 +6,8 @@
 // `Tekstovi` are not filled from the file; for the exact code "local_ar" they are reversed,
 // character by character (the interface texts are shaped by the text renderer and stay as
 // they are). `Natpisi` names further captions by file position; in Arabic those aligned to the
-// left of their rectangle are aligned to its right.
+// left of their rectangle are aligned to its right, and the 3D texts of entries marked `obrni`
+// are reversed like Tekstovi.
 
 #include "engine/Component.h"
 #include "ui/Lokalizacija.h"

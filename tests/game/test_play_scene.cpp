@@ -15,6 +15,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/TextMesh.h"
 #include "engine/UIRect.h"
+#include "engine/UIText.h"
 #include "game_run.h"
 #include "moregames/MGSlider.h"
 #include "play_fixture.h"
@@ -273,6 +274,17 @@ TEST(PlayScene, LabelsComeInThePlayersLanguage) {
     started(g, ar);
     // A label that keeps its scene text is reversed too.
     EXPECT_EQ(g->component<engine::TextMesh>("AboutDialog/Verzija").text, "0.1");
+    // The about dialog's title and text (once the dialog is up) and the more-games title come
+    // in the language too.
+    playtest::PlayOptions de;
+    de.prefs = {{"jezik", std::string("local_de")}};
+    started(g, de);
+    g->object("AboutDialog").setActive(true);
+    g->frame();
+    EXPECT_EQ(g->component<engine::TextMesh>("AboutDialog/Naslov").text, "\u00dcber das Spiel");
+    EXPECT_EQ(g->component<engine::UIText>("AboutDialog/Linkovi/Tekst").text,
+              "Einkleiden, fotografieren und teilen!");
+    EXPECT_EQ(g->component<engine::TextMesh>("MoreGames/Naslov").text, "Mehr Spiele");
 }
 
 // ---- Layout ---------------------------------------------------------------------------------

@@ -1,17 +1,24 @@
 // Every text of every language fits its box at a readable size: the home scene's dialog texts and
-// button labels, and the loading screen's title, laid out by the platform's text renderer with
-// the real fonts at the screen sizes the game is played on (aspect 0.46 to 0.75). A text that
-// shrinks to fit must keep at least 80 % of its own size, so no label turns into fine print.
+// button labels, the loading screen's title, and every text of the play scene (its 3D texts,
+// button labels and dialog texts, the final screen's and the photo shoots' labels, the
+// more-games title), laid out by the platform's text renderer with the real fonts at the screen
+// sizes the game is played on (aspect 0.46 to 0.75). A text that shrinks to fit must keep at
+// least 80 % of its own size, so no label turns into fine print; a 3D text's box lies in the view.
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
 #include "engine/TextAsset.h"
+#include "engine/TextMesh.h"
 #include "engine/UIRect.h"
 #include "engine/UIText.h"
 #include "home_fixture.h"
+#include "moregames/PodesiMoreGamesWWW.h"
 #include "platform/FontChain.h"
 #include "platform/TextRasterizer.h"
+#include "play_fixture.h"
 #include "ui/LanguageFile.h"
 #include "ui/Lokalizacija.h"
 #include "ui/LokalizacijaHome.h"
@@ -100,6 +107,112 @@ protected:
         }
     }
 
+    // Every text of the scene `g` has loaded, in every language as its localisation components
+    // write them: interface texts in their rectangles, 3D texts in their boxes, each box in the
+    // view (the camera's size is 14, or the more-games panel's size for the aspect below it).
+    template <class Game> void checkScene(Game& g) {
+        std::vector<engine::GameObject*> roots = g.rt().scenes().activeScene()->roots();
+        std::vector<engine::TextMesh*> meshes;
+        std::vector<engine::UIText*> texts;
+        std::vector<game::Lokalizacija*> play;
+        std::vector<game::LokalizacijaHome*> home;
+        for (engine::GameObject* r : roots) {
+            for (auto* m : r->getComponentsInChildren<engine::TextMesh>(true))
+                meshes.push_back(m);
+            for (auto* t : r->getComponentsInChildren<engine::UIText>(true))
+                texts.push_back(t);
+            for (auto* l : r->getComponentsInChildren<game::Lokalizacija>(true))
+                play.push_back(l);
+            for (auto* l : r->getComponentsInChildren<game::LokalizacijaHome>(true))
+                home.push_back(l);
+        }
+        ASSERT_FALSE(meshes.empty());
+        const auto inPanel = [](const engine::GameObject& o) {
+            for (const engine::GameObject* p = &o; p; p = p->parent())
+                if (p->name() == "MoreGames")
+                    return true;
+            return false;
+        };
+        for (const std::string& code : languageCodes()) {
+            g.prefs().setString("jezik", code);
+            for (auto* l : play)
+                l->Lokalizuj();
+            for (auto* l : home)
+                l->Lokalizuj();
+            for (const engine::TextMesh* m : meshes) {
+                if (m->text.empty())
+                    continue; // a diagnostic line, shown only while testing the catalogue
+                const engine::GameObject& o = m->gameObject();
+                SCOPED_TRACE(code + " \"" + m->text + "\" in " + o.name());
+                ASSERT_GT(m->boxWidth, 0) << "a 3D text has a box";
+                ASSERT_GT(m->boxHeight, 0) << "a 3D text has a box";
+                const engine::Vec3 scale = o.lossyScale(), at = o.position();
+                for (const Size s : kSizes) {
+                    SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+                    const float aspect = static_cast<float>(s.width) / s.height;
+                    const float half =
+                        inPanel(o) ? game::PodesiMoreGamesWWW::cameraSizeFor(aspect).value_or(14)
+                                   : kViewHeight / 2;
+                    const float ppu = s.height / (2 * half);
+                    platform::TextStyle style;
+                    style.lineHeight =
+                        static_cast<int>(std::lround(m->lineHeight() * std::abs(scale.y) * ppu));
+                    style.lineSpacing = m->lineSpacing;
+                    style.readingOrder = false;
+                    const int boxW = std::max(
+                        1, static_cast<int>(std::lround(m->boxWidth * std::abs(scale.x) * ppu)));
+                    const int boxH = std::max(
+                        1, static_cast<int>(std::lround(m->boxHeight * std::abs(scale.y) * ppu)));
+                    const int fitted = text_->fitLineHeight(m->text, style, boxW, boxH);
+                    auto fs = style;
+                    fs.lineHeight = fitted;
+                    const auto block = text_->blockSize(m->text, fs);
+                    EXPECT_LE(block.width, boxW + 1) << "fits across";
+                    EXPECT_LE(block.height, boxH + 1) << "fits down";
+                    EXPECT_GE(fitted, kReadable * style.lineHeight) << "readable";
+                    // The box in the view.
+                    const float w = m->boxWidth * std::abs(scale.x),
+                                h = m->boxHeight * std::abs(scale.y);
+                    const float x0 = at.x - engine::anchorX(m->anchor) * w,
+                                y1 = at.y + (1 - engine::anchorY(m->anchor)) * h;
+                    EXPECT_GE(x0, -half * aspect) << "in the view";
+                    EXPECT_LE(x0 + w, half * aspect) << "in the view";
+                    EXPECT_GE(y1 - h, -half) << "in the view";
+                    EXPECT_LE(y1, half) << "in the view";
+                }
+            }
+            for (const engine::UIText* t : texts) {
+                if (t->text.empty())
+                    continue;
+                const engine::UIRect* rect = t->gameObject().getComponent<engine::UIRect>();
+                ASSERT_TRUE(rect);
+                const auto c = rect->worldCorners();
+                const float w = std::hypot(c[1].x - c[0].x, c[1].y - c[0].y);
+                const float h = std::hypot(c[3].x - c[0].x, c[3].y - c[0].y);
+                const float scale = h / rect->localRect().height;
+                for (const Size s : kSizes) {
+                    const float ppu = s.height / kViewHeight;
+                    platform::TextStyle style;
+                    style.lineHeight = static_cast<int>(std::lround(t->fontSize * scale * ppu));
+                    style.lineSpacing = t->lineSpacing;
+                    style.wrapWidth = std::max(1, static_cast<int>(std::lround(w * ppu)));
+                    const int boxH = std::max(1, static_cast<int>(std::lround(h * ppu)));
+                    const int fitted =
+                        t->shrinkToFit ? text_->fitLineHeight(t->text, style, style.wrapWidth, boxH)
+                                       : style.lineHeight;
+                    auto fs = style;
+                    fs.lineHeight = fitted;
+                    const auto block = text_->blockSize(t->text, fs);
+                    SCOPED_TRACE(code + " \"" + t->text + "\" in " + t->gameObject().name() +
+                                 " at " + std::to_string(s.width) + "x" + std::to_string(s.height));
+                    EXPECT_LE(block.width, style.wrapWidth + 1) << "fits across";
+                    EXPECT_LE(block.height, boxH + 1) << "fits down";
+                    EXPECT_GE(fitted, kReadable * style.lineHeight) << "readable";
+                }
+            }
+        }
+    }
+
     std::shared_ptr<platform::FontChain> fonts_;
     std::unique_ptr<platform::TextRasterizer> text_;
 };
@@ -127,6 +240,21 @@ TEST_F(TextFit, TheLoadingTitleFitsInEveryLanguage) {
             labels.push_back({n.text, n.pozicija});
     ASSERT_FALSE(labels.empty());
     check(g, labels);
+}
+
+TEST_F(TextFit, EveryTextOfThePlaySceneFitsInEveryLanguage) {
+    playtest::PlayGame g;
+    g.load("ScenaPlay");
+    g.frame();
+    checkScene(g);
+}
+
+// The home scene's 3D texts: the more-games title.
+TEST_F(TextFit, TheHomeScenes3DTextsFitInEveryLanguage) {
+    HomeGame g(hometest::homeOptions());
+    g.load("ScenaMain");
+    g.frame();
+    checkScene(g);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
-// Interface texts that shrink to fit: drawn at the largest size, never above their own, whose
-// block fits inside their rectangle. The screen is 400 x 200 pixels, 100 pixels a unit, and a
-// rectangle of the given size is centred on the world origin; the ink must stay inside it.
+// Interface texts that shrink to fit, and 3D texts with a box: drawn at the largest size, never
+// above their own, whose block fits inside their rectangle or box. The screen is 400 x 200 pixels,
+// 100 pixels a unit, and a rectangle of the given size is centred on the world origin; the ink must
+// stay inside it.
 
+#include "engine/TextMesh.h"
 #include "engine/UIRect.h"
 #include "engine/UIText.h"
 #include "render_fixture.h"
@@ -47,6 +49,23 @@ protected:
         t.color = {1, 1, 1, 1};
         t.alignment = engine::TextAnchor::MiddleCenter;
         t.shrinkToFit = shrink;
+        return inkOf(draw());
+    }
+    // A 3D text centred on the origin, its line `lineHeight` units high; a box when `boxed`.
+    Ink drawMesh(const std::string& text, float w, float h, float lineHeight, bool boxed) {
+        makeRuntime(400, 200, /*withText=*/true);
+        auto& o = scene().createObject("Mesh");
+        auto& t = o.addComponent<engine::TextMesh>();
+        t.text = text;
+        t.characterSize = 0.1f;
+        t.fontSize = static_cast<int>(lineHeight * 100);
+        t.color = {1, 1, 1, 1};
+        t.anchor = engine::TextAnchor::MiddleCenter;
+        t.alignment = engine::TextAlignment::Center;
+        if (boxed) {
+            t.boxWidth = w;
+            t.boxHeight = h;
+        }
         return inkOf(draw());
     }
 };
@@ -114,6 +133,30 @@ TEST_F(TextFit, FittingTextKeepsItsSize) {
         EXPECT_EQ(fitted.height(), plain.height());
         EXPECT_EQ(fitted.minX, plain.minX);
         EXPECT_EQ(fitted.minY, plain.minY);
+    }
+}
+
+TEST_F(TextFit, A3DTextLargerThanItsBoxComesOutInsideItAndAFittingOneKeepsItsSize) {
+    for (const FitCase& c : kTooLarge) {
+        SCOPED_TRACE(c.name);
+        const Ink plain = drawMesh(c.text, c.width, c.height, c.fontSize, false);
+        const Ink fitted = drawMesh(c.text, c.width, c.height, c.fontSize, true);
+        ASSERT_TRUE(fitted.any());
+        const int boxW = static_cast<int>(c.width * 100), boxH = static_cast<int>(c.height * 100);
+        EXPECT_GT(plain.width(), boxW); // 3D texts do not wrap: every case is too wide
+        EXPECT_LE(fitted.width(), boxW + 1);
+        EXPECT_LE(fitted.height(), boxH + 1);
+        EXPECT_GE(fitted.minX, 200 - boxW / 2 - 1);
+        EXPECT_LE(fitted.maxX, 200 + boxW / 2 + 1);
+        EXPECT_GE(fitted.width() * 10, boxW * 6);
+    }
+    for (const FitCase& c : kFitting) {
+        SCOPED_TRACE(c.name);
+        const Ink plain = drawMesh(c.text, c.width, c.height, c.fontSize, false);
+        const Ink fitted = drawMesh(c.text, c.width, c.height, c.fontSize, true);
+        EXPECT_EQ(fitted.width(), plain.width());
+        EXPECT_EQ(fitted.height(), plain.height());
+        EXPECT_EQ(fitted.minX, plain.minX);
     }
 }
 
