@@ -193,9 +193,48 @@ __attribute__((target("avx2"))) inline __m256i finishAvx2(__m256i lo, __m256i hi
     return _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), 8);
 }
 
+// 16 values of 0..32512 to 2t / 255, rounded, as in finish().
+__attribute__((target("avx2"))) inline __m256i toBytesAvx2(__m256i t) {
+    __m256i v = _mm256_add_epi16(_mm256_slli_epi16(t, 1), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), 8);
+}
+
+// Two rows whose weights make one: (p w0 + q w1 + half) >> 14 is p + (((q - p) w1 + half) >> 14),
+// which is one rounding multiply of 16-bit lanes by 2 w1.
+__attribute__((target("avx2"))) void verticalTwoAvx2(const std::int16_t* p, const std::int16_t* q,
+                                                     int w1, int begin, int end,
+                                                     std::uint8_t* out) {
+    const __m256i f = _mm256_set1_epi16(static_cast<std::int16_t>(2 * w1));
+    int x = begin;
+    for (; x + 8 <= end; x += 8) {
+        const std::size_t i = static_cast<std::size_t>(x) * 4;
+        const auto* pv = reinterpret_cast<const __m256i*>(p + i);
+        const auto* qv = reinterpret_cast<const __m256i*>(q + i);
+        const __m256i p0 = _mm256_loadu_si256(pv), p1 = _mm256_loadu_si256(pv + 1);
+        const __m256i q0 = _mm256_loadu_si256(qv), q1 = _mm256_loadu_si256(qv + 1);
+        const __m256i t0 = _mm256_add_epi16(p0, _mm256_mulhrs_epi16(_mm256_sub_epi16(q0, p0), f));
+        const __m256i t1 = _mm256_add_epi16(p1, _mm256_mulhrs_epi16(_mm256_sub_epi16(q1, p1), f));
+        // Packing works within lanes: [0 1 4 5 | 2 3 6 7], put back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(
+            _mm256_packus_epi16(toBytesAvx2(t0), toBytesAvx2(t1)), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+    }
+    const std::int16_t* rows[2] = {p, q};
+    const std::int16_t w[2] = {static_cast<std::int16_t>(kOne - w1), static_cast<std::int16_t>(w1)};
+    verticalSse2(rows, w, 2, x, end, out);
+}
+
 __attribute__((target("avx2"))) void verticalAvx2(const std::int16_t* const* rows,
                                                   const std::int16_t* w, int count, int begin,
                                                   int end, std::uint8_t* out) {
+    if (count == 2 && w[0] + w[1] == kOne) {
+        if (w[1] == kOne) {
+            verticalTwoAvx2(rows[1], rows[0], 0, begin, end, out);
+        } else {
+            verticalTwoAvx2(rows[0], rows[1], w[1], begin, end, out);
+        }
+        return;
+    }
     int x = begin;
     for (; x + 8 <= end; x += 8) {
         const std::size_t i = static_cast<std::size_t>(x) * 4;
@@ -252,64 +291,134 @@ VerticalFn verticalFor(PictureScaler::Simd simd) {
     return verticalScalar;
 }
 
-// One destination pixel of the horizontal pass: taps of a premultiplied 15-bit row, weights in
-// pairs.
-inline void horizontalPixel(const std::int16_t* row, const std::int32_t* pairs, int count,
-                            std::int16_t* out) {
-#if defined(DRESSUP_X86)
-    auto two = [&](int k) {
-        const __m128i px = _mm_loadu_si128(
-            reinterpret_cast<const __m128i*>(row + static_cast<std::size_t>(k) * 8));
-        return _mm_madd_epi16(_mm_unpacklo_epi16(px, _mm_srli_si128(px, 8)),
-                              _mm_set1_epi32(pairs[k]));
-    };
-    __m128i acc = two(0);
-    for (int k = 1; k < count / 2; ++k) {
-        acc = _mm_add_epi32(acc, two(k));
-    }
-    acc = _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(kHalf)), kWeightBits);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(acc, acc));
-#else
-    for (int c = 0; c < 4; ++c) {
-        std::int32_t acc = 0;
-        for (int k = 0; k < count; ++k) {
-            const auto word = static_cast<std::uint32_t>(pairs[k / 2]);
-            const auto w = static_cast<std::int16_t>(k % 2 ? word >> 16 : word & 0xffff);
-            acc += row[k * 4 + c] * std::int32_t{w};
+// The horizontal pass over one row. The source row is stored interleaved: entry i (8 lanes)
+// holds pixels i and i + 1 channel by channel, so a pair of taps is one multiply-add. Every box
+// column has `pairs` tap pairs (zero weights pad the shorter ones) starting at first[x]; its
+// weights are at w[(x / 2 * pairs + k) * 8 + x % 2 * 4], four copies of each pair. Columns
+// [begin, end) are written to out as 15-bit premultiplied pixels; the vector forms may write
+// whole groups of four around them (out and the tables are padded to a multiple of four).
+using HorizontalFn = void (*)(const std::int16_t* line, const int* first, const std::int32_t* w,
+                              int pairs, int begin, int end, std::int16_t* out);
+
+void horizontalScalar(const std::int16_t* line, const int* first, const std::int32_t* w, int pairs,
+                      int begin, int end, std::int16_t* out) {
+    for (int x = begin; x < end; ++x) {
+        std::int32_t acc[4] = {0, 0, 0, 0};
+        for (int k = 0; k < pairs; ++k) {
+            const std::int16_t* px = line + static_cast<std::size_t>(first[x] + 2 * k) * 8;
+            const auto word = static_cast<std::uint32_t>(
+                w[static_cast<std::size_t>((x / 2 * pairs + k) * 8 + x % 2 * 4)]);
+            const auto w0 = static_cast<std::int16_t>(word & 0xffff);
+            const auto w1 = static_cast<std::int16_t>(word >> 16);
+            for (int c = 0; c < 4; ++c) {
+                acc[c] += px[2 * c] * std::int32_t{w0} + px[2 * c + 1] * std::int32_t{w1};
+            }
         }
-        out[c] = static_cast<std::int16_t>((acc + kHalf) >> kWeightBits);
+        for (int c = 0; c < 4; ++c) {
+            out[static_cast<std::size_t>(x) * 4 + static_cast<std::size_t>(c)] =
+                static_cast<std::int16_t>((acc[c] + kHalf) >> kWeightBits);
+        }
     }
-#endif
 }
 
 #if defined(DRESSUP_X86)
-// Two destination pixels of the horizontal pass at once, each with its own taps (the same
-// count), one per 128-bit lane; out gets both, next to each other.
-__attribute__((target("avx2"))) void
-horizontalTwoAvx2(const std::int16_t* rowA, const std::int32_t* pairsA, const std::int16_t* rowB,
-                  const std::int32_t* pairsB, int count, std::int16_t* out) {
+void horizontalSse2(const std::int16_t* line, const int* first, const std::int32_t* w, int pairs,
+                    int begin, int end, std::int16_t* out) {
+    const __m128i half = _mm_set1_epi32(kHalf);
+    for (int x = begin; x < end; ++x) {
+        __m128i acc = _mm_setzero_si128();
+        const std::int32_t* wx = w + static_cast<std::size_t>(x / 2 * pairs * 8 + x % 2 * 4);
+        for (int k = 0; k < pairs; ++k) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                line + static_cast<std::size_t>(first[x] + 2 * k) * 8));
+            const __m128i wk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wx + k * 8));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(px, wk));
+        }
+        acc = _mm_srai_epi32(_mm_add_epi32(acc, half), kWeightBits);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + static_cast<std::size_t>(x) * 4),
+                         _mm_packs_epi32(acc, acc));
+    }
+}
+
+// Two columns in one register (one per 128-bit lane), four columns per store.
+template <int Pairs>
+__attribute__((target("avx2"))) inline __m256i
+horizontalTwoAvx2(const std::int16_t* line, const int* first, const std::int32_t* w, int x,
+                  int pairs) {
+    const int n = Pairs > 0 ? Pairs : pairs;
+    const std::int16_t* a = line + static_cast<std::size_t>(first[x]) * 8;
+    const std::int16_t* b = line + static_cast<std::size_t>(first[x + 1]) * 8;
+    const auto* wx = reinterpret_cast<const __m256i*>(w + static_cast<std::size_t>(x / 2) * n * 8);
     __m256i acc = _mm256_setzero_si256();
-    for (int k = 0; k < count / 2; ++k) {
-        const auto step = static_cast<std::size_t>(k) * 8;
+    for (int k = 0; k < n; ++k) {
         const __m256i px = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rowA + step))),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowB + step)), 1);
-        const __m256i inter = _mm256_unpacklo_epi16(px, _mm256_srli_si256(px, 8));
-        const __m256i w = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(pairsA[k])),
-                                                  _mm_set1_epi32(pairsB[k]), 1);
-        acc = _mm256_add_epi32(acc, _mm256_madd_epi16(inter, w));
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k * 16))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k * 16)), 1);
+        acc = _mm256_add_epi32(acc, _mm256_madd_epi16(px, _mm256_loadu_si256(wx + k)));
     }
-    acc = _mm256_srai_epi32(_mm256_add_epi32(acc, _mm256_set1_epi32(kHalf)), kWeightBits);
-    const __m256i packed = _mm256_packs_epi32(acc, acc);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4), _mm256_extracti128_si256(packed, 1));
+    return _mm256_srai_epi32(_mm256_add_epi32(acc, _mm256_set1_epi32(kHalf)), kWeightBits);
+}
+
+template <int Pairs>
+__attribute__((target("avx2"))) void horizontalAvx2Fixed(const std::int16_t* line, const int* first,
+                                                         const std::int32_t* w, int pairs,
+                                                         int begin, int end, std::int16_t* out) {
+    for (int x = begin & ~3; x < end; x += 4) {
+        const __m256i ab = horizontalTwoAvx2<Pairs>(line, first, w, x, pairs);
+        const __m256i cd = horizontalTwoAvx2<Pairs>(line, first, w, x + 2, pairs);
+        // Lanes hold [a c | b d] once packed; the quarters go back in order.
+        const __m256i packed =
+            _mm256_permute4x64_epi64(_mm256_packs_epi32(ab, cd), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + static_cast<std::size_t>(x) * 4),
+                            packed);
+    }
+}
+
+__attribute__((target("avx2"))) void horizontalAvx2(const std::int16_t* line, const int* first,
+                                                    const std::int32_t* w, int pairs, int begin,
+                                                    int end, std::int16_t* out) {
+    switch (pairs) {
+    case 1:
+        horizontalAvx2Fixed<1>(line, first, w, pairs, begin, end, out);
+        break;
+    case 2:
+        horizontalAvx2Fixed<2>(line, first, w, pairs, begin, end, out);
+        break;
+    case 3:
+        horizontalAvx2Fixed<3>(line, first, w, pairs, begin, end, out);
+        break;
+    default:
+        horizontalAvx2Fixed<0>(line, first, w, pairs, begin, end, out);
+        break;
+    }
 }
 #endif
 
-// Straight 8-bit pixels to premultiplied 15-bit ones: colour * alpha / 2, alpha * 255 / 2.
-void premultiplyRow(const std::uint8_t* s, int pixels, std::int16_t* q) {
-    int i = 0;
+HorizontalFn horizontalFor(PictureScaler::Simd simd) {
 #if defined(DRESSUP_X86)
+    using Simd = PictureScaler::Simd;
+    if (simd == Simd::Best) {
+        simd = kHaveAvx2 ? Simd::Avx2 : Simd::Sse2;
+    }
+    if (simd == Simd::Avx2 && kHaveAvx2) {
+        return horizontalAvx2;
+    }
+    if (simd != Simd::Plain) {
+        return horizontalSse2;
+    }
+#else
+    (void)simd;
+#endif
+    return horizontalScalar;
+}
+
+// Straight 8-bit pixels to premultiplied 15-bit ones: colour * alpha / 2, alpha * 255 / 2. True
+// when every pixel is opaque.
+bool premultiplyRow(const std::uint8_t* s, int pixels, std::int16_t* q) {
+    int i = 0;
+    unsigned alphas = 255;
+#if defined(DRESSUP_X86)
+    __m128i every = _mm_set1_epi16(255);
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     const __m128i full = _mm_set1_epi16(255);
@@ -318,62 +427,104 @@ void premultiplyRow(const std::uint8_t* s, int pixels, std::int16_t* q) {
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + static_cast<std::size_t>(i) * 4)),
             zero);
         __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xff), 0xff);
+        every = _mm_and_si128(every, a);
         a = _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, full));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(q + static_cast<std::size_t>(i) * 4),
                          _mm_srli_epi16(_mm_mullo_epi16(v, a), 1));
     }
+    alphas &= _mm_movemask_epi8(_mm_cmpeq_epi16(every, full)) == 0xffff ? 255u : 0u;
 #endif
     for (; i < pixels; ++i) {
         const std::uint8_t* p = s + static_cast<std::size_t>(i) * 4;
         std::int16_t* o = q + static_cast<std::size_t>(i) * 4;
         const int a = p[3];
+        alphas &= p[3];
         o[0] = static_cast<std::int16_t>((p[0] * a) >> 1);
         o[1] = static_cast<std::int16_t>((p[1] * a) >> 1);
         o[2] = static_cast<std::int16_t>((p[2] * a) >> 1);
         o[3] = static_cast<std::int16_t>((a * 255) >> 1);
     }
+    return alphas == 255;
 }
 
-// Colour channels never exceed alpha in premultiplied form.
-void clampToAlpha(std::uint8_t* p, int pixels) {
-    int i = 0;
+// A premultiplied row (4 lanes a pixel, with one more pixel after `end`) to the interleaved form
+// the horizontal pass reads: entry i holds pixels i and i + 1, channel by channel.
+void interleaveRow(const std::int16_t* q, int begin, int end, std::int16_t* out) {
+    int i = begin;
 #if defined(DRESSUP_X86)
-    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    for (; i + 4 <= pixels; i += 4) {
-        auto* q = reinterpret_cast<__m128i*>(p + static_cast<std::size_t>(i) * 4);
-        const __m128i v = _mm_loadu_si128(q);
-        __m128i a = _mm_and_si128(v, alphaMask);
-        a = _mm_or_si128(a, _mm_srli_epi32(a, 8));
-        a = _mm_or_si128(a, _mm_srli_epi32(a, 16));
-        _mm_storeu_si128(q, _mm_min_epu8(v, a));
+    for (; i < end; ++i) {
+        const __m128i v =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + static_cast<std::size_t>(i) * 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<std::size_t>(i) * 8),
+                         _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8)));
     }
 #endif
-    for (; i < pixels; ++i) {
-        std::uint8_t* q = p + static_cast<std::size_t>(i) * 4;
-        q[0] = std::min(q[0], q[3]);
-        q[1] = std::min(q[1], q[3]);
-        q[2] = std::min(q[2], q[3]);
+    for (; i < end; ++i) {
+        for (int c = 0; c < 4; ++c) {
+            out[static_cast<std::size_t>(i) * 8 + static_cast<std::size_t>(c) * 2] =
+                q[static_cast<std::size_t>(i) * 4 + static_cast<std::size_t>(c)];
+            out[static_cast<std::size_t>(i) * 8 + static_cast<std::size_t>(c) * 2 + 1] =
+                q[static_cast<std::size_t>(i + 1) * 4 + static_cast<std::size_t>(c)];
+        }
     }
 }
 
-// Shrinks the box to its visible pixels (and the margin) when that saves an eighth or more.
+#if defined(DRESSUP_X86)
+__attribute__((target("avx2"))) bool premultiplyRowAvx2(const std::uint8_t* s, int pixels,
+                                                        std::int16_t* q) {
+    // Each channel's multiplier: the pixel's alpha, 255 for alpha itself.
+    const __m256i alphaOf =
+        _mm256_setr_epi8(6, 7, 6, 7, 6, 7, -1, -1, 14, 15, 14, 15, 14, 15, -1, -1, 6, 7, 6, 7, 6, 7,
+                         -1, -1, 14, 15, 14, 15, 14, 15, -1, -1);
+    const __m256i full = _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
+    __m256i every = _mm256_set1_epi16(-1);
+    int i = 0;
+    for (; i + 4 <= pixels; i += 4) {
+        const __m256i v = _mm256_cvtepu8_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + static_cast<std::size_t>(i) * 4)));
+        every = _mm256_and_si256(every, v);
+        const __m256i a = _mm256_or_si256(_mm256_shuffle_epi8(v, alphaOf), full);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + static_cast<std::size_t>(i) * 4),
+                            _mm256_srli_epi16(_mm256_mullo_epi16(v, a), 1));
+    }
+    // The alpha lanes of what every pixel had in common.
+    const bool opaque =
+        (_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_and_si256(every, full), full)) &
+         static_cast<int>(0xc0c0c0c0u)) == static_cast<int>(0xc0c0c0c0u);
+    return premultiplyRow(s + static_cast<std::size_t>(i) * 4, pixels - i,
+                          q + static_cast<std::size_t>(i) * 4) &&
+           opaque;
+}
+
+__attribute__((target("avx2"))) void interleaveRowAvx2(const std::int16_t* q, int begin, int end,
+                                                       std::int16_t* out) {
+    int i = begin;
+    for (; i + 4 <= end; i += 4) {
+        const auto* at = q + static_cast<std::size_t>(i) * 4;
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 4));
+        // Lanes: lo = [i | i + 2], hi = [i + 1 | i + 3].
+        const __m256i lo = _mm256_unpacklo_epi16(a, b), hi = _mm256_unpackhi_epi16(a, b);
+        auto* o = reinterpret_cast<__m256i*>(out + static_cast<std::size_t>(i) * 8);
+        _mm256_storeu_si256(o, _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    interleaveRow(q, i, end, out);
+}
+#endif
+
+// Shrinks the box to its visible pixels (and the margin) when that saves an eighth or more. The
+// runs, which begin and end on visible pixels, say where they are.
 void tighten(ScaledSprite& s) {
-    int x0 = s.boxW, x1 = 0, y0 = s.boxH, y1 = 0;
-    for (int y = 0; y < s.boxH; ++y) {
-        const std::uint8_t* p = s.premultiplied.data() + static_cast<std::size_t>(y) * s.boxW * 4;
-        int b = 0;
-        while (b < s.boxW && p[b * 4 + 3] == 0) {
-            ++b;
-        }
-        if (b == s.boxW) {
+    int x0 = s.boxX + s.boxW, x1 = 0, y0 = s.boxY + s.boxH, y1 = 0;
+    for (int y = s.boxY; y < s.boxY + s.boxH; ++y) {
+        const std::uint32_t b = s.rowFirstRun[static_cast<std::size_t>(y)];
+        const std::uint32_t e = s.rowFirstRun[static_cast<std::size_t>(y) + 1];
+        if (b == e) {
             continue;
         }
-        int e = s.boxW;
-        while (p[(e - 1) * 4 + 3] == 0) {
-            --e;
-        }
-        x0 = std::min(x0, b);
-        x1 = std::max(x1, e);
+        x0 = std::min(x0, s.runs[b].begin);
+        x1 = std::max(x1, s.runs[e - 1].end);
         y0 = std::min(y0, y);
         y1 = y + 1;
     }
@@ -383,6 +534,10 @@ void tighten(ScaledSprite& s) {
         s.premultiplied.shrink_to_fit();
         return;
     }
+    x0 -= s.boxX;
+    x1 -= s.boxX;
+    y0 -= s.boxY;
+    y1 -= s.boxY;
     // The margin, in picture coordinates.
     const int nx0 = s.boxX + std::max(x0 - 1, 0), ny0 = s.boxY + std::max(y0 - 1, 0);
     const int nx1 = s.boxX + std::min(x1 + 1, s.boxW), ny1 = s.boxY + std::min(y1 + 1, s.boxH);
@@ -390,7 +545,7 @@ void tighten(ScaledSprite& s) {
     if (area * 8 > static_cast<std::int64_t>(s.boxW) * s.boxH * 7) {
         return;
     }
-    std::vector<std::uint8_t> kept(static_cast<std::size_t>(area) * 4);
+    decltype(s.premultiplied) kept(static_cast<std::size_t>(area) * 4);
     const auto stride = static_cast<std::size_t>(nx1 - nx0) * 4;
     for (int y = ny0; y < ny1; ++y) {
         std::memcpy(kept.data() + static_cast<std::size_t>(y - ny0) * stride, s.pixel(nx0, y),
@@ -425,9 +580,6 @@ ScaledSprite PictureScaler::scale(const Source& source, int srcX, int srcY, int 
                                   int width, int height, bool flipX, bool flipY,
                                   const ParallelFor& parallel, Simd simd) {
     const VerticalFn vertical = verticalFor(simd);
-#if defined(DRESSUP_X86)
-    const bool wide = vertical == verticalAvx2;
-#endif
     ScaledSprite out;
     out.width = std::max(width, 0);
     out.height = std::max(height, 0);
@@ -461,10 +613,57 @@ ScaledSprite PictureScaler::scale(const Source& source, int srcX, int srcY, int 
     out.boxW -= out.boxX;
     out.boxH -= out.boxY;
     const auto boxStride = static_cast<std::size_t>(out.boxW) * 4;
-    out.premultiplied.assign(boxStride * static_cast<std::size_t>(out.boxH), 0);
+    // Every byte is written below: the scaled rows, and zeros around them.
+    out.premultiplied.resize(boxStride * static_cast<std::size_t>(out.boxH));
+
+    // The horizontal taps of every box column (padded to a group of four), as the pass reads
+    // them: all with the same number of pairs, the weights of two neighbouring columns together.
+    int pairs = 1;
+    for (const int n : tx.count) {
+        pairs = std::max(pairs, n / 2);
+    }
+    const int groupW = (out.boxW + 3) & ~3;
+    std::vector<int> colFirst(static_cast<std::size_t>(groupW), 0);
+    std::vector<int> colEnd(colFirst.size(), 0); // one past the last stored pixel read, or 0
+    std::vector<std::int32_t> colWeights(static_cast<std::size_t>(groupW) / 2 * pairs * 8, 0);
+    // True when every column's weights make one: opaque rows then scale to opaque rows.
+    bool everyColumnWhole = true;
+    for (int bx = 0; bx < out.boxW; ++bx) {
+        const int X = out.boxX + bx;
+        const auto d = static_cast<std::size_t>(flipX ? out.width - 1 - X : X);
+        const int n = tx.count[d];
+        if (n == 0) {
+            everyColumnWhole = false;
+            continue;
+        }
+        const auto b = static_cast<std::size_t>(bx);
+        int sum = 0;
+        for (int k = 0; k < n; ++k) {
+            sum += tx.weights[static_cast<std::size_t>(tx.base[d] + k)];
+        }
+        everyColumnWhole = everyColumnWhole && sum == kOne;
+        colFirst[b] = tx.first[d];
+        colEnd[b] = std::min(tx.first[d] + n, storedW);
+        for (int k = 0; k < n / 2; ++k) {
+            const std::int32_t word = tx.pairs[static_cast<std::size_t>(tx.base[d] / 2 + k)];
+            std::int32_t* w = colWeights.data() + (b / 2 * pairs + k) * 8 + b % 2 * 4;
+            std::fill_n(w, 4, word);
+        }
+    }
+    const HorizontalFn horizontal = horizontalFor(simd);
+#if defined(DRESSUP_X86)
+    const bool groups = horizontal == horizontalAvx2; // writes whole groups of four columns
+#else
+    const bool groups = false;
+#endif
+    // The longest reach past a column's first pixel, for the padding of the source row.
+    const int reach = 2 * pairs + 1;
 
     constexpr int kChunkRows = 32;
     const int chunks = (out.boxH + kChunkRows - 1) / kChunkRows;
+    // Each strip's runs, and how many each row has.
+    std::vector<std::vector<ScaledSprite::Run>> stripRuns(static_cast<std::size_t>(chunks));
+    std::vector<std::uint32_t> rowRuns(static_cast<std::size_t>(out.height), 0);
     // Strip by strip: the horizontal pass over just the stored rows the strip reads, then the
     // vertical pass from those. A row two strips share is scaled by both, to the same values.
     auto strip = [&](int c) {
@@ -481,16 +680,25 @@ ScaledSprite PictureScaler::scale(const Source& source, int srcX, int srcY, int 
                 srcEnd = std::max(srcEnd, std::min(ty.first[d] + ty.count[d], storedH));
             }
         }
+        auto rowOut = [&](int y) {
+            return out.premultiplied.data() + boxStride * static_cast<std::size_t>(y - out.boxY);
+        };
         if (srcEnd <= srcBegin) {
+            std::memset(rowOut(rowBegin), 0,
+                        boxStride * static_cast<std::size_t>(rowEnd - rowBegin));
             return;
         }
         const int rows = srcEnd - srcBegin;
-        // Premultiplied source row, one transparent pixel past its end for the tap pairs.
-        std::vector<std::int16_t> line((static_cast<std::size_t>(storedW) + 1) * 4, 0);
-        const auto midStride = static_cast<std::size_t>(out.boxW) * 4;
+        // The premultiplied source row and its interleaved form, transparent past the visible
+        // pixels (and for `reach` pixels after the row) so that padding taps read zeros.
+        const auto lineLength = static_cast<std::size_t>(storedW + reach);
+        std::vector<std::int16_t> line(lineLength * 4, 0), pairLine(lineLength * 8, 0);
+        int lineB = 0, lineE = 0, pairB = 0, pairE = 0; // what each holds that is not zero
+        const auto midStride = static_cast<std::size_t>(groupW) * 4;
         const auto mid = std::make_unique_for_overwrite<std::int16_t[]>(
             midStride * static_cast<std::size_t>(rows));
         std::vector<int> spanBegin(static_cast<std::size_t>(rows)), spanEnd(spanBegin.size());
+        std::vector<std::uint8_t> rowOpaque(spanBegin.size(), 0); // every stored pixel opaque
         for (int r = 0; r < rows; ++r) {
             const std::uint8_t* p = img->row(srcBegin + r);
             int vb = 0, ve = storedW;
@@ -501,51 +709,65 @@ ScaledSprite PictureScaler::scale(const Source& source, int srcX, int srcY, int 
                 --ve;
             }
             std::int16_t* m = mid.get() + midStride * static_cast<std::size_t>(r);
-            int mb = out.boxW, me = 0;
-            if (vb < ve) {
-                premultiplyRow(p + static_cast<std::size_t>(vb) * 4, ve - vb,
-                               line.data() + static_cast<std::size_t>(vb) * 4);
-                auto tapsOf = [&](int bx) {
-                    const int X = out.boxX + bx;
-                    return static_cast<std::size_t>(flipX ? out.width - 1 - X : X);
+            int mb = 0, me = out.boxW;
+            if (vb > 0 || ve < storedW) {
+                // Only the columns whose taps reach the visible pixels.
+                auto active = [&](int bx) {
+                    const auto b = static_cast<std::size_t>(bx);
+                    return colEnd[b] > vb && colFirst[b] < ve;
                 };
-                auto active = [&](std::size_t d) {
-                    const int f = tx.first[d], n = tx.count[d];
-                    return n > 0 && f < ve && f + n > vb;
-                };
-                for (int bx = 0; bx < out.boxW; ++bx) {
-                    const std::size_t d = tapsOf(bx);
-                    std::int16_t* o = m + static_cast<std::size_t>(bx) * 4;
-                    if (!active(d)) {
-                        std::memset(o, 0, 8);
-                        continue;
-                    }
-                    const int n = tx.count[d];
-                    const std::int16_t* row =
-                        line.data() + static_cast<std::size_t>(tx.first[d]) * 4;
-                    mb = std::min(mb, bx);
-#if defined(DRESSUP_X86)
-                    if (wide && bx + 1 < out.boxW) {
-                        const std::size_t d2 = tapsOf(bx + 1);
-                        if (active(d2) && tx.count[d2] == n) {
-                            horizontalTwoAvx2(row, tx.pairs.data() + tx.base[d] / 2,
-                                              line.data() +
-                                                  static_cast<std::size_t>(tx.first[d2]) * 4,
-                                              tx.pairs.data() + tx.base[d2] / 2, n, o);
-                            me = bx + 2;
-                            ++bx;
-                            continue;
+                while (mb < me && !active(mb)) {
+                    ++mb;
+                }
+                while (me > mb && !active(me - 1)) {
+                    --me;
+                }
+            }
+            if (mb < me) {
+                const int ib = std::max(vb - 1, 0);
+                // Clear what the last row left outside this one's pixels.
+                auto clean = [](std::int16_t* a, int lanes, int& oldB, int& oldE, int b, int e) {
+                    if (oldB < oldE) {
+                        const int cut = std::min(oldE, b), from = std::max(oldB, e);
+                        if (oldB < cut) {
+                            std::fill(a + static_cast<std::size_t>(oldB) * lanes,
+                                      a + static_cast<std::size_t>(cut) * lanes, 0);
+                        }
+                        if (from < oldE) {
+                            std::fill(a + static_cast<std::size_t>(from) * lanes,
+                                      a + static_cast<std::size_t>(oldE) * lanes, 0);
                         }
                     }
+                    oldB = b;
+                    oldE = e;
+                };
+                clean(line.data(), 4, lineB, lineE, vb, ve);
+                clean(pairLine.data(), 8, pairB, pairE, ib, ve);
+#if defined(DRESSUP_X86)
+                bool opaque = false;
+                if (groups) {
+                    opaque = premultiplyRowAvx2(p + static_cast<std::size_t>(vb) * 4, ve - vb,
+                                                line.data() + static_cast<std::size_t>(vb) * 4);
+                    interleaveRowAvx2(line.data(), ib, ve, pairLine.data());
+                } else
 #endif
-                    horizontalPixel(row, tx.pairs.data() + tx.base[d] / 2, n, o);
-                    me = bx + 1;
+                {
+                    opaque = premultiplyRow(p + static_cast<std::size_t>(vb) * 4, ve - vb,
+                                            line.data() + static_cast<std::size_t>(vb) * 4);
+                    interleaveRow(line.data(), ib, ve, pairLine.data());
                 }
-                // Clean for the next row.
-                std::memset(line.data() + static_cast<std::size_t>(vb) * 4, 0,
-                            static_cast<std::size_t>(ve - vb) * 8);
+                rowOpaque[static_cast<std::size_t>(r)] = opaque && vb == 0 && ve == storedW;
+                horizontal(pairLine.data(), colFirst.data(), colWeights.data(), pairs, mb, me, m);
+                // What the pass did not write stays transparent.
+                const int wb = groups ? mb & ~3 : mb;
+                const int we = groups ? (me + 3) & ~3 : me;
+                std::memset(m, 0, static_cast<std::size_t>(wb) * 8);
+                std::memset(m + static_cast<std::size_t>(we) * 4, 0,
+                            static_cast<std::size_t>(groupW - we) * 8);
             } else {
                 std::memset(m, 0, midStride * 2);
+                mb = out.boxW;
+                me = 0;
             }
             spanBegin[static_cast<std::size_t>(r)] = mb;
             spanEnd[static_cast<std::size_t>(r)] = me;
@@ -554,27 +776,49 @@ ScaledSprite PictureScaler::scale(const Source& source, int srcX, int srcY, int 
         for (int y = rowBegin; y < rowEnd; ++y) {
             const std::size_t d = tapRow(y);
             const int n = ty.count[d];
+            std::uint8_t* q = rowOut(y);
             if (n == 0) {
+                std::memset(q, 0, boxStride);
                 continue;
             }
             rowPtrs.clear();
             int b = out.boxW, e = 0;
+            int sum = 0;
+            bool opaque = everyColumnWhole;
             for (int k = 0; k < n; ++k) {
                 // A padding tap (weight 0) may point one past the stored rows: any row will do.
                 const int r = std::min(ty.first[d] + k, srcEnd - 1) - srcBegin;
                 rowPtrs.push_back(mid.get() + midStride * static_cast<std::size_t>(r));
-                if (ty.weights[static_cast<std::size_t>(ty.base[d] + k)] != 0) {
+                const int w = ty.weights[static_cast<std::size_t>(ty.base[d] + k)];
+                if (w != 0) {
                     b = std::min(b, spanBegin[static_cast<std::size_t>(r)]);
                     e = std::max(e, spanEnd[static_cast<std::size_t>(r)]);
+                    opaque = opaque && rowOpaque[static_cast<std::size_t>(r)] != 0;
+                    sum += w;
                 }
             }
+            // Whole weights of opaque pixels give alpha 255 everywhere: one opaque run.
+            opaque = opaque && sum == kOne && b == 0 && e == out.boxW;
             if (e <= b) {
+                std::memset(q, 0, boxStride);
                 continue;
             }
-            std::uint8_t* q =
-                out.premultiplied.data() + boxStride * static_cast<std::size_t>(y - out.boxY);
+            std::memset(q, 0, static_cast<std::size_t>(b) * 4);
+            std::memset(q + static_cast<std::size_t>(e) * 4, 0,
+                        static_cast<std::size_t>(out.boxW - e) * 4);
+            // No colour exceeds its alpha: it does not in the source, and every step is a sum
+            // with weights of zero or more followed by a rounding that keeps the order.
             vertical(rowPtrs.data(), ty.weights.data() + ty.base[d], n, b, e, q);
-            clampToAlpha(q + static_cast<std::size_t>(b) * 4, e - b);
+            // The row's runs while its pixels are at hand.
+            auto& runs = stripRuns[static_cast<std::size_t>(c)];
+            const std::size_t before = runs.size();
+            if (opaque) {
+                runs.push_back({out.boxX, out.boxX + out.boxW, ScaledSprite::RunKind::Opaque});
+            } else {
+                ScaledSprite::appendRowRuns(q + static_cast<std::size_t>(b) * 4, out.boxX + b,
+                                            e - b, runs);
+            }
+            rowRuns[static_cast<std::size_t>(y)] = static_cast<std::uint32_t>(runs.size() - before);
         }
     };
     if (parallel && chunks > 1) {
@@ -584,8 +828,23 @@ ScaledSprite PictureScaler::scale(const Source& source, int srcX, int srcY, int 
             strip(c);
         }
     }
+    std::size_t total = 0;
+    for (const auto& r : stripRuns) {
+        total += r.size();
+    }
+    out.runs.reserve(total);
+    for (const auto& r : stripRuns) {
+        out.runs.insert(out.runs.end(), r.begin(), r.end());
+    }
+    out.rowFirstRun.assign(static_cast<std::size_t>(out.height) + 1, 0);
+    std::uint32_t first = 0;
+    for (std::size_t y = 0; y < rowRuns.size(); ++y) {
+        out.rowFirstRun[y] = first;
+        first += rowRuns[y];
+    }
+    out.rowFirstRun.back() = first;
     tighten(out);
-    out.findRuns();
+    out.markBlocks();
     return out;
 }
 

@@ -5,46 +5,92 @@
 #include <iterator>
 #include <memory>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace platform {
+
+namespace {
+
+// The first column in [x, end) of a row of RGBA pixels whose alpha is not `alpha`.
+int skipAlpha(const std::uint8_t* p, int x, int end, std::uint8_t alpha) {
+#if defined(__x86_64__) || defined(__i386__)
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i want = _mm_set1_epi32(static_cast<int>(std::uint32_t{alpha} << 24));
+    auto same = [&](int at) {
+        const __m128i v =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + static_cast<std::size_t>(at) * 4));
+        return _mm_cmpeq_epi32(_mm_and_si128(v, mask), want);
+    };
+    for (; x + 16 <= end; x += 16) {
+        const __m128i all = _mm_and_si128(_mm_and_si128(same(x), same(x + 4)),
+                                          _mm_and_si128(same(x + 8), same(x + 12)));
+        if (_mm_movemask_epi8(all) != 0xffff) {
+            break;
+        }
+    }
+    for (; x + 4 <= end; x += 4) {
+        if (_mm_movemask_epi8(same(x)) != 0xffff) {
+            break;
+        }
+    }
+#endif
+    while (x < end && p[static_cast<std::size_t>(x) * 4 + 3] == alpha) {
+        ++x;
+    }
+    return x;
+}
+
+} // namespace
+
+void ScaledSprite::appendRowRuns(const std::uint8_t* p, int boxX, int boxW,
+                                 std::vector<Run>& runs) {
+    // Columns of the box, relative to it, turned into picture columns as runs are stored.
+    const std::size_t rowStart = runs.size();
+    int x = 0;
+    while (x < boxW) {
+        x = skipAlpha(p, x, boxW, 0);
+        if (x == boxW) {
+            break;
+        }
+        const std::uint8_t a = p[x * 4 + 3];
+        const RunKind kind = a == 255 ? RunKind::Opaque : RunKind::Translucent;
+        const int begin = x;
+        if (kind == RunKind::Opaque) {
+            x = skipAlpha(p, x, boxW, 255);
+        }
+        // A translucent run swallows short stretches of other pixels so that an antialiased
+        // edge is one run, not many.
+        while (kind == RunKind::Translucent && x < boxW) {
+            const std::uint8_t b = p[x * 4 + 3];
+            if (b == 0 || b == 255) {
+                break;
+            }
+            ++x;
+        }
+        if (runs.size() > rowStart && runs.back().end == begin + boxX && runs.back().kind == kind) {
+            runs.back().end = x + boxX;
+        } else {
+            runs.push_back({begin + boxX, x + boxX, kind});
+        }
+    }
+}
 
 void ScaledSprite::findRuns() {
     runs.clear();
     rowFirstRun.assign(static_cast<std::size_t>(height) + 1, 0);
     for (int y = 0; y < height; ++y) {
         rowFirstRun[static_cast<std::size_t>(y)] = static_cast<std::uint32_t>(runs.size());
-        if (y < boxY || y >= boxY + boxH || boxW <= 0) {
-            continue;
-        }
-        // Columns of the box, relative to it, turned into picture columns as runs are stored.
-        const std::uint8_t* p = pixel(boxX, y);
-        int x = 0;
-        while (x < boxW) {
-            const std::uint8_t a = p[x * 4 + 3];
-            if (a == 0) {
-                ++x;
-                continue;
-            }
-            const RunKind kind = a == 255 ? RunKind::Opaque : RunKind::Translucent;
-            const int begin = x;
-            // A translucent run swallows short stretches of other pixels so that an
-            // antialiased edge is one run, not many.
-            while (x < boxW) {
-                const std::uint8_t b = p[x * 4 + 3];
-                if (kind == RunKind::Opaque ? b != 255 : (b == 0 || b == 255)) {
-                    break;
-                }
-                ++x;
-            }
-            if (!runs.empty() && rowFirstRun[static_cast<std::size_t>(y)] < runs.size() &&
-                runs.back().end == begin + boxX && runs.back().kind == kind) {
-                runs.back().end = x + boxX;
-            } else {
-                runs.push_back({begin + boxX, x + boxX, kind});
-            }
+        if (y >= boxY && y < boxY + boxH && boxW > 0) {
+            appendRowRuns(pixel(boxX, y), boxX, boxW, runs);
         }
     }
     rowFirstRun[static_cast<std::size_t>(height)] = static_cast<std::uint32_t>(runs.size());
+    markBlocks();
+}
 
+void ScaledSprite::markBlocks() {
     // A sample at (x, y) reads (x..x+1, y..y+1): a visible pixel p marks the blocks of p - 1 and
     // p on each axis.
     blocksWide = (width >> kBlockShift) + 1;

@@ -18,9 +18,21 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform {
+
+// Leaves the elements a vector grows by unset, for buffers that are written in full right after.
+template <class T> struct UninitializedAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UninitializedAllocator<U>; };
+    UninitializedAllocator() = default;
+    template <class U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 struct ScaledSprite {
     enum class RunKind : std::uint8_t { Opaque, Translucent };
@@ -35,9 +47,10 @@ struct ScaledSprite {
     // clamped to the box reads what it would read from the whole picture.
     int width = 0, height = 0;
     int boxX = 0, boxY = 0, boxW = 0, boxH = 0;
-    std::vector<std::uint8_t> premultiplied; // RGBA of the box, rows from the top
-    std::vector<Run> runs;                   // every row's runs, left to right (picture columns)
-    std::vector<std::uint32_t> rowFirstRun;  // height + 1 offsets into runs
+    // RGBA of the box, rows from the top.
+    std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>> premultiplied;
+    std::vector<Run> runs;                  // every row's runs, left to right (picture columns)
+    std::vector<std::uint32_t> rowFirstRun; // height + 1 offsets into runs
     // Blocks of kBlock x kBlock pixels: 1 where a bilinear sample at a pixel of the block can
     // see a pixel that is not transparent (turned pictures skip the other blocks).
     static constexpr int kBlockShift = 4;
@@ -60,6 +73,10 @@ struct ScaledSprite {
     }
     // Finds the runs of every row and the blocks from the alpha channel.
     void findRuns();
+    // The runs of one row of the box (boxW pixels at p), appended in picture columns.
+    static void appendRowRuns(const std::uint8_t* p, int boxX, int boxW, std::vector<Run>& runs);
+    // The blocks, from the runs.
+    void markBlocks();
 };
 
 class ScaledSpriteCache {

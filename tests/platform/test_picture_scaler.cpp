@@ -161,19 +161,43 @@ TEST(PictureScaler, KeepsOnlyTheBoxAroundVisiblePixels) {
 
 TEST(PictureScaler, EveryInstructionSetGivesTheSameBytes) {
     using Simd = PictureScaler::Simd;
-    const engine::Image img = picture(120, 200, 11, false);
-    const PictureScaler::Source whole{&img, 0, 0, img.width, img.height};
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        const ScaledSprite plain = PictureScaler::scale(whole, c.sx, c.sy, c.sw, c.sh, c.w, c.h,
-                                                        c.flipX, c.flipY, {}, Simd::Plain);
-        for (const Simd simd : {Simd::Sse2, Simd::Avx2}) {
-            if (!PictureScaler::supported(simd)) {
-                continue;
+    for (const bool opaque : {false, true}) {
+        const engine::Image img = picture(120, 200, 11, opaque);
+        const PictureScaler::Source whole{&img, 0, 0, img.width, img.height};
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(testing::Message() << c.name << (opaque ? ", opaque" : ", soft"));
+            const ScaledSprite plain = PictureScaler::scale(whole, c.sx, c.sy, c.sw, c.sh, c.w, c.h,
+                                                            c.flipX, c.flipY, {}, Simd::Plain);
+            for (const Simd simd : {Simd::Sse2, Simd::Avx2}) {
+                if (!PictureScaler::supported(simd)) {
+                    continue;
+                }
+                const ScaledSprite wide = PictureScaler::scale(whole, c.sx, c.sy, c.sw, c.sh, c.w,
+                                                               c.h, c.flipX, c.flipY, {}, simd);
+                EXPECT_EQ(wide.premultiplied, plain.premultiplied);
             }
-            const ScaledSprite wide = PictureScaler::scale(whole, c.sx, c.sy, c.sw, c.sh, c.w, c.h,
-                                                           c.flipX, c.flipY, {}, simd);
-            EXPECT_EQ(wide.premultiplied, plain.premultiplied);
+        }
+    }
+}
+
+// The runs and blocks found while scaling are those the pixels give, on opaque pictures (where
+// whole rows are known opaque without looking) as on soft-edged ones.
+TEST(PictureScaler, RunsAreThoseOfThePixels) {
+    for (const bool opaque : {false, true}) {
+        const engine::Image img = picture(120, 200, 5, opaque);
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(testing::Message() << c.name << (opaque ? ", opaque" : ", soft"));
+            const ScaledSprite s = scaled(img, c);
+            ScaledSprite again = s;
+            again.findRuns();
+            ASSERT_EQ(s.runs.size(), again.runs.size());
+            for (std::size_t i = 0; i < s.runs.size(); ++i) {
+                EXPECT_EQ(s.runs[i].begin, again.runs[i].begin);
+                EXPECT_EQ(s.runs[i].end, again.runs[i].end);
+                EXPECT_EQ(s.runs[i].kind, again.runs[i].kind);
+            }
+            EXPECT_EQ(s.rowFirstRun, again.rowFirstRun);
+            EXPECT_EQ(s.blocks, again.blocks);
         }
     }
 }
