@@ -2,8 +2,9 @@
 // 1080x2340 screen and a 600x1200 garment to 900x1800, in fixed point (the game's scaler), in
 // floating point (the filter it replaced) and by SDL2's own bilinear stretch
 // (SDL_SoftStretchLinear, which neither premultiplies nor area-averages, so it does less).
-// Then the frame of a background change at 1080x2340 on one thread: the new background scaled
-// and the whole frame drawn, which has to fit in one 60 Hz frame (16.7 ms).
+// The same two side by side, taking turns. Then the frame of a background change at 1080x2340 on
+// one thread: the new background scaled and the whole frame drawn, which has to fit in one 60 Hz
+// frame (16.7 ms).
 
 #include "engine/Image.h"
 #include "engine/Texture.h"
@@ -14,6 +15,7 @@
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -118,6 +120,45 @@ void BM_Scale_Sdl2SoftStretchLinear(benchmark::State& state) {
     state.SetLabel(bg ? "background" : "garment");
 }
 BENCHMARK(BM_Scale_Sdl2SoftStretchLinear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The two taking turns, one call each per iteration, so that both meet the same machine (on a
+// shared one the load changes from second to second): the time of each and how many times
+// faster the fixed-point scaler is.
+void BM_Scale_SideBySideWithSdl2(benchmark::State& state) {
+    const bool bg = state.range(0) == 0;
+    const engine::Image& img = source(bg);
+    const Target t = bg ? kBackgroundOut : kGarmentOut;
+    Surface src(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(img.rgba.data()),
+                                                   img.width, img.height, 32, img.width * 4,
+                                                   SDL_PIXELFORMAT_ABGR8888));
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, theirs{};
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        auto s = platform::ScaledSpriteCache::scale(img, 0, 0, img.width, img.height, t.w, t.h,
+                                                    false, false);
+        benchmark::DoNotOptimize(s.premultiplied.data());
+        const auto b = Clock::now();
+        Surface dst(SDL_CreateRGBSurfaceWithFormat(0, t.w, t.h, 32, SDL_PIXELFORMAT_ABGR8888));
+        if (!src || !dst || SDL_SoftStretchLinear(src.get(), nullptr, dst.get(), nullptr) != 0) {
+            state.SkipWithError(SDL_GetError());
+            return;
+        }
+        benchmark::DoNotOptimize(dst->pixels);
+        const auto c = Clock::now();
+        ours += b - a;
+        theirs += c - b;
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double oursMs = std::chrono::duration<double, std::milli>(ours).count() / n;
+    const double theirsMs = std::chrono::duration<double, std::milli>(theirs).count() / n;
+    state.counters["fixed_ms"] = oursMs;
+    state.counters["sdl2_ms"] = theirsMs;
+    state.counters["times_faster"] = theirsMs / oursMs;
+    state.SetLabel(std::string(bg ? "background" : "garment") + ", " +
+                   platform::PictureScaler::best());
+}
+BENCHMARK(BM_Scale_SideBySideWithSdl2)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One thread, 1080x2340: the character's layers are cached, the background is a picture never
 // drawn before (scaled in this frame), then the whole frame is drawn.

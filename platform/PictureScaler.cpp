@@ -291,23 +291,36 @@ VerticalFn verticalFor(PictureScaler::Simd simd) {
     return verticalScalar;
 }
 
-// The horizontal pass over one row. The source row is stored interleaved: entry i (8 lanes)
-// holds pixels i and i + 1 channel by channel, so a pair of taps is one multiply-add. Every box
-// column has `pairs` tap pairs (zero weights pad the shorter ones) starting at first[x]; its
-// weights are at w[(x / 2 * pairs + k) * 8 + x % 2 * 4], four copies of each pair. Columns
-// [begin, end) are written to out as 15-bit premultiplied pixels; the vector forms may write
-// whole groups of four around them (out and the tables are padded to a multiple of four).
-using HorizontalFn = void (*)(const std::int16_t* line, const int* first, const std::int32_t* w,
-                              int pairs, int begin, int end, std::int16_t* out);
+// The horizontal taps of every box column, as the pass reads them. Columns go in groups of four
+// (the box padded to a whole group), each group with the number of tap pairs its longest column
+// needs (zero weights pad the others); a column's taps start at stored pixel first[x]. The
+// weights of group g start at w[base[g]]: for each pair of neighbouring columns j (0 or 1) and
+// tap pair k, eight words, four copies of the first column's pair and four of the second's.
+struct ColumnTaps {
+    const int* first;
+    const std::int32_t* w;
+    const int* base;
+    const std::uint8_t* pairs;
+    const std::int32_t* of(int x, int k) const {
+        const int g = x >> 2, n = pairs[g];
+        return w + base[g] + (((x >> 1) & 1) * n + k) * 8 + (x & 1) * 4;
+    }
+};
 
-void horizontalScalar(const std::int16_t* line, const int* first, const std::int32_t* w, int pairs,
-                      int begin, int end, std::int16_t* out) {
+// The horizontal pass over one row. The source row is stored interleaved: entry i (8 lanes)
+// holds pixels i and i + 1 channel by channel, so a pair of taps is one multiply-add. Columns
+// [begin, end) are written to out as 15-bit premultiplied pixels; the vector forms may write
+// whole groups of four around them.
+using HorizontalFn = void (*)(const std::int16_t* line, const ColumnTaps& taps, int begin, int end,
+                              std::int16_t* out);
+
+void horizontalScalar(const std::int16_t* line, const ColumnTaps& taps, int begin, int end,
+                      std::int16_t* out) {
     for (int x = begin; x < end; ++x) {
         std::int32_t acc[4] = {0, 0, 0, 0};
-        for (int k = 0; k < pairs; ++k) {
-            const std::int16_t* px = line + static_cast<std::size_t>(first[x] + 2 * k) * 8;
-            const auto word = static_cast<std::uint32_t>(
-                w[static_cast<std::size_t>((x / 2 * pairs + k) * 8 + x % 2 * 4)]);
+        for (int k = 0; k < taps.pairs[x >> 2]; ++k) {
+            const std::int16_t* px = line + static_cast<std::size_t>(taps.first[x] + 2 * k) * 8;
+            const auto word = static_cast<std::uint32_t>(*taps.of(x, k));
             const auto w0 = static_cast<std::int16_t>(word & 0xffff);
             const auto w1 = static_cast<std::int16_t>(word >> 16);
             for (int c = 0; c < 4; ++c) {
@@ -322,16 +335,15 @@ void horizontalScalar(const std::int16_t* line, const int* first, const std::int
 }
 
 #if defined(DRESSUP_X86)
-void horizontalSse2(const std::int16_t* line, const int* first, const std::int32_t* w, int pairs,
-                    int begin, int end, std::int16_t* out) {
+void horizontalSse2(const std::int16_t* line, const ColumnTaps& taps, int begin, int end,
+                    std::int16_t* out) {
     const __m128i half = _mm_set1_epi32(kHalf);
     for (int x = begin; x < end; ++x) {
         __m128i acc = _mm_setzero_si128();
-        const std::int32_t* wx = w + static_cast<std::size_t>(x / 2 * pairs * 8 + x % 2 * 4);
-        for (int k = 0; k < pairs; ++k) {
+        for (int k = 0; k < taps.pairs[x >> 2]; ++k) {
             const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-                line + static_cast<std::size_t>(first[x] + 2 * k) * 8));
-            const __m128i wk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wx + k * 8));
+                line + static_cast<std::size_t>(taps.first[x] + 2 * k) * 8));
+            const __m128i wk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.of(x, k)));
             acc = _mm_add_epi32(acc, _mm_madd_epi16(px, wk));
         }
         acc = _mm_srai_epi32(_mm_add_epi32(acc, half), kWeightBits);
@@ -340,15 +352,12 @@ void horizontalSse2(const std::int16_t* line, const int* first, const std::int32
     }
 }
 
-// Two columns in one register (one per 128-bit lane), four columns per store.
-template <int Pairs>
+// Two columns in one register (one per 128-bit lane), n tap pairs with weights at w.
 __attribute__((target("avx2"))) inline __m256i
-horizontalTwoAvx2(const std::int16_t* line, const int* first, const std::int32_t* w, int x,
-                  int pairs) {
-    const int n = Pairs > 0 ? Pairs : pairs;
+horizontalTwoAvx2(const std::int16_t* line, const int* first, int x, const std::int32_t* w, int n) {
     const std::int16_t* a = line + static_cast<std::size_t>(first[x]) * 8;
     const std::int16_t* b = line + static_cast<std::size_t>(first[x + 1]) * 8;
-    const auto* wx = reinterpret_cast<const __m256i*>(w + static_cast<std::size_t>(x / 2) * n * 8);
+    const auto* wx = reinterpret_cast<const __m256i*>(w);
     __m256i acc = _mm256_setzero_si256();
     for (int k = 0; k < n; ++k) {
         const __m256i px = _mm256_inserti128_si256(
@@ -359,37 +368,34 @@ horizontalTwoAvx2(const std::int16_t* line, const int* first, const std::int32_t
     return _mm256_srai_epi32(_mm256_add_epi32(acc, _mm256_set1_epi32(kHalf)), kWeightBits);
 }
 
-template <int Pairs>
-__attribute__((target("avx2"))) void horizontalAvx2Fixed(const std::int16_t* line, const int* first,
-                                                         const std::int32_t* w, int pairs,
-                                                         int begin, int end, std::int16_t* out) {
-    for (int x = begin & ~3; x < end; x += 4) {
-        const __m256i ab = horizontalTwoAvx2<Pairs>(line, first, w, x, pairs);
-        const __m256i cd = horizontalTwoAvx2<Pairs>(line, first, w, x + 2, pairs);
-        // Lanes hold [a c | b d] once packed; the quarters go back in order.
-        const __m256i packed =
-            _mm256_permute4x64_epi64(_mm256_packs_epi32(ab, cd), _MM_SHUFFLE(3, 1, 2, 0));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + static_cast<std::size_t>(x) * 4),
-                            packed);
-    }
+// One group of four columns with n tap pairs (a constant where the compiler can unroll).
+__attribute__((target("avx2"))) inline void horizontalGroupAvx2(const std::int16_t* line,
+                                                                const ColumnTaps& taps, int x,
+                                                                int n, std::int16_t* out) {
+    const std::int32_t* w = taps.w + taps.base[x >> 2];
+    const __m256i ab = horizontalTwoAvx2(line, taps.first, x, w, n);
+    const __m256i cd = horizontalTwoAvx2(line, taps.first, x + 2, w + n * 8, n);
+    // Lanes hold [a c | b d] once packed; the quarters go back in order.
+    const __m256i packed =
+        _mm256_permute4x64_epi64(_mm256_packs_epi32(ab, cd), _MM_SHUFFLE(3, 1, 2, 0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + static_cast<std::size_t>(x) * 4), packed);
 }
 
-__attribute__((target("avx2"))) void horizontalAvx2(const std::int16_t* line, const int* first,
-                                                    const std::int32_t* w, int pairs, int begin,
-                                                    int end, std::int16_t* out) {
-    switch (pairs) {
-    case 1:
-        horizontalAvx2Fixed<1>(line, first, w, pairs, begin, end, out);
-        break;
-    case 2:
-        horizontalAvx2Fixed<2>(line, first, w, pairs, begin, end, out);
-        break;
-    case 3:
-        horizontalAvx2Fixed<3>(line, first, w, pairs, begin, end, out);
-        break;
-    default:
-        horizontalAvx2Fixed<0>(line, first, w, pairs, begin, end, out);
-        break;
+__attribute__((target("avx2"))) void horizontalAvx2(const std::int16_t* line,
+                                                    const ColumnTaps& taps, int begin, int end,
+                                                    std::int16_t* out) {
+    for (int x = begin & ~3; x < end; x += 4) {
+        switch (const int n = taps.pairs[x >> 2]) {
+        case 1:
+            horizontalGroupAvx2(line, taps, x, 1, out);
+            break;
+        case 2:
+            horizontalGroupAvx2(line, taps, x, 2, out);
+            break;
+        default:
+            horizontalGroupAvx2(line, taps, x, n, out);
+            break;
+        }
     }
 }
 #endif
@@ -616,21 +622,35 @@ ScaledSprite PictureScaler::scale(const Source& source, int srcX, int srcY, int 
     // Every byte is written below: the scaled rows, and zeros around them.
     out.premultiplied.resize(boxStride * static_cast<std::size_t>(out.boxH));
 
-    // The horizontal taps of every box column (padded to a group of four), as the pass reads
-    // them: all with the same number of pairs, the weights of two neighbouring columns together.
-    int pairs = 1;
-    for (const int n : tx.count) {
-        pairs = std::max(pairs, n / 2);
-    }
+    // The horizontal taps of every box column (ColumnTaps).
     const int groupW = (out.boxW + 3) & ~3;
     std::vector<int> colFirst(static_cast<std::size_t>(groupW), 0);
     std::vector<int> colEnd(colFirst.size(), 0); // one past the last stored pixel read, or 0
-    std::vector<std::int32_t> colWeights(static_cast<std::size_t>(groupW) / 2 * pairs * 8, 0);
+    std::vector<int> groupBase(static_cast<std::size_t>(groupW) / 4, 0);
+    std::vector<std::uint8_t> groupPairs(groupBase.size(), 1);
+    auto tapsOf = [&](int bx) {
+        const int X = out.boxX + bx;
+        return static_cast<std::size_t>(flipX ? out.width - 1 - X : X);
+    };
+    int maxPairs = 1, words = 0;
+    for (std::size_t g = 0; g < groupBase.size(); ++g) {
+        int n = 1;
+        for (int bx = static_cast<int>(g) * 4; bx < std::min(out.boxW, static_cast<int>(g) * 4 + 4);
+             ++bx) {
+            n = std::max(n, tx.count[tapsOf(bx)] / 2);
+        }
+        groupPairs[g] = static_cast<std::uint8_t>(n);
+        groupBase[g] = words;
+        words += n * 16;
+        maxPairs = std::max(maxPairs, n);
+    }
+    std::vector<std::int32_t> colWeights(static_cast<std::size_t>(words), 0);
+    const ColumnTaps columns{colFirst.data(), colWeights.data(), groupBase.data(),
+                             groupPairs.data()};
     // True when every column's weights make one: opaque rows then scale to opaque rows.
     bool everyColumnWhole = true;
     for (int bx = 0; bx < out.boxW; ++bx) {
-        const int X = out.boxX + bx;
-        const auto d = static_cast<std::size_t>(flipX ? out.width - 1 - X : X);
+        const std::size_t d = tapsOf(bx);
         const int n = tx.count[d];
         if (n == 0) {
             everyColumnWhole = false;
@@ -646,8 +666,7 @@ ScaledSprite PictureScaler::scale(const Source& source, int srcX, int srcY, int 
         colEnd[b] = std::min(tx.first[d] + n, storedW);
         for (int k = 0; k < n / 2; ++k) {
             const std::int32_t word = tx.pairs[static_cast<std::size_t>(tx.base[d] / 2 + k)];
-            std::int32_t* w = colWeights.data() + (b / 2 * pairs + k) * 8 + b % 2 * 4;
-            std::fill_n(w, 4, word);
+            std::fill_n(colWeights.data() + (columns.of(bx, k) - colWeights.data()), 4, word);
         }
     }
     const HorizontalFn horizontal = horizontalFor(simd);
@@ -657,7 +676,7 @@ ScaledSprite PictureScaler::scale(const Source& source, int srcX, int srcY, int 
     const bool groups = false;
 #endif
     // The longest reach past a column's first pixel, for the padding of the source row.
-    const int reach = 2 * pairs + 1;
+    const int reach = 2 * maxPairs + 1;
 
     constexpr int kChunkRows = 32;
     const int chunks = (out.boxH + kChunkRows - 1) / kChunkRows;
@@ -757,7 +776,7 @@ ScaledSprite PictureScaler::scale(const Source& source, int srcX, int srcY, int 
                     interleaveRow(line.data(), ib, ve, pairLine.data());
                 }
                 rowOpaque[static_cast<std::size_t>(r)] = opaque && vb == 0 && ve == storedW;
-                horizontal(pairLine.data(), colFirst.data(), colWeights.data(), pairs, mb, me, m);
+                horizontal(pairLine.data(), columns, mb, me, m);
                 // What the pass did not write stays transparent.
                 const int wb = groups ? mb & ~3 : mb;
                 const int we = groups ? (me + 3) & ~3 : me;
