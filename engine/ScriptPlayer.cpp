@@ -22,7 +22,8 @@ namespace engine {
 
 namespace {
 
-enum class Arg { Number, Word, Rest };
+// Point: a screen coordinate, in pixels or as a share of the screen ("50%").
+enum class Arg { Number, Point, Word, Rest };
 
 struct Syntax {
     std::vector<Arg> args;
@@ -34,15 +35,15 @@ const std::map<std::string, Syntax, std::less<>>& commands() {
     static const std::map<std::string, Syntax, std::less<>> table = {
         {"wait", {{A::Number}}},
         {"frames", {{A::Number}}},
-        {"tap", {{A::Number, A::Number}}},
+        {"tap", {{A::Point, A::Point}}},
         {"tap-object", {{A::Rest}}},
-        {"press", {{A::Number, A::Number}}},
-        {"move", {{A::Number, A::Number}}},
-        {"release", {{A::Number, A::Number}}},
-        {"press2", {{A::Number, A::Number}}},
-        {"move2", {{A::Number, A::Number}}},
-        {"release2", {{A::Number, A::Number}}},
-        {"drag", {{A::Number, A::Number, A::Number, A::Number, A::Number}}},
+        {"press", {{A::Point, A::Point}}},
+        {"move", {{A::Point, A::Point}}},
+        {"release", {{A::Point, A::Point}}},
+        {"press2", {{A::Point, A::Point}}},
+        {"move2", {{A::Point, A::Point}}},
+        {"release2", {{A::Point, A::Point}}},
+        {"drag", {{A::Point, A::Point, A::Point, A::Point, A::Number}}},
         {"back", {{}}},
         {"send", {{A::Word, A::Word, A::Rest}, 1}},
         {"screenshot", {{A::Rest}}},
@@ -131,9 +132,11 @@ ScriptResult ScriptPlayer::parse(const std::string& text, std::vector<ScriptComm
             const auto end = remaining.find_first_of(" \t");
             std::string word = remaining.substr(0, end);
             remaining = end == std::string::npos ? std::string() : remaining.substr(end);
-            if (syntax.args[i] == Arg::Number) {
+            if (syntax.args[i] == Arg::Number || syntax.args[i] == Arg::Point) {
                 double v = 0;
-                if (!number(word, v))
+                const bool share =
+                    syntax.args[i] == Arg::Point && word.size() > 1 && word.back() == '%';
+                if (!number(share ? word.substr(0, word.size() - 1) : word, v))
                     return failure(2, lineNo, c.name + ": '" + word + "' is not a number");
                 if (v < 0)
                     return failure(2, lineNo, c.name + ": '" + word + "' is negative");
@@ -200,10 +203,18 @@ ScriptResult ScriptPlayer::execute(const ScriptCommand& c) {
         return static_cast<int>(
             std::min(std::ceil(seconds / frameSeconds_ - 1e-9), double{INT_MAX / 2}));
     };
+    const float width = static_cast<float>(runtime_.screen().width);
     const float height = static_cast<float>(runtime_.screen().height);
+    // A coordinate ending in '%' is that share of the screen's width or height.
+    const auto coordinate = [&](std::size_t i, float extent) {
+        const std::string& a = c.args.at(i);
+        if (!a.empty() && a.back() == '%')
+            return static_cast<float>(std::stod(a.substr(0, a.size() - 1)) / 100.0 * extent);
+        return static_cast<float>(std::stod(a));
+    };
     // Script points count from the top-left; input counts from the bottom-left.
     const auto point = [&](std::size_t i) {
-        return Vec2{static_cast<float>(num(i)), height - static_cast<float>(num(i + 1))};
+        return Vec2{coordinate(i, width), height - coordinate(i + 1, height)};
     };
     const auto expectFail = [&](const std::string& expected, const std::string& found) {
         return failure(1, c.line, c.name + ": expected " + expected + ", found " + found);

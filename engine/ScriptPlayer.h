@@ -9,7 +9,8 @@
 //   expect-scene NAME | expect-active PATH | expect-inactive PATH | expect-pref KEY VALUE
 //   expect-log TEXT | wait-log SECONDS TEXT   (frames until a log line holds TEXT, for at most
 //                                              SECONDS of real time: downloads take real time)
-// Script coordinates are pixels from the top-left corner of the screen.
+// Script coordinates are pixels from the top-left corner of the screen, or shares of its width
+// and height with a '%' ("tap 50% 95%" at the middle of the bottom edge, at any screen size).
 
 #include <functional>
 #include <iosfwd>

@@ -95,12 +95,15 @@ release2 50 60
 release 5 5
 drag 0 0 100 0 0.1
 back
+tap 50% 25%          # shares of 720 x 1280
+drag 0% 100% 12.5% 100% 0.05
 )");
     ASSERT_TRUE(r.ok) << r.message;
     const Lines got = journal().only(" @");
     EXPECT_EQ(got, (Lines{"down 100 1080 @2", "up 100 1080 @3", "down 10 1260 @4", "up 30 1240 @6",
                           "down 5 1275 @7", "second 50 1220 @8", "up 5 1275 @10", "down 0 1280 @11",
-                          "up 100 1280 @18", "back down @19", "back up @20"}));
+                          "up 100 1280 @18", "back down @19", "back up @20", "down 360 960 @21",
+                          "up 360 960 @22", "down 0 0 @23", "up 90 0 @27"}));
     EXPECT_TRUE(rt().log().contains("input: down 100 1080"));
 }
 
@@ -181,6 +184,9 @@ TEST_F(Script, BadScriptsFailBeforeAnythingRuns) {
         {"tap 1 2 3\n", "line 1: tap: unexpected '3'"},
         {"wait soon\n", "line 1: wait: 'soon' is not a number"},
         {"frames -2\n", "line 1: frames: '-2' is negative"},
+        {"wait 50%\n", "line 1: wait: '50%' is not a number"},
+        {"tap 5%% 1\n", "line 1: tap: '5%%' is not a number"},
+        {"drag 1 1 -5% 1 0.1\n", "line 1: drag: '-5%' is negative"},
         {"\n\nsend OnlyObject\n", "line 3: send: expected 2 argument(s), found 1"},
         {"expect-pref\n", "line 1: expect-pref: expected 2 argument(s), found 0"},
     };

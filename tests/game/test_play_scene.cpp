@@ -596,3 +596,30 @@ TEST(PlayScript, TheRowsTapsDressTheCharacterAndChangeTheBackground) {
     EXPECT_TRUE(std::filesystem::exists(dir / "play-dress/9-panel-hidden.png"));
     std::filesystem::remove_all(dir);
 }
+
+// The category row is wider than a tall screen: its slides, given as shares of the screen, bring
+// the same buttons on screen at every phone size, so both dressing-up scripts play to their end
+// at the tallest one too.
+TEST(PlayScript, TheDressingUpScriptsPlayToTheirEndOnATallScreen) {
+    REQUIRE_BUILT_CONTENT();
+    const auto dir = gametest::freshFolder("dressup-play-tall");
+    const std::vector<std::string> tall{"--size", "1080x2340",     "--seed",
+                                        "1",      "--start-scene", "ScenaPlay"};
+    const auto scripts = std::filesystem::path(DRESSUP_SOURCE_DIR) / "tests/scripts";
+    const auto dressed = gametest::runHeadless(dir, scripts / "play_dress.txt", tall);
+    EXPECT_EQ(dressed.exitCode, 0) << dressed.output;
+    EXPECT_TRUE(std::filesystem::exists(dir / "play-dress/9-panel-hidden.png"));
+
+    std::filesystem::remove(dir / "calls.jsonl");
+    const auto session = gametest::runHeadless(dir, scripts / "dress_session.txt", tall);
+    EXPECT_EQ(session.exitCode, 0) << session.output;
+    const auto labels = gametest::labelsIn(dir / "calls.jsonl");
+    const auto count = [&](const std::string& prefix) {
+        return std::count_if(labels.begin(), labels.end(),
+                             [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(count("Scenaplay***elem"), 30);
+    EXPECT_EQ(count("Scenaplay***btnPozadina"), 2); // the panel opened and closed
+    EXPECT_TRUE(std::filesystem::exists(dir / "dress-session/5-dressed.png"));
+    std::filesystem::remove_all(dir);
+}
