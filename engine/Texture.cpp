@@ -115,8 +115,8 @@ std::shared_ptr<Texture> Texture::fromCroppedFile(std::filesystem::path file, in
                                                   std::shared_ptr<DecodeBudget> budget) {
     auto texture = fromFile(std::move(file), crop.wholeWidth, crop.wholeHeight, std::move(codec),
                             std::move(log), limits, std::move(budget));
-    texture->storedX_ = crop.x;
-    texture->storedY_ = crop.y;
+    texture->storedX_ = texture->cropX_ = crop.x;
+    texture->storedY_ = texture->cropY_ = crop.y;
     texture->storedWidth_ = std::max(width, 0);
     texture->storedHeight_ = std::max(height, 0);
     return texture;
@@ -146,6 +146,7 @@ const Image& Texture::whole() const {
 
 Image& Texture::whole() {
     static_cast<const Texture*>(this)->whole();
+    edited_ = true; // the caller writes
     return image_;
 }
 
@@ -198,6 +199,8 @@ void Texture::decode() const {
                               std::to_string(w) + "x" + std::to_string(h);
                 } else {
                     image_ = std::move(decodedImage);
+                    storedX_ = cropX_;
+                    storedY_ = cropY_;
                 }
             } catch (const std::exception& e) {
                 failure = e.what();
@@ -214,8 +217,23 @@ void Texture::decode() const {
         if (auto log = log_.lock()) {
             log->error("Texture: " + failure);
         }
+        codec_.reset(); // it will not be decoded again
     }
-    codec_.reset(); // keeps nothing it no longer needs
+}
+
+bool Texture::releasePixels() const {
+    if (!decoded_ || edited_ || file_.empty() || !codec_ || !error_.empty()) {
+        return false;
+    }
+    image_ = Image();
+    storedX_ = cropX_;
+    storedY_ = cropY_;
+    decoded_ = false;
+    if (budget_ && budgetBytes_ > 0) {
+        budget_->give(budgetBytes_); // taken again when it is decoded again
+        budgetBytes_ = 0;
+    }
+    return true;
 }
 
 const Image& Texture::image() const {
@@ -232,6 +250,7 @@ void Texture::setImage(Image image) {
     width_ = image_.width;
     height_ = image_.height;
     decoded_ = true;
+    edited_ = false;
     codec_.reset();
     file_.clear();
     error_.clear();
@@ -246,6 +265,7 @@ void Texture::swapImage(Image& image) {
     width_ = image_.width;
     height_ = image_.height;
     decoded_ = true;
+    edited_ = false;
     codec_.reset();
     file_.clear();
     error_.clear();

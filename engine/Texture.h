@@ -45,7 +45,8 @@ public:
     // by `limits` or by `budget`) is logged (when `log` is given and alive), keeps the probed
     // size and shows transparent pixels; it keeps no pixels of that size. With a budget, the
     // decoded pixels count against it from just before decoding until the texture goes or
-    // takes other pixels (setImage, loadImage).
+    // takes other pixels (setImage, loadImage)
+    // or lets them go (releasePixels).
     static std::shared_ptr<Texture> fromFile(std::filesystem::path file, int width, int height,
                                              std::shared_ptr<const ImageCodec> codec,
                                              std::weak_ptr<Log> log = {}, DecodeLimits limits = {},
@@ -80,6 +81,12 @@ public:
 
     // True once the pixels are in memory (always for textures made in code).
     bool isDecoded() const { return decoded_; }
+    // Lets the pixels of a file-backed texture go while they are still what its file holds
+    // (never edited through setPixel(s)), for a renderer that keeps its own scaled copies: the
+    // next read decodes the file again, with the same result, and version() stays. Textures
+    // made in code, edited, or whose file failed to decode keep their pixels. True when they
+    // went.
+    bool releasePixels() const;
     // The failure text of the last decode or loadImage, empty when it went well.
     const std::string& error() const { return error_; }
 
@@ -132,7 +139,7 @@ private:
     int height_ = 0;
     std::string name_;
     std::filesystem::path file_;
-    mutable std::shared_ptr<const ImageCodec> codec_; // only until a file-backed one decodes
+    mutable std::shared_ptr<const ImageCodec> codec_; // while the file may be decoded again
     std::weak_ptr<Log> log_;
     DecodeLimits limits_;
     mutable std::shared_ptr<DecodeBudget> budget_;
@@ -140,6 +147,8 @@ private:
     mutable Image image_;
     mutable int storedX_ = 0, storedY_ = 0;
     int storedWidth_ = 0, storedHeight_ = 0; // a cropped file's own size
+    int cropX_ = 0, cropY_ = 0;              // and where it lies in the whole picture
+    bool edited_ = false;                    // pixels changed since they were decoded
     mutable bool decoded_ = true;
     mutable std::string error_;
     std::uint64_t version_ = 1;

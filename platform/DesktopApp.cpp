@@ -15,6 +15,9 @@
 
 #include <chrono>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -50,6 +53,16 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
+// Pictures are large, short-lived and made on several threads. glibc raises its threshold for
+// giving a block its own mapping each time such a block is freed, so later pictures come from the
+// heap and the holes they leave stay resident; a fixed threshold hands every picture-sized block
+// back to the system when it goes.
+void returnLargeBlocksToTheSystem() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
 } // namespace
 
 DesktopApp::DesktopApp(std::filesystem::path defaultAssets, GameSetup setup)
@@ -71,6 +84,7 @@ int DesktopApp::main(const std::vector<std::string>& args, std::ostream& out, st
     case AppOptions::Command::Play:
         break;
     }
+    returnLargeBlocksToTheSystem();
     return play(options, err);
 }
 

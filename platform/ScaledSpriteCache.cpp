@@ -226,24 +226,30 @@ void ScaledSpriteCache::endFrame() {
     for (auto it = sizes_.begin(); it != sizes_.end();) {
         it = frame_ - it->second.lastSeen > 2 ? sizes_.erase(it) : std::next(it);
     }
-    if (bytes_ > budget_) {
-        std::vector<std::pair<std::uint64_t, Key>> order;
-        order.reserve(entries_.size());
-        for (const auto& [k, e] : entries_) {
-            order.emplace_back(e.lastUsed, k);
-        }
-        std::sort(order.begin(), order.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [used, k] : order) {
-            if (bytes_ <= budget_ || used == frame_) {
-                break;
-            }
-            auto it = entries_.find(k);
-            bytes_ -= it->second.sprite.bytes();
-            entries_.erase(it);
-        }
-    }
+    makeRoom(0);
     ++frame_;
+}
+
+void ScaledSpriteCache::makeRoom(std::size_t incoming) {
+    const std::size_t room = budget_ > incoming ? budget_ - incoming : 0;
+    if (bytes_ <= room) {
+        return;
+    }
+    std::vector<std::pair<std::uint64_t, Key>> order;
+    order.reserve(entries_.size());
+    for (const auto& [k, e] : entries_) {
+        order.emplace_back(e.lastUsed, k);
+    }
+    std::sort(order.begin(), order.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [used, k] : order) {
+        if (bytes_ <= room || used == frame_) {
+            break;
+        }
+        auto it = entries_.find(k);
+        bytes_ -= it->second.sprite.bytes();
+        entries_.erase(it);
+    }
 }
 
 void ScaledSpriteCache::clear() {

@@ -90,9 +90,11 @@ public:
         bool operator==(const Key&) const = default;
     };
 
-    // The default budget suits a phone: a 1080x2340 background is 10 MiB scaled, the
-    // character's visible layers a few MiB each; what is not drawn for a second goes.
-    explicit ScaledSpriteCache(std::size_t byteBudget = std::size_t{64} << 20, int keepFrames = 60);
+    // The default budget suits a phone: what a 1080x2340 play screen draws (its background
+    // 10 to 16 MiB scaled, the character's visible layers a few MiB each) with a little to
+    // spare; what is not drawn for a second goes, and what this frame does not draw goes first
+    // when room is needed.
+    explicit ScaledSpriteCache(std::size_t byteBudget = std::size_t{32} << 20, int keepFrames = 60);
 
     // The scaled picture for `key`; `pixels` is called only when it has to be made. The
     // reference stays valid until the next endFrame().
@@ -110,6 +112,11 @@ public:
     // changing (it changed within the last few frames): a picture being pinched, or a camera
     // feed with a new frame each time, is better sampled directly than scaled every frame.
     bool isChanging(const void* identity, int width, int height, std::uint64_t version);
+
+    // Before `incoming` bytes of new pictures are made: drops the least recently used entries
+    // not drawn in this frame until they fit in the budget beside what is kept (a background
+    // being replaced goes before its successor is scaled, not after).
+    void makeRoom(std::size_t incoming);
 
     // Drops entries whose source is gone, entries not used for `keepFrames` frames, and the
     // least recently used ones beyond the budget.

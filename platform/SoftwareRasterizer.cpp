@@ -316,6 +316,7 @@ void SoftwareRasterizer::resolvePictures() {
     struct Missing {
         ScaledSpriteCache::Key key;
         std::weak_ptr<const void> owner;
+        const ScreenQuad* quad = nullptr;
         PictureScaler::Source source;
         ScaledSprite result;
     };
@@ -334,17 +335,7 @@ void SoftwareRasterizer::resolvePictures() {
         const bool known = std::any_of(missing.begin(), missing.end(),
                                        [&](const Missing& m) { return m.key == p.key; });
         if (!known) {
-            const ScreenQuad& q = *p.quad;
-            // A texture cropped when the game was built keeps only its visible part; the
-            // scaler lays it where it lies in the whole picture.
-            PictureScaler::Source source;
-            if (q.texture) {
-                source = {&q.texture->image(), q.texture->storedX(), q.texture->storedY(),
-                          q.texture->width(), q.texture->height()};
-            } else {
-                source = {q.image.get(), 0, 0, q.image->width, q.image->height};
-            }
-            missing.push_back({p.key, p.owner, source, {}});
+            missing.push_back({p.key, p.owner, p.quad, {}, {}});
         }
     }
     if (missing.empty()) {
@@ -355,17 +346,64 @@ void SoftwareRasterizer::resolvePictures() {
             PictureScaler::scale(m.source, m.key.srcX, m.key.srcY, m.key.srcW, m.key.srcH,
                                  m.key.width, m.key.height, m.key.flipX, m.key.flipY, parallel);
     };
-    if (missing.size() < workers_.threads()) {
-        // Few pictures (a scene's background, a new piece of clothing): each one's rows are
-        // shared out among the threads.
-        const ScaledSpriteCache::ParallelFor parallel =
-            [this](int count, const std::function<void(int)>& work) { workers_.run(count, work); };
-        for (Missing& m : missing) {
-            scaleOne(m, parallel);
+    // Decoded a batch at a time (a scene's pictures are never all decoded at once) and let go
+    // again once scaled: what is drawn comes from the scaled copies. A texture that has to be
+    // decoded again soon after it was let go (one drawn at ever new sizes or parts) keeps its
+    // pixels until it has been quiet for a while.
+    constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
+    std::size_t incoming = 0;
+    for (const Missing& m : missing) {
+        incoming +=
+            static_cast<std::size_t>(m.key.width) * static_cast<std::size_t>(m.key.height) * 4;
+    }
+    cache_.makeRoom(incoming);
+    for (std::size_t next = 0; next < missing.size();) {
+        std::size_t end = next;
+        std::size_t bytes = 0;
+        for (; end < missing.size() && (end == next || bytes < kBatchBytes); ++end) {
+            Missing& m = missing[end];
+            const ScreenQuad& q = *m.quad;
+            // A texture cropped when the game was built keeps only its visible part; the
+            // scaler lays it where it lies in the whole picture.
+            if (q.texture) {
+                const engine::Texture* t = q.texture.get();
+                const engine::Image& pixels = t->image();
+                bytes += pixels.rgba.size();
+                m.source = {&pixels, t->storedX(), t->storedY(), t->width(), t->height()};
+            } else {
+                m.source = {q.image.get(), 0, 0, q.image->width, q.image->height};
+            }
         }
-    } else {
-        workers_.run(static_cast<int>(missing.size()),
-                     [&](int i) { scaleOne(missing[static_cast<std::size_t>(i)], {}); });
+        if (end - next < workers_.threads()) {
+            // Few pictures (a scene's background, a new piece of clothing): each one's rows are
+            // shared out among the threads.
+            const ScaledSpriteCache::ParallelFor parallel =
+                [this](int count, const std::function<void(int)>& work) {
+                    workers_.run(count, work);
+                };
+            for (std::size_t i = next; i < end; ++i) {
+                scaleOne(missing[i], parallel);
+            }
+        } else {
+            workers_.run(static_cast<int>(end - next),
+                         [&](int i) { scaleOne(missing[next + static_cast<std::size_t>(i)], {}); });
+        }
+        for (std::size_t i = next; i < end; ++i) {
+            const std::shared_ptr<engine::Texture>& t = missing[i].quad->texture;
+            const auto sameTexture = [&](const Missing& m) { return m.quad->texture == t; };
+            if (!t || !t->isDecoded() ||
+                std::any_of(missing.begin() + static_cast<std::ptrdiff_t>(i) + 1, missing.end(),
+                            sameTexture)) {
+                continue; // not a texture, or wanted again below
+            }
+            const auto released = releasedAt_.find(t.get());
+            if (released != releasedAt_.end() && frames_ - released->second < kKeepRedecoded) {
+                keptDecoded_.push_back({t, frames_});
+            } else if (t->releasePixels()) {
+                releasedAt_[t.get()] = frames_;
+            }
+        }
+        next = end;
     }
     std::vector<const ScaledSprite*> made;
     made.reserve(missing.size());
@@ -379,6 +417,24 @@ void SoftwareRasterizer::resolvePictures() {
                 break;
             }
         }
+    }
+}
+
+void SoftwareRasterizer::endFrame() {
+    cache_.endFrame();
+    ++frames_;
+    std::erase_if(keptDecoded_, [&](const auto& kept) {
+        if (frames_ - kept.second < kKeepRedecoded) {
+            return false;
+        }
+        if (const auto t = kept.first.lock(); t && t->releasePixels()) {
+            releasedAt_[t.get()] = frames_;
+        }
+        return true;
+    });
+    if (releasedAt_.size() > 256) {
+        std::erase_if(releasedAt_,
+                      [&](const auto& e) { return frames_ - e.second >= kKeepRedecoded; });
     }
 }
 

@@ -13,8 +13,14 @@
 #include "platform/ScaledSpriteCache.h"
 #include "platform/ScreenQuad.h"
 
+namespace engine {
+class Texture;
+}
+
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -50,7 +56,7 @@ public:
     // How many area fills were skipped because an opaque picture covered them.
     std::uint64_t skippedClears() const { return skippedClears_; }
     // Lets the cache forget what was not drawn lately; call once per frame.
-    void endFrame() { cache_.endFrame(); }
+    void endFrame();
 
     ScaledSpriteCache& cache() { return cache_; }
     unsigned threads() const { return workers_.threads(); }
@@ -97,6 +103,13 @@ private:
 
     ScaledSpriteCache cache_;
     BandWorkers workers_;
+    // File-backed textures whose pixels were let go once scaled, and in which frame: one that
+    // has to be decoded again within kKeepRedecoded frames keeps its pixels until it has not
+    // been decoded for that long (keptDecoded_: since when).
+    static constexpr std::uint64_t kKeepRedecoded = 30;
+    std::unordered_map<const engine::Texture*, std::uint64_t> releasedAt_;
+    std::vector<std::pair<std::weak_ptr<engine::Texture>, std::uint64_t>> keptDecoded_;
+    std::uint64_t frames_ = 0;
     std::vector<Prepared> prepared_;
     std::uint64_t skippedClears_ = 0;
 };

@@ -175,6 +175,45 @@ TEST(Texture, FileBackedTextureDecodesOnFirstUse) {
     EXPECT_EQ(codec->decodes, 1);
 }
 
+// A renderer with its own scaled copies lets a file's pixels go; the next read decodes the same
+// pixels again. Pixels the file does not hold (edited, made in code, a failed decode) stay.
+TEST(Texture, ReleasedPixelsComeBackFromTheFileUnlessTheyAreTheTexturesOwn) {
+    TempDir dir;
+    services_test::writeBytes(dir / "a.png", CountingCodec::encode(coordinates(5, 3)));
+    services_test::writeBytes(dir / "part.png", CountingCodec::encode(coordinates(2, 1)));
+    auto codec = std::make_shared<CountingCodec>();
+
+    auto texture = Texture::fromFile(dir / "a.png", 5, 3, codec);
+    EXPECT_FALSE(texture->releasePixels()); // nothing decoded yet
+    const auto version = texture->version();
+    EXPECT_EQ(redRow(*texture), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(texture->releasePixels());
+    EXPECT_FALSE(texture->isDecoded());
+    EXPECT_EQ(texture->version(), version);
+    EXPECT_EQ(texture->image().at(4, 2)[1], 2);
+    EXPECT_EQ(codec->decodes, 2);
+
+    // A cropped file read whole (which lays its part into the whole picture) comes back as the
+    // part, where it lies.
+    auto cropped = Texture::fromCroppedFile(dir / "part.png", 2, 1, {6, 4, 3, 2}, codec);
+    EXPECT_EQ(cropped->getPixel(3, 1).a, 1.0f); // row 2 from the top is row 1 from the bottom
+    EXPECT_EQ(cropped->image().width, 6);
+    EXPECT_TRUE(cropped->releasePixels());
+    EXPECT_EQ(cropped->image().width, 2);
+    EXPECT_EQ(cropped->storedX(), 3);
+    EXPECT_EQ(cropped->storedY(), 2);
+    EXPECT_EQ(cropped->getPixel(4, 1).r, 1 / 255.0f);
+
+    texture->setPixel(0, 0, Color{1, 1, 1, 1});
+    EXPECT_FALSE(texture->releasePixels());
+    EXPECT_EQ(texture->getPixel(0, 0), (Color{1, 1, 1, 1}));
+    Texture made(coordinates(2, 2));
+    EXPECT_FALSE(made.releasePixels());
+    auto missing = Texture::fromFile(dir / "missing.png", 2, 2, codec);
+    missing->image();
+    EXPECT_FALSE(missing->releasePixels());
+}
+
 TEST(Texture, FileThatCannotBeDecodedIsLoggedAndShowsNothing) {
     TempDir dir;
     auto log = std::make_shared<engine::Log>();

@@ -138,4 +138,41 @@ TEST_F(CroppedArt, EveryWayOfDrawingPutsTheSamePixelsOnScreen) {
     }
 }
 
+// The renderer draws from its scaled copies, so a file's decoded pixels go once they are scaled
+// and are decoded again for the next new size; one needed again that soon keeps its pixels for a
+// while. The frames are those of the same picture held in memory throughout.
+TEST_F(CroppedArt, FilePicturesAreLetGoOnceScaledAndDecodedAgainWhenNeeded) {
+    engine::Resources store(root_, codec_, log_);
+    for (const char* name : {"Whole/1", "Cropped/1"}) {
+        SCOPED_TRACE(name);
+        const auto file = store.loadSprite(name)->texture();
+        const auto held = std::make_shared<engine::Texture>(piece());
+        SoftwareRasterizer a(1), b(1);
+        engine::Image fa, fb;
+        const auto frame = [&](float w) {
+            SoftwareRasterizer::clear(fa, 200, 260, {10, 20, 30, 255});
+            SoftwareRasterizer::clear(fb, 200, 260, {10, 20, 30, 255});
+            a.draw({quad(file, {5, 6}, {w, 0}, {0, w * 1.5f})}, fa);
+            b.draw({quad(held, {5, 6}, {w, 0}, {0, w * 1.5f})}, fb);
+            a.endFrame();
+            b.endFrame();
+            return fa.rgba == fb.rgba;
+        };
+        EXPECT_TRUE(frame(100));
+        EXPECT_FALSE(file->isDecoded()) << "let go once scaled";
+        EXPECT_TRUE(frame(100));
+        EXPECT_TRUE(frame(120)); // decoded again for the new size, soon after: kept
+        EXPECT_TRUE(file->isDecoded());
+        for (int i = 0; i < 40; ++i) {
+            frame(120);
+        }
+        EXPECT_TRUE(frame(90)); // a new size after a quiet while: let go again
+        EXPECT_FALSE(file->isDecoded());
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_TRUE(frame(90 + static_cast<float>(i))) << "resizing, frame " << i;
+        }
+    }
+    EXPECT_TRUE(log_->entries().empty());
+}
+
 } // namespace

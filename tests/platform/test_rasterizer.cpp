@@ -389,6 +389,30 @@ engine::Image transparentBorders() {
 
 // Scaling strip by strip gives the same bytes whether the strips run one after another or side
 // by side.
+// A picture replaced by another (a background change) goes before its successor is scaled, so
+// the two are never held together beyond the budget; what this frame draws always stays.
+TEST(ScaledSpriteCache, MakingRoomDropsWhatThisFrameDoesNotDraw) {
+    using Cache = platform::ScaledSpriteCache;
+    Cache cache(3000);
+    const auto a = std::make_shared<int>(1), b = std::make_shared<int>(2);
+    const auto sprite = [](int w, int h) {
+        return Cache::scale(rendertest::solid(w, h, {1, 2, 3, 255}), 0, 0, w, h, w, h, false,
+                            false);
+    };
+    const Cache::Key ka{a.get(), 1, 0, 0, 20, 20, 20, 20, false, false};
+    const Cache::Key kb{b.get(), 1, 0, 0, 20, 20, 20, 20, false, false};
+    cache.insert(ka, a, sprite(20, 20)); // 1600 bytes of pixels
+    cache.endFrame();
+    ASSERT_EQ(cache.size(), 1u);
+    cache.makeRoom(1600); // the next frame draws b instead of a
+    EXPECT_EQ(cache.size(), 0u);
+    cache.insert(kb, b, sprite(20, 20));
+    cache.endFrame();
+    ASSERT_NE(cache.find(kb, b), nullptr); // drawn again in this frame
+    cache.makeRoom(100000);
+    EXPECT_EQ(cache.size(), 1u);
+}
+
 TEST(ScaledSpriteCache, StripsScaleTheSameOneAfterAnotherOrSideBySide) {
     const engine::Image img = transparentBorders();
     struct Case {
