@@ -1,6 +1,7 @@
 // Textures: rows from the bottom, float pixels stored as 8 bits, bilinear resize, lazy files,
 // the version renderers watch, and sprites made from them.
 
+#include "engine/DecodeBudget.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
@@ -183,15 +184,19 @@ TEST(Texture, ReleasedPixelsComeBackFromTheFileUnlessTheyAreTheTexturesOwn) {
     services_test::writeBytes(dir / "part.png", CountingCodec::encode(coordinates(2, 1)));
     auto codec = std::make_shared<CountingCodec>();
 
-    auto texture = Texture::fromFile(dir / "a.png", 5, 3, codec);
+    const auto budget = std::make_shared<engine::DecodeBudget>(1000);
+    auto texture = Texture::fromFile(dir / "a.png", 5, 3, codec, {}, {}, budget);
     EXPECT_FALSE(texture->releasePixels()); // nothing decoded yet
     const auto version = texture->version();
     EXPECT_EQ(redRow(*texture), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(budget->used(), 5u * 3 * 4);
     EXPECT_TRUE(texture->releasePixels());
     EXPECT_FALSE(texture->isDecoded());
+    EXPECT_EQ(budget->used(), 0u); // given back while let go, taken again below
     EXPECT_EQ(texture->version(), version);
     EXPECT_EQ(texture->image().at(4, 2)[1], 2);
     EXPECT_EQ(codec->decodes, 2);
+    EXPECT_EQ(budget->used(), 5u * 3 * 4);
 
     // A cropped file read whole (which lays its part into the whole picture) comes back as the
     // part, where it lies.
