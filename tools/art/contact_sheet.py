@@ -12,6 +12,7 @@ import argparse
 import base64
 import os
 import shutil
+import struct
 import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
@@ -21,6 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import body as B  # noqa: E402
+import crop_art  # noqa: E402
 import wardrobe as WD  # noqa: E402
 from svgkit import esc, font  # noqa: E402
 
@@ -28,7 +30,7 @@ CELL_W, CELL_H = 150, 300
 LABEL_H = 40
 LEFT = 120
 # Categories that are small on the figure get a second sheet, enlarged (crop on the body canvas).
-CLOSE_UP = {4: (90, 440, 210, 420), 5: (100, 600, 120, 240), 6: (190, 850, 220, 290), 8: (150, 20, 300, 600),
+CLOSE_UP = {4: (90, 440, 210, 420), 5: (100, 600, 120, 240), 6: (190, 850, 220, 290), 8: (150, 0, 300, 600),
             9: (100, 40, 400, 800), 10: (200, 150, 200, 400), 11: (180, 150, 240, 480), 12: (230, 200, 140, 280),
             13: (220, 300, 160, 320)}
 
@@ -37,6 +39,7 @@ class Sheet:
     def __init__(self, res):
         self.res = res
         self.cache = {}
+        self.sidecars = {}
 
     def href(self, rel):
         if rel not in self.cache:
@@ -46,6 +49,21 @@ class Sheet:
             with open(p, "rb") as fh:
                 self.cache[rel] = "data:image/png;base64," + base64.b64encode(fh.read()).decode("ascii")
         return self.cache[rel]
+
+    def image(self, rel):
+        """The picture as an <image> on the 600 x 1200 body canvas: a picture stored cropped to its
+        visible part (listed in its folder's sidecar) goes back where it lay."""
+        folder, name = os.path.split(rel)
+        if folder not in self.sidecars:
+            self.sidecars[folder] = crop_art.read_sidecar(os.path.join(self.res, folder))
+        entry = self.sidecars[folder].get(name)
+        if entry is None:
+            return '<image x="0" y="0" width="600" height="1200" href="%s"/>' % self.href(rel)
+        with open(os.path.join(self.res, rel), "rb") as fh:
+            w, h = struct.unpack(">II", fh.read(24)[16:24])
+        sx, sy = 600 / entry[0], 1200 / entry[1]
+        return '<image x="%s" y="%s" width="%s" height="%s" href="%s"/>' % (
+            entry[2] * sx, entry[3] * sy, w * sx, h * sy, self.href(rel))
 
     def figure(self, ch, worn, x, y, crop=None):
         """One character wearing `worn` ({category: element}) at cell position x, y; `crop` (x, y, w, h
@@ -57,7 +75,7 @@ class Sheet:
                 layers.append(base + "kosa_def.png")
             if cat in worn:
                 layers.append("Odeca/Character1/%s/%d.png" % (WD.CATEGORIES[cat], worn[cat]))
-        images = "".join('<image x="0" y="0" width="600" height="1200" href="%s"/>' % self.href(r) for r in layers)
+        images = "".join(self.image(r) for r in layers)
         view = crop or (0, 0, 600, 1200)
         return ('<svg x="%d" y="%d" width="%d" height="%d" viewBox="%d %d %d %d" preserveAspectRatio="xMidYMid meet">%s</svg>'
                 % (x, y, CELL_W, CELL_H, view[0], view[1], view[2], view[3], images))

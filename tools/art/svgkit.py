@@ -175,6 +175,30 @@ def volume(shapes, x0=120, x1=480, strength=0.16):
         W, H, gid, "".join('<path d="%s" fill="url(#%s)"/>' % (d, vid) for d in shapes))
 
 
+def _light_gradient():
+    gid = uid("lt")
+    return gid, ('<radialGradient id="%s" cx="0.36" cy="0.32" r="0.78" fx="0.3" fy="0.24">'
+                 '<stop offset="0" stop-color="#fff" stop-opacity="0.6"/><stop offset="0.3" stop-color="#fff" '
+                 'stop-opacity="0"/><stop offset="0.62" stop-color="#000" stop-opacity="0"/>'
+                 '<stop offset="1" stop-color="#000" stop-opacity="0.3"/></radialGradient>' % gid)
+
+
+def lit(d):
+    """The one light over a small filled shape (a bow, a gem, a pendant): a soft highlight towards
+    its upper left and shade towards its lower right, in the shape's own bounds. Drawn after the
+    shape's fill."""
+    gid, grad = _light_gradient()
+    return '%s<path d="%s" fill="url(#%s)"/>' % (grad, d, gid)
+
+
+def lit_circle(cx, cy, r):
+    """lit() for a round bead or stone, with its small glint at the upper left."""
+    gid, grad = _light_gradient()
+    return ('%s<circle cx="%s" cy="%s" r="%s" fill="url(#%s)"/><circle cx="%s" cy="%s" r="%s" fill="#fff" '
+            'opacity="0.85"/>') % (grad, fmt(cx), fmt(cy), fmt(r), gid, fmt(cx - r * 0.38), fmt(cy - r * 0.38),
+                                   fmt(max(1.2, r * 0.28)))
+
+
 _ids = [0]
 
 

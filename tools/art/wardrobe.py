@@ -8,7 +8,7 @@ import math
 
 import body as B
 from svgkit import (W, H, smooth, poly, sym, mirror_pts, offset_x, merged, filled, line, shade, mix,
-                    outline_of, fmt, uid, pattern, heart_path, star_pts, flower, volume)
+                    outline_of, fmt, uid, pattern, heart_path, star_pts, flower, volume, lit, lit_circle)
 
 CX = W / 2
 
@@ -647,29 +647,47 @@ def _acc_piece(kind, color, color2=None):
 
 # ---------------------------------------------------------------- hair ornaments
 
+def _lit_filled(d, fill, stroke=None, sw=4):
+    """A filled shape under the one light."""
+    return filled(d, fill, stroke, sw) + lit(d)
+
+
+def _lit_bead(cx, cy, r, fill, stroke, sw):
+    return ('<circle cx="%s" cy="%s" r="%s" fill="%s" stroke="%s" stroke-width="%s"/>' % (
+        fmt(cx), fmt(cy), fmt(r), fill, stroke, fmt(sw)) + lit_circle(cx, cy, r))
+
+
+def _band_light(d, color, w):
+    """The highlight along the upper side of a band drawn as a line `w` wide."""
+    return line(d, shade(color, 0.5), max(2, w / 3), 'transform="translate(-1 %s)" opacity="0.8"' % fmt(-w / 4))
+
+
 def ornament_piece(kind, color, color2=None):
+    """Hair ornaments, lit from the upper left like the clothes: each shape with its highlight
+    and shade, stones and beads with their glint."""
     color2 = color2 or shade(color, 0.5)
     ol = outline_of(color)
     out = []
     if kind == "bow":
-        out.append(filled("M364,146 C306,80 292,206 364,160 C436,206 422,80 364,146 Z", color, ol, 4))
+        out.append(_lit_filled("M364,146 C306,80 292,206 364,160 C436,206 422,80 364,146 Z", color, ol, 4))
         out.append(line("M344,140 Q334,152 340,166 M384,140 Q394,152 388,166", shade(color, -0.2), 3))
-        out.append('<circle cx="364" cy="152" r="14" fill="%s" stroke="%s" stroke-width="3"/>' % (color2, ol))
+        out.append(_lit_bead(364, 152, 14, color2, ol, 3))
     elif kind == "big_bow":
-        out.append(filled("M300,112 C230,50 210,170 300,122 C390,170 370,50 300,112 Z", color, ol, 5))
-        out.append(filled("M290,118 L270,166 L288,160 Z M310,118 L330,166 L312,160 Z", color, ol, 3))
-        out.append('<circle cx="300" cy="116" r="14" fill="%s" stroke="%s" stroke-width="3"/>' % (color2, ol))
+        out.append(_lit_filled("M300,112 C230,50 210,170 300,122 C390,170 370,50 300,112 Z", color, ol, 5))
+        out.append(_lit_filled("M290,118 L270,166 L288,160 Z M310,118 L330,166 L312,160 Z", color, ol, 3))
+        out.append(_lit_bead(300, 116, 14, color2, ol, 3))
     elif kind == "tiara":
         pts = [(226, 150), (244, 118), (262, 128), (282, 98), (300, 76), (318, 98), (338, 128), (356, 118), (374, 150)]
-        out.append(filled(poly(pts + [(374, 156), (300, 136), (226, 156)]), color, outline_of(color), 4))
-        out.append('<path d="%s" fill="%s" stroke="white" stroke-width="2"/>' % (poly([(300, 98), (312, 116), (300, 132), (288, 116)]), color2))
+        out.append(_lit_filled(poly(pts + [(374, 156), (300, 136), (226, 156)]), color, outline_of(color), 4))
+        gem = poly([(300, 98), (312, 116), (300, 132), (288, 116)])
+        out.append('<path d="%s" fill="%s" stroke="white" stroke-width="2"/>' % (gem, color2) + lit(gem))
         for x, y in ((262, 134), (338, 134)):
-            out.append('<circle cx="%d" cy="%d" r="6" fill="%s"/>' % (x, y, color2))
+            out.append(_lit_bead(x, y, 6, color2, shade(color2, -0.3), 1.5))
     elif kind == "crown":
         pts = [(236, 140), (244, 70), (272, 108), (300, 58), (328, 108), (356, 70), (364, 140)]
-        out.append(filled(poly(pts + [(300, 152)]), color, outline_of(color), 4))
+        out.append(_lit_filled(poly(pts + [(300, 152)]), color, outline_of(color), 4))
         for x, y, c in ((244, 70, "#ff6b8b"), (300, 58, "#6bd6ff"), (356, 70, "#ff6b8b")):
-            out.append('<circle cx="%d" cy="%d" r="9" fill="%s" stroke="white" stroke-width="2"/>' % (x, y, c))
+            out.append(_lit_bead(x, y, 9, c, "white", 2))
         out.append(line("M242,128 Q300,142 358,128", color2, 6))
     elif kind == "flower_crown":
         for k in range(7):
@@ -683,38 +701,45 @@ def ornament_piece(kind, color, color2=None):
             y = 176 - 62 * math.sin(math.pi * t) + 12
             out.append('<ellipse cx="%s" cy="%s" rx="11" ry="5" fill="#5dbb63" transform="rotate(30 %s %s)"/>' % (fmt(x), fmt(y), fmt(x), fmt(y)))
     elif kind == "headband":
-        out.append(line("M210,196 Q214,118 300,108 Q386,118 390,196", outline_of(color), 20))
-        out.append(line("M210,196 Q214,118 300,108 Q386,118 390,196", color, 14))
-        out.append(filled(heart_path(352, 132, 16), color2, outline_of(color2), 3))
+        band = "M210,196 Q214,118 300,108 Q386,118 390,196"
+        out.append(line(band, outline_of(color), 20))
+        out.append(line(band, color, 14))
+        out.append(_band_light(band, color, 14))
+        out.append(_lit_filled(heart_path(352, 132, 16), color2, outline_of(color2), 3))
     elif kind == "clips":
         for x, y, r in ((230, 170, -30), (248, 150, -20), (370, 170, 30)):
-            out.append('<g transform="rotate(%d %d %d)">%s</g>' % (r, x, y, filled(poly(star_pts(x, y, 16, 7)), color if x < 300 else color2, None, 3)))
+            star = poly(star_pts(x, y, 16, 7))
+            out.append('<g transform="rotate(%d %d %d)">%s</g>' % (r, x, y, _lit_filled(star, color if x < 300 else color2, None, 3)))
     elif kind == "hat":
-        out.append(filled("M180,150 Q300,112 420,150 Q430,168 300,162 Q170,168 180,150 Z", color, ol, 4))
-        out.append(filled("M236,146 Q236,64 300,62 Q364,64 364,146 Q300,136 236,146 Z", color, ol, 4))
+        out.append(_lit_filled("M180,150 Q300,112 420,150 Q430,168 300,162 Q170,168 180,150 Z", color, ol, 4))
+        out.append(_lit_filled("M236,146 Q236,64 300,62 Q364,64 364,146 Q300,136 236,146 Z", color, ol, 4))
         out.append(line("M238,134 Q300,124 362,134", color2, 12))
+        out.append(_band_light("M238,134 Q300,124 362,134", color2, 12))
         out.append(flower(346, 124, 30, "#ff8fb1", "#ffd34d"))
     elif kind == "cat_ears":
         out.append(line("M212,190 Q216,118 300,110 Q384,118 388,190", "#333", 9))
+        out.append(_band_light("M212,190 Q216,118 300,110 Q384,118 388,190", "#333333", 9))
         for s in (-1, 1):
             x = 300 + s * 66
-            out.append(filled(poly([(x - 30 * s, 126), (x + 8 * s, 52), (x + 36 * s, 150)]), color, ol, 4))
+            out.append(_lit_filled(poly([(x - 30 * s, 126), (x + 8 * s, 52), (x + 36 * s, 150)]), color, ol, 4))
             out.append(filled(poly([(x - 14 * s, 124), (x + 6 * s, 78), (x + 22 * s, 136)]), color2, None, 0.5))
     elif kind == "star_band":
+        out.append(line("M210,196 Q214,118 300,108 Q386,118 390,196", "#b8b8cc", 11))
         out.append(line("M210,196 Q214,118 300,108 Q386,118 390,196", "#e8e8f4", 8))
+        out.append(_band_light("M210,196 Q214,118 300,108 Q386,118 390,196", "#e8e8f4", 8))
         for k in range(5):
             t = k / 4
             x = 222 + 156 * t
             y = 170 - 56 * math.sin(math.pi * t)
-            out.append(filled(poly(star_pts(x, y, 17 if k == 2 else 12, 7 if k == 2 else 5)), color, outline_of(color), 3))
+            out.append(_lit_filled(poly(star_pts(x, y, 17 if k == 2 else 12, 7 if k == 2 else 5)), color, outline_of(color), 3))
     elif kind == "ribbon":
-        out.append(filled("M380,176 C430,150 440,210 392,196 Z", color, ol, 3))
-        out.append(filled("M392,190 L418,270 L398,256 L388,276 Z", color, ol, 3))
-        out.append(filled("M388,186 L372,264 L392,252 Z", color2, ol, 3))
+        out.append(_lit_filled("M380,176 C430,150 440,210 392,196 Z", color, ol, 3))
+        out.append(_lit_filled("M392,190 L418,270 L398,256 L388,276 Z", color, ol, 3))
+        out.append(_lit_filled("M388,186 L372,264 L392,252 Z", color2, ol, 3))
     elif kind == "feather":
-        out.append(filled("M376,160 C420,60 470,40 450,80 C440,120 410,150 380,168 Z", color, ol, 3))
+        out.append(_lit_filled("M376,160 C420,60 470,40 450,80 C440,120 410,150 380,168 Z", color, ol, 3))
         out.append(line("M378,166 Q420,110 452,72", shade(color, -0.3), 3))
-        out.append('<circle cx="378" cy="166" r="10" fill="%s" stroke="%s" stroke-width="3"/>' % (color2, ol))
+        out.append(_lit_bead(378, 166, 10, color2, ol, 3))
     return "", "".join(out)
 
 
@@ -756,7 +781,21 @@ def lips_piece(color, kind="full", gloss=True):
     return "", "".join(out)
 
 
+def _glint(x, y, r=30):
+    """The light on a lens, from the upper left: a short bright stroke and a dot."""
+    return (line("M%s,%s l%s,%s" % (fmt(x - r * 0.62), fmt(y - r * 0.05), fmt(r * 0.3), fmt(-r * 0.42)), "white", 4.5,
+                 'opacity="0.8"') +
+            '<circle cx="%s" cy="%s" r="2.6" fill="white" opacity="0.8"/>' % (fmt(x - r * 0.2), fmt(y - r * 0.58)))
+
+
+def _rim_light(x, y, r, color):
+    """The highlight on the upper left of a round or square rim."""
+    return line("M%s,%s A%s,%s 0 0,1 %s,%s" % (fmt(x - r * 0.94), fmt(y + r * 0.2), fmt(r), fmt(r), fmt(x - r * 0.2),
+                                               fmt(y - r * 0.96)), shade(color, 0.55), 2.2, 'opacity="0.9"')
+
+
 def glasses_piece(kind, color, lens=None):
+    """Glasses, lit from the upper left: every lens has its glint, frames their highlight."""
     ol = outline_of(color)
     out = []
     lens_fill = lens or "none"
@@ -766,39 +805,46 @@ def glasses_piece(kind, color, lens=None):
         for x in (lx, rx_):
             out.append('<circle cx="%d" cy="%d" r="31" fill="%s" fill-opacity="%s" stroke="%s" stroke-width="6"/>' % (
                 x, y + 2, lens_fill, "0.55" if lens else "0", color))
+            out.append(_rim_light(x, y + 2, 31, color) + _glint(x, y + 2, 24))
         out.append(line("M%d,%d Q300,%d %d,%d" % (lx + 30, y - 2, y - 14, rx_ - 30, y - 2), color, 5))
         out.append(temples)
     elif kind in ("square", "shades"):
         for x in (lx, rx_):
             out.append('<rect x="%d" y="%d" width="66" height="50" rx="10" fill="%s" fill-opacity="%s" stroke="%s" stroke-width="6"/>' % (
                 x - 33, y - 22, lens_fill, "0.8" if kind == "shades" else ("0.45" if lens else "0"), color))
+            out.append(line("M%d,%d L%d,%d Q%d,%d %d,%d L%d,%d" % (x - 32, y + 16, x - 32, y - 12, x - 32, y - 21, x - 22, y - 21,
+                                                                x + 8, y - 21), shade(color, 0.55), 2.2, 'opacity="0.9"'))
+            out.append(_glint(x, y + 2, 26))
         out.append(line("M%d,%d L%d,%d" % (lx + 33, y - 6, rx_ - 33, y - 6), color, 6))
         out.append(temples)
-        if kind == "shades":
-            out.append(line("M%d,%d l14,-10 M%d,%d l14,-10" % (lx - 18, y + 10, rx_ - 18, y + 10), "white", 4, 'opacity="0.7"'))
     elif kind == "cat":
         for x, s in ((lx, -1), (rx_, 1)):
             d = "M%d,%d Q%d,%d %d,%d Q%d,%d %d,%d Q%d,%d %d,%d Z" % (
                 x - 34 * -s if False else x - 34, y - 10, x, y - 28, x + 34, y - 10,
                 x + 30, y + 28, x, y + 26, x - 30, y + 28, x - 34, y - 10)
             out.append(filled(d, lens or "#ffffff", color, 6, 'fill-opacity="%s"' % ("0.45" if lens else "0")))
-            out.append(filled(poly([(x + 30 * s, y - 16), (x + 46 * s, y - 30), (x + 36 * s, y - 4)]), color, None, 3))
+            wing = poly([(x + 30 * s, y - 16), (x + 46 * s, y - 30), (x + 36 * s, y - 4)])
+            out.append(filled(wing, color, None, 3) + lit(wing))
+            out.append(_glint(x, y + 2, 26))
         out.append(line("M%d,%d L%d,%d" % (lx + 32, y - 8, rx_ - 32, y - 8), color, 5))
         out.append(temples)
     elif kind == "heart":
         for x in (lx, rx_):
             out.append(filled(heart_path(x, y + 2, 30), lens or "#ff5c8a", color, 5, 'fill-opacity="0.75"'))
+            out.append(lit(heart_path(x, y + 2, 30)) + _glint(x, y + 2, 24))
         out.append(line("M%d,%d Q300,%d %d,%d" % (lx + 26, y - 10, y - 18, rx_ - 26, y - 10), color, 5))
         out.append(temples)
     elif kind == "star":
         for x in (lx, rx_):
             out.append(filled(poly(star_pts(x, y + 4, 40, 20)), lens or "#ffe066", color, 5, 'fill-opacity="0.7"'))
+            out.append(lit(poly(star_pts(x, y + 4, 40, 20))) + _glint(x, y + 6, 22))
         out.append(line("M%d,%d L%d,%d" % (lx + 22, y - 6, rx_ - 22, y - 6), color, 5))
         out.append(temples)
     elif kind == "aviator":
         for x, s in ((lx, -1), (rx_, 1)):
             d = "M%d,%d L%d,%d Q%d,%d %d,%d Q%d,%d %d,%d Z" % (x - 32, y - 20, x + 32, y - 20, x + 36, y + 30, x + 4 * s, y + 30, x - 36, y + 30, x - 32, y - 20)
             out.append(filled(d, lens or "#7fb8d8", color, 4, 'fill-opacity="0.65"'))
+            out.append(lit(d) + _glint(x, y + 2, 28))
         out.append(line("M%d,%d L%d,%d M%d,%d Q300,%d %d,%d" % (lx + 32, y - 18, rx_ - 32, y - 18, lx + 30, y - 4, y - 12, rx_ - 30, y - 4), color, 4))
         out.append(temples)
     elif kind == "mask":
@@ -806,17 +852,22 @@ def glasses_piece(kind, color, lens=None):
              "Q320,282 300,262 Q280,282 248,282 Q204,280 206,236 Z")
         hole = ("M240,248 Q262,226 286,248 Q262,266 240,248 Z M314,248 Q338,226 360,248 Q338,266 314,248 Z")
         out.append('<path d="%s %s" fill="%s" fill-rule="evenodd" stroke="%s" stroke-width="4"/>' % (d, hole, color, ol))
-        out.append(filled("M394,236 C430,190 450,160 440,140 C430,180 410,200 390,220 Z", lens or "#ff8fd1", None, 2))
+        out.append(lit(d + " " + hole).replace('fill="url(', 'fill-rule="evenodd" fill="url('))
+        plume = "M394,236 C430,190 450,160 440,140 C430,180 410,200 390,220 Z"
+        out.append(filled(plume, lens or "#ff8fd1", None, 2) + lit(plume))
         for x in (230, 370):
             out.append('<circle cx="%d" cy="268" r="5" fill="#fff6b0"/>' % x)
     elif kind == "goggles":
         out.append(line("M204,%d L396,%d" % (y - 4, y - 4), "#555", 12))
         for x in (lx, rx_):
             out.append('<circle cx="%d" cy="%d" r="34" fill="%s" fill-opacity="0.55" stroke="%s" stroke-width="9"/>' % (x, y, lens or "#9fe0ff", color))
+            out.append(_rim_light(x, y, 36, color) + _glint(x, y, 26))
     elif kind == "half":
         for x in (lx, rx_):
             out.append(line("M%d,%d Q%d,%d %d,%d" % (x - 32, y - 10, x, y - 22, x + 32, y - 10), color, 9))
             out.append('<path d="M%d,%d Q%d,%d %d,%d" fill="none" stroke="%s" stroke-width="2.5" opacity="0.7"/>' % (x - 32, y - 10, x, y + 46, x + 32, y - 10, color))
+            out.append(line("M%d,%d Q%d,%d %d,%d" % (x - 28, y - 13, x - 10, y - 20, x + 6, y - 19), shade(color, 0.55), 2.5))
+            out.append(_glint(x, y + 4, 24))
         out.append(line("M%d,%d L%d,%d" % (lx + 32, y - 12, rx_ - 32, y - 12), color, 5))
         out.append(temples)
     return "", "".join(out)
@@ -832,6 +883,7 @@ def necklace_piece(kind, color, color2=None):
 
 
 def _necklace_piece(kind, color, color2=None):
+    """Chains with their highlight, pendants and beads lit from the upper left."""
     color2 = color2 or shade(color, 0.5)
     ol = outline_of(color)
     out = []
@@ -843,39 +895,41 @@ def _necklace_piece(kind, color, color2=None):
             yq = (1 - t) ** 2 * 354 + 2 * (1 - t) * t * 428 + t * t * 354
             x = 272 + 56 * t
             yq = 354 + 56 * math.sin(math.pi * t) * 0.95
-            out.append('<circle cx="%s" cy="%s" r="6.5" fill="%s" stroke="%s" stroke-width="1.5"/>' % (fmt(x), fmt(yq), color, shade(color, -0.3)))
-            out.append('<circle cx="%s" cy="%s" r="2" fill="white"/>' % (fmt(x - 2), fmt(yq - 2)))
+            out.append(_lit_bead(x, yq, 6.5, color, shade(color, -0.3), 1.5))
     elif kind == "choker":
         out.append(line("M280,336 Q300,345 320,336", outline_of(color), 16))
         out.append(line("M280,336 Q300,345 320,336", color, 11))
-        out.append(filled(heart_path(300, 354, 12), color2, None, 3))
+        out.append(_band_light("M282,335 Q300,343 318,335", color, 11))
+        out.append(_lit_filled(heart_path(300, 354, 12), color2, None, 3))
     elif kind in ("heart", "star", "drop", "locket", "moon"):
         out.append(line(path_main, outline_of(color), 6))
         out.append(line(path_main, color, 3.5))
+        out.append(line(path_main, shade(color, 0.6), 1.2, 'transform="translate(-0.8 -0.8)" opacity="0.9"'))
         if kind == "heart":
-            out.append(filled(heart_path(300, 420, 15), color2, ol, 3))
+            out.append(_lit_filled(heart_path(300, 420, 15), color2, ol, 3))
         elif kind == "star":
-            out.append(filled(poly(star_pts(300, 424, 18, 8)), color2, ol, 3))
+            out.append(_lit_filled(poly(star_pts(300, 424, 18, 8)), color2, ol, 3))
         elif kind == "drop":
-            out.append(filled("M300,408 C318,430 314,446 300,446 C286,446 282,430 300,408 Z", color2, ol, 3))
+            out.append(_lit_filled("M300,408 C318,430 314,446 300,446 C286,446 282,430 300,408 Z", color2, ol, 3))
             out.append('<circle cx="295" cy="432" r="4" fill="white" opacity="0.8"/>')
         elif kind == "locket":
-            out.append('<ellipse cx="300" cy="428" rx="16" ry="19" fill="%s" stroke="%s" stroke-width="3"/>' % (color2, ol))
+            oval = "M284,428 A16,19 0 1,0 316,428 A16,19 0 1,0 284,428 Z"
+            out.append(_lit_filled(oval, color2, ol, 3))
             out.append(filled(heart_path(300, 428, 7), shade(color2, -0.25), None, 1))
         else:
-            out.append(filled("M300,408 A20,20 0 1,0 318,438 A15,15 0 1,1 300,408 Z", color2, ol, 3))
+            out.append(_lit_filled("M300,408 A20,20 0 1,0 318,438 A15,15 0 1,1 300,408 Z", color2, ol, 3))
     elif kind == "beads":
         for k in range(11):
             t = k / 10
             x = 272 + 56 * t
             yq = 354 + 52 * math.sin(math.pi * t)
             c = [color, color2, "#ffffff"][k % 3]
-            out.append('<circle cx="%s" cy="%s" r="8" fill="%s" stroke="%s" stroke-width="2"/>' % (fmt(x), fmt(yq), c, shade(c, -0.35)))
+            out.append(_lit_bead(x, yq, 8, c, shade(c, -0.35), 2))
     elif kind == "layered":
         out.append(line("M276,352 Q300,392 324,352", color, 3))
         out.append(line("M270,356 Q300,430 330,356", color, 3))
-        out.append(filled(poly(star_pts(300, 392, 9, 4)), color2, ol, 2))
-        out.append('<circle cx="300" cy="414" r="8" fill="%s" stroke="%s" stroke-width="2"/>' % (color2, ol))
+        out.append(_lit_filled(poly(star_pts(300, 392, 9, 4)), color2, ol, 2))
+        out.append(_lit_bead(300, 414, 8, color2, ol, 2))
     elif kind == "lei":
         for k in range(9):
             t = k / 8
@@ -885,11 +939,13 @@ def _necklace_piece(kind, color, color2=None):
     elif kind == "bow_choker":
         out.append(line("M280,336 Q300,345 320,336", outline_of(color), 15))
         out.append(line("M280,336 Q300,345 320,336", color, 10))
-        out.append(filled("M300,346 C278,326 268,368 300,354 C332,368 322,326 300,346 Z", color2, ol, 3.5))
+        out.append(_band_light("M282,335 Q300,343 318,335", color, 10))
+        out.append(_lit_filled("M300,346 C278,326 268,368 300,354 C332,368 322,326 300,346 Z", color2, ol, 3.5))
     elif kind == "gold_chain":
         out.append(line(path_main, color, 6))
         out.append(line(path_main, shade(color, -0.3), 2, 'stroke-dasharray="4 4"'))
-        out.append('<circle cx="300" cy="414" r="10" fill="%s" stroke="%s" stroke-width="3"/>' % (color2, ol))
+        out.append(line(path_main, shade(color, 0.6), 1.2, 'transform="translate(-1 -1.2)" opacity="0.9"'))
+        out.append(_lit_bead(300, 414, 10, color2, ol, 3))
     return "", "".join(out)
 
 
