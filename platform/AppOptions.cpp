@@ -116,7 +116,13 @@ AppOptions::parse(const std::vector<std::string>& args) {
             if (v->empty()) {
                 return fail("--data-dir needs a folder");
             }
-            o.dataDir = *v;
+            // Made absolute here: the game hands paths inside the data folder back to it (the
+            // photos' paths), which a relative folder would resolve twice.
+            std::error_code ec;
+            o.dataDir = std::filesystem::absolute(*v, ec);
+            if (ec) {
+                return fail("--data-dir '" + *v + "': " + ec.message());
+            }
         } else if (name == "--assets") {
             if (v->empty()) {
                 return fail("--assets needs a folder");

@@ -93,6 +93,14 @@ TEST(AppOptions, EveryOptionInBothSpellings) {
     EXPECT_EQ(o.frames, 9);
 }
 
+// A relative data folder is taken from the working folder once, at start: the photos' paths the
+// final screen keeps are inside it and must not be resolved against it a second time.
+TEST(AppOptions, ARelativeDataFolderIsMadeAbsolute) {
+    const AppOptions o = parsed({"--data-dir", "run/data"});
+    EXPECT_TRUE(o.dataDir.is_absolute());
+    EXPECT_EQ(o.dataDir, std::filesystem::current_path() / "run/data");
+}
+
 TEST(AppOptions, TextPreferenceKeepsEverythingAfterTheFirstEquals) {
     const AppOptions o = parsed({"--pref-text", "link=http://x/?a=b"});
     ASSERT_EQ(o.prefTexts.size(), 1u);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Sheets of every screen, for review: the home screen, each of its dialogs, the loading screen and
-the play scene with each category (and the backgrounds) open, played headless by the game itself
+"""Sheets of every screen, for review: the home screen, each of its dialogs, the loading screen,
+the play scene with each category (and the backgrounds) open and its dialogs (the photo chooser,
+the about dialog, the final screen and the more-games panel over it), played headless by the game itself
 at three screen shapes and in several languages. One PNG per language and screen size, each
 screen a labelled thumbnail.
 
@@ -31,6 +32,7 @@ LANGUAGES = ["local_ar", "local_zh", "local_ru", "local_th", "local_de"]
 CATEGORY_NAMES = ["dresses", "tops", "skirts", "trousers", "gloves", "bracelets", "shoes", "held",
                   "hair ornaments", "hair", "eyes", "glasses", "lips", "necklaces", "backgrounds"]
 ROW = "Canvas/Panel/Scroll View/CategoryHolder/Button"
+ELEMENT = "Canvas/Panel/ScrollViewElementi/Elementi/Button"
 
 THUMB_W = 216
 LABEL_H = 34
@@ -65,11 +67,28 @@ def script(w, h):
     lines += ["wait 2", "expect-scene ScenaPlay", "wait 1.6"]
     shot("08-play", "play")
     row_y = int(h * 0.94)
+    # the row's buttons stand 2.25 units apart in a view 28 units high
+    step = 2.25 * h / 28
+    x0 = w * 0.7
     for i, label in enumerate(CATEGORY_NAMES):
-        if i == 7:  # the rest of the row: scroll it to its end
-            lines += ["drag %d %d %d %d 0.3" % (int(w * 0.92), row_y, int(w * 0.04), row_y), "wait 0.8"]
-        lines += ["tap-object %s%d" % (ROW, i + 1), "wait 0.4"]
+        if i >= 4:  # the row slides one button on: a slow drag that rests before it lifts
+            lines += ["press %d %d" % (x0, row_y), "move %d %d" % (x0 - step / 2, row_y),
+                      "move %d %d" % (x0 - step, row_y), "wait 0.3", "release %d %d" % (x0 - step, row_y),
+                      "wait 0.3"]
+        # the category open, and its third piece put on (the outfit grows along the sheet)
+        lines += ["tap-object %s%d" % (ROW, i + 1), "wait 0.4", "tap-object %s2" % ELEMENT, "wait 0.8"]
         shot("%02d-play-%d" % (9 + i, i), "play: " + label)
+    # the play scene's dialogs: the photo chooser, the about dialog, the final screen, more games
+    side = "MainScena/Buttons/DugmiciDesno/"
+    lines += ["tap-object %sbtnKamera" % side, "wait 0.6"]
+    shot("24-photo-chooser", "play: photo chooser")
+    lines += ["back", "wait 0.5", "tap-object %sbtnSettings" % side, "wait 0.6", "tap-object %sbtnAbout" % side,
+              "wait 0.6"]
+    shot("25-play-about", "play: about dialog")
+    lines += ["back", "wait 0.5", "tap-object %sbtnSave" % side, "wait 3", "expect-active ZadnjiEkran/BtnHolder"]
+    shot("26-final-screen", "final screen")
+    lines += ["tap-object ZadnjiEkran/BtnHolder/MoreGamesZE", "wait 0.8"]
+    shot("27-final-more-games", "final screen: more games")
     return "\n".join(lines) + "\n", shots
 
 
