@@ -536,6 +536,11 @@ TEST_P(TouchTargets, TheDialogsButtons) {
     expectFingerSized(
         buttons("MenuChoose/", {"btnTakePhoto", "btnLoadPhoto", "btnCloseMenuChoose"}));
     expectFingerSized(buttons("AboutDialog/", {"btnCloseAbout"}));
+    std::vector<Box> links;
+    for (const char* b : {"btnSajt", "btnPrivatnost", "btnDrugeIgre", "btnDrustvo"})
+        links.push_back(rect(std::string("AboutDialog/Linkovi/") + b));
+    links.push_back(collider("AboutDialog/btnCloseAbout"));
+    expectFingerSized(links);
     expectFingerSized(buttons("ZadnjiEkran/BtnHolder/",
                               {"btnSaveToGallery", "btnWallpaper", "btnShareZE", "btnRateZE",
                                "MoreGamesZE", "btnShareFBZE", "btnRestartZE", "btnHomeZE"}));
