@@ -63,6 +63,8 @@ std::string scalarText(const YAML::Node& n) {
 void checkKeys(const std::string& file, const YAML::Node& map, const std::set<std::string>& allowed,
                const char* what) {
     for (const auto& kv : map) {
+        if (!kv.first.IsScalar())
+            fail(file, kv.first, std::string("a key in ") + what + " must be a text");
         const std::string key = kv.first.as<std::string>();
         if (!allowed.count(key))
             fail(file, kv.first, std::string("unknown key '") + key + "' in " + what);
@@ -151,8 +153,11 @@ std::shared_ptr<const SceneData> parseNode(YAML::Node root, const std::string& f
     if (const YAML::Node t = root["templates"]) {
         if (!t.IsMap())
             fail(file, t, "templates must be a mapping from names to objects");
-        for (const auto& kv : t)
+        for (const auto& kv : t) {
+            if (!kv.first.IsScalar())
+                fail(file, kv.first, "a template is named by a text");
             checkObject(file, kv.second, true, 0);
+        }
     }
     if (const YAML::Node l = root["sortingLayers"]) {
         if (!l.IsSequence())

@@ -87,6 +87,11 @@ TEST_F(Scenes, BadFilesNameTheFileTheLineAndTheFault) {
         {"objects:\n  - components: []\n", 2, "an object needs a name"},
         {"objects:\n  - name: A\n    template: Missing\n", 3, "no template 'Missing'"},
         {"thing: 1\nobjects: []\n", 1, "unknown key 'thing' in the scene"},
+        // Keys that are no text: an anchored empty key, a list, and a template named by a list.
+        {"objects:\n  - {name: A, &k : [1]}\n", 2, "a key in an object must be a text"},
+        {"objects:\n  - name: A\n    [x]: 1\n", 3, "a key in an object must be a text"},
+        {"? [objects]\n: []\n", 1, "a key in the scene must be a text"},
+        {"templates:\n  ? [T]\n  : {name: T}\nobjects: []\n", 2, "a template is named by a text"},
     };
     for (const Case& c : cases) {
         writeScene("Bad", c.yaml);
