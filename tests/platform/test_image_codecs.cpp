@@ -287,8 +287,9 @@ TEST(PngLimits, DamagedFilesFailWithTheSourceNamed) {
         fixCrc(b, idat); // valid chunk, garbage deflate stream
         cases.emplace_back("garbage compressed data", b);
     }
-    for (const auto& [name, bytes] : cases) {
-        SCOPED_TRACE(name);
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.first);
+        const Bytes& bytes = entry.second;
         expectThrowsMentioning([&] { ImageCodecs().decode(bytes, "banner.png"); }, {"banner.png"});
     }
 }
