@@ -8,7 +8,7 @@
 #include <span>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const engine::DecodeLimits limits{1024, 512LL * 1024, 1u << 20};
+    const engine::DecodeLimits limits; // the game's own (gallery pictures, the largest it takes)
     const std::span<const std::uint8_t> bytes(data, size);
     const platform::ImageCodecs codecs;
     (void)codecs.probeSize(bytes);

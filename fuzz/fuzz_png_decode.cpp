@@ -145,8 +145,8 @@ std::vector<std::uint8_t> synthesized(const std::uint8_t* data, std::size_t size
 }
 
 void check(std::span<const std::uint8_t> bytes) {
-    // Small limits keep each input's memory bounded; the limit checks themselves are under test.
-    const engine::DecodeLimits limits{1024, 512LL * 1024, 1u << 20};
+    // The game's own limits (those of gallery pictures, the largest it takes).
+    const engine::DecodeLimits limits;
     const platform::ImageCodecs codecs;
     (void)codecs.probeSize(bytes);
 
