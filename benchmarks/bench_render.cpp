@@ -146,14 +146,15 @@ void BM_Frame_SoftwarePath(benchmark::State& state) {
     const Frame f = makeFrame();
     const auto list = quads(f);
     platform::SoftwareRasterizer raster(static_cast<unsigned>(state.range(0)));
-    engine::Image frame;
+    engine::Image frame(kWidth, kHeight);
+    const platform::SoftwareRasterizer::Area whole{0, 0, kWidth, kHeight};
     // The scene's first frame scales every picture once (see the cold-cache case).
-    platform::SoftwareRasterizer::clear(frame, kWidth, kHeight, {0, 0, 0, 255});
-    raster.draw(list, frame);
+    raster.drawAreas(list, frame, std::span(&whole, 1), {0, 0, 0, 255});
     raster.endFrame();
     for (auto _ : state) {
-        platform::SoftwareRasterizer::clear(frame, kWidth, kHeight, {0, 0, 0, 255});
-        raster.draw(list, frame);
+        // A whole frame as the game draws one: the background fill is left out where the
+        // background picture covers it.
+        raster.drawAreas(list, frame, std::span(&whole, 1), {0, 0, 0, 255});
         raster.endFrame();
         benchmark::DoNotOptimize(frame.rgba.data());
     }

@@ -27,8 +27,25 @@ int roundPixel(float v) {
     return static_cast<int>(std::floor(v + 0.5f));
 }
 
-// Blends premultiplied source pixels over the frame: d = s + d * (1 - sa).
+// Blends premultiplied source pixels over the frame: d = s + d * (1 - sa). The SSE2 part gives
+// exactly the plain one's bytes.
 inline void blendRun(std::uint8_t* d, const std::uint8_t* s, int n) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c128 = _mm_set1_epi16(128), c255 = _mm_set1_epi16(255);
+    auto over = [&](__m128i sp, __m128i dp) {
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sp, 0xff), 0xff);
+        __m128i x = _mm_add_epi16(_mm_mullo_epi16(dp, _mm_sub_epi16(c255, a)), c128);
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    for (; n >= 4; n -= 4, d += 16, s += 16) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        const __m128i lo = over(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = over(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_add_epi8(sv, _mm_packus_epi16(lo, hi)));
+    }
+#endif
     for (int i = 0; i < n; ++i) {
         const std::uint32_t inv = 255u - s[3];
         d[0] = static_cast<std::uint8_t>(s[0] + div255(d[0] * inv));
@@ -438,32 +455,130 @@ void SoftwareRasterizer::endFrame() {
     }
 }
 
-void SoftwareRasterizer::drawScaled(const Prepared& p, engine::Image& frame, const Area& area) {
-    const ScaledSprite& s = *p.sprite;
-    const int y0 = std::max(p.clipY0, area.y0);
-    const int y1 = std::min(p.clipY1, area.y1);
-    const int clipX0 = std::max(p.clipX0, area.x0), clipX1 = std::min(p.clipX1, area.x1);
-    for (int y = y0; y < y1; ++y) {
-        const int sy = y - p.y;
-        std::uint8_t* drow = frame.row(y);
-        const std::uint32_t r0 = s.rowFirstRun[static_cast<std::size_t>(sy)];
-        const std::uint32_t r1 = s.rowFirstRun[static_cast<std::size_t>(sy) + 1];
-        for (std::uint32_t r = r0; r < r1; ++r) {
-            const ScaledSprite::Run& run = s.runs[r];
-            const int b = std::max(run.begin + p.x, clipX0);
-            const int e = std::min(run.end + p.x, clipX1);
-            if (e <= b) {
+void SoftwareRasterizer::findVisibleRuns(const Area& a, std::vector<Piece>& pieces,
+                                         std::vector<std::size_t>& starts) const {
+    // Row by row from the last quad to the first: the runs of each picture drawn from the cache,
+    // less what the opaque runs and fills drawn after it cover. What they cover would be
+    // overwritten whatever lay below, so leaving it out gives the same pixels.
+    pieces.clear();
+    std::vector<std::pair<int, int>> covered, merged; // sorted, apart
+    std::vector<Piece> found;
+    // The quads that reach the area, last first.
+    std::vector<std::uint32_t> reaching;
+    for (std::size_t k = prepared_.size(); k-- > 0;) {
+        const Prepared& p = prepared_[k];
+        if (drawable(p) && p.clipY1 > a.y0 && p.clipY0 < a.y1 && p.clipX1 > a.x0 &&
+            p.clipX0 < a.x1 && !p.stretched && !p.transformed) {
+            reaching.push_back(static_cast<std::uint32_t>(k));
+        }
+    }
+    for (int y = a.y0; y < a.y1; ++y) {
+        covered.clear();
+        auto cover = [&](int b, int e) {
+            merged.clear();
+            bool placed = false;
+            for (const auto& c : covered) {
+                if (c.second < b) {
+                    merged.push_back(c);
+                } else if (c.first > e) {
+                    if (!placed) {
+                        merged.emplace_back(b, e);
+                        placed = true;
+                    }
+                    merged.push_back(c);
+                } else {
+                    b = std::min(b, c.first);
+                    e = std::max(e, c.second);
+                }
+            }
+            if (!placed) {
+                merged.emplace_back(b, e);
+            }
+            covered.swap(merged);
+        };
+        for (const std::uint32_t k : reaching) {
+            if (covered.size() == 1 && covered[0].first <= a.x0 && covered[0].second >= a.x1) {
+                break; // the row is covered: nothing below shows
+            }
+            const Prepared& p = prepared_[k];
+            if (y < p.clipY0 || y >= p.clipY1) {
                 continue;
             }
-            const std::uint8_t* sp = s.pixel(b - p.x, sy);
-            std::uint8_t* dp = drow + static_cast<std::size_t>(b) * 4;
-            if (!p.plain) {
-                blendRunTinted(dp, sp, e - b, p.mul);
-            } else if (run.kind == ScaledSprite::RunKind::Opaque) {
-                std::memcpy(dp, sp, static_cast<std::size_t>(e - b) * 4);
-            } else {
-                blendRun(dp, sp, e - b);
+            const int x0 = std::max(p.clipX0, a.x0), x1 = std::min(p.clipX1, a.x1);
+            if (x1 <= x0) {
+                continue;
             }
+            if (p.fill) {
+                if (p.mul[3] == 255) {
+                    cover(x0, x1);
+                }
+                continue;
+            }
+            const ScaledSprite& s = *p.sprite;
+            const auto sy = static_cast<std::size_t>(y - p.y);
+            const std::uint32_t r0 = s.rowFirstRun[sy], r1 = s.rowFirstRun[sy + 1];
+            for (std::uint32_t r = r0; r < r1; ++r) {
+                const ScaledSprite::Run& run = s.runs[r];
+                const int b = std::max(run.begin + p.x, x0);
+                const int e = std::min(run.end + p.x, x1);
+                if (e <= b) {
+                    continue;
+                }
+                // The parts of [b, e) no later opaque pixel covers.
+                int from = b;
+                for (const auto& c : covered) {
+                    if (c.second <= from) {
+                        continue;
+                    }
+                    if (c.first >= e) {
+                        break;
+                    }
+                    if (c.first > from) {
+                        found.push_back(
+                            {static_cast<std::uint32_t>(k), y, from, c.first, run.kind});
+                    }
+                    from = std::max(from, c.second);
+                    if (from >= e) {
+                        break;
+                    }
+                }
+                if (from < e) {
+                    found.push_back({k, y, from, e, run.kind});
+                }
+                if (p.plain && run.kind == ScaledSprite::RunKind::Opaque) {
+                    cover(b, e);
+                }
+            }
+        }
+    }
+    // Grouped by quad, in drawing order.
+    starts.assign(prepared_.size() + 1, 0);
+    for (const Piece& piece : found) {
+        ++starts[piece.quad + 1];
+    }
+    for (std::size_t k = 0; k < prepared_.size(); ++k) {
+        starts[k + 1] += starts[k];
+    }
+    pieces.resize(found.size());
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for (const Piece& piece : found) {
+        pieces[next[piece.quad]++] = piece;
+    }
+}
+
+void SoftwareRasterizer::drawPieces(const Prepared& p, engine::Image& frame,
+                                    std::span<const Piece> pieces) {
+    const ScaledSprite& s = *p.sprite;
+    for (const Piece& piece : pieces) {
+        const std::uint8_t* sp = s.pixel(piece.begin - p.x, piece.y - p.y);
+        std::uint8_t* dp = frame.row(piece.y) + static_cast<std::size_t>(piece.begin) * 4;
+        const int n = piece.end - piece.begin;
+        if (!p.plain) {
+            blendRunTinted(dp, sp, n, p.mul);
+        } else if (piece.kind == ScaledSprite::RunKind::Opaque) {
+            std::memcpy(dp, sp, static_cast<std::size_t>(n) * 4);
+        } else {
+            blendRun(dp, sp, n);
         }
     }
 }
@@ -722,6 +837,8 @@ void SoftwareRasterizer::drawAreas(engine::Image& frame, std::span<const Area> a
     }
     const int bands = (frame.height + kBandRows - 1) / kBandRows;
     workers_.run(bands, [&](int band) {
+        std::vector<Piece> pieces;
+        std::vector<std::size_t> starts;
         const int yBegin = band * kBandRows;
         const int yEnd = std::min(frame.height, yBegin + kBandRows);
         for (std::size_t i = 0; i < areas.size(); ++i) {
@@ -743,7 +860,9 @@ void SoftwareRasterizer::drawAreas(engine::Image& frame, std::span<const Area> a
                     }
                 }
             }
-            for (const Prepared& p : prepared_) {
+            findVisibleRuns(a, pieces, starts);
+            for (std::size_t k = 0; k < prepared_.size(); ++k) {
+                const Prepared& p = prepared_[k];
                 if (!drawable(p) || p.clipY1 <= a.y0 || p.clipY0 >= a.y1 || p.clipX1 <= a.x0 ||
                     p.clipX0 >= a.x1) {
                     continue;
@@ -755,7 +874,9 @@ void SoftwareRasterizer::drawAreas(engine::Image& frame, std::span<const Area> a
                 } else if (p.transformed) {
                     drawTransformed(p, frame, a);
                 } else {
-                    drawScaled(p, frame, a);
+                    drawPieces(p, frame,
+                               std::span<const Piece>(pieces.data() + starts[k],
+                                                      starts[k + 1] - starts[k]));
                 }
             }
         }

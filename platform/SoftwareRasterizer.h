@@ -96,7 +96,18 @@ private:
     static bool coversOpaquely(const Prepared& p, const Area& a);
     static void setInverse(const ScreenQuad& q, int srcW, int srcH, Prepared& out);
     void resolvePictures();
-    static void drawScaled(const Prepared& p, engine::Image& frame, const Area& area);
+    // A part of a row of a cached picture that shows in the frame: screen row y, columns
+    // [begin, end), of prepared_[quad].
+    struct Piece {
+        std::uint32_t quad = 0;
+        int y = 0, begin = 0, end = 0;
+        ScaledSprite::RunKind kind = ScaledSprite::RunKind::Opaque;
+    };
+    // The pieces of the pictures drawn from the cache in the area that no opaque pixel drawn
+    // later hides, grouped by quad: those of prepared_[k] are [starts[k], starts[k + 1]).
+    void findVisibleRuns(const Area& a, std::vector<Piece>& pieces,
+                         std::vector<std::size_t>& starts) const;
+    static void drawPieces(const Prepared& p, engine::Image& frame, std::span<const Piece> pieces);
     static void drawFill(const Prepared& p, engine::Image& frame, const Area& area);
     static void drawStretched(const Prepared& p, engine::Image& frame, const Area& area);
     static void drawTransformed(const Prepared& p, engine::Image& frame, const Area& area);

@@ -19,8 +19,15 @@ SoftwareRenderBackend::~SoftwareRenderBackend() {
 
 void SoftwareRenderBackend::drawComposed(const FrameComposer::Frame& composed, int width,
                                          int height) {
-    SoftwareRasterizer::clear(frame_, std::max(width, 1), std::max(height, 1), composed.background);
-    raster_.draw(composed.quads, frame_);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (frame_.width != width || frame_.height != height) {
+        frame_ = engine::Image(width, height);
+    }
+    // The whole frame as one area: the background fill is left out where the first picture
+    // covers it opaquely.
+    const SoftwareRasterizer::Area whole{0, 0, width, height};
+    raster_.drawAreas(composed.quads, frame_, std::span(&whole, 1), composed.background);
     damage_.reset();
     changed_ = true;
     changedBox_ = {0, 0, frame_.width, frame_.height};
