@@ -762,8 +762,8 @@ ScaledSprite PictureScaler::scale(const Source& source, int srcX, int srcY, int 
                 };
                 clean(line.data(), 4, lineB, lineE, vb, ve);
                 clean(pairLine.data(), 8, pairB, pairE, ib, ve);
-#if defined(DRESSUP_X86)
                 bool opaque = false;
+#if defined(DRESSUP_X86)
                 if (groups) {
                     opaque = premultiplyRowAvx2(p + static_cast<std::size_t>(vb) * 4, ve - vb,
                                                 line.data() + static_cast<std::size_t>(vb) * 4);
