@@ -81,6 +81,6 @@ run_tests tsan TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppression
 
 if [ -x scripts/run-fuzzers.sh ]; then
     step "fuzzers"
-    ./scripts/run-fuzzers.sh
+    JOBS=$jobs ./scripts/run-fuzzers.sh
 fi
 finish

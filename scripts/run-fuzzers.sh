@@ -8,6 +8,7 @@
 #   FUZZ_SECONDS             seconds per decoder (default 20)
 #   CATALOGUE_FUZZ_SECONDS   seconds for the catalogue reader (default 10)
 #   READER_FUZZ_SECONDS      seconds for each reader of the engine and the game (default 25)
+#   JOBS                     compile jobs (default: one a core)
 #   FUZZ_ONLY                run only the targets named here (space-separated kinds, e.g. "png
 #                            scene_yaml")
 set -euo pipefail
@@ -23,7 +24,7 @@ for r in $readers; do
 done
 cmake --preset fuzz >/dev/null
 # shellcheck disable=SC2086 # one word a target
-cmake --build --preset fuzz --target $targets
+cmake --build --preset fuzz -j "${JOBS:-$(nproc)}" --target $targets
 
 bin=build/fuzz/fuzz
 artifacts=build/fuzz/artifacts
