@@ -344,6 +344,49 @@ TEST(HomeTouchTargets, TheRightHandButtonsAndTheirSlideOutsAreFingerSizedAndApar
     }
 }
 
+// The dialogs' buttons (interface buttons: their rectangles take the taps), each dialog open on
+// its own: the quit and rating dialogs' two buttons, the about dialog's links, its social button
+// and its close button, the settings dialog's switches, volume control and close button.
+TEST(HomeTouchTargets, TheDialogsButtonsAreFingerSizedAndApart) {
+    HOME_SCENE_OR_SKIP();
+    const std::vector<std::pair<std::string, std::vector<std::string>>> dialogs = {
+        {"Canvas/QuitDialog", {"btnDa", "btnNe"}},
+        {"Canvas/RateDialog", {"btnOceni", "btnKasnije"}},
+        {"Canvas/AboutDialog",
+         {"btnSajt", "btnPrivatnost", "btnDrugeIgre", "btnDrustvo", "btnZatvori"}},
+        {"Canvas/SettingsDialog", {"MuzikaPrekidac", "ZvukPrekidac", "Staza", "btnZatvori"}}};
+    for (const Device d : kDevices) {
+        SCOPED_TRACE(std::to_string(d.width) + "x" + std::to_string(d.height));
+        HomeGame g = started(d);
+        g.load("ScenaMain");
+        g.frames(3);
+        const float dpPerUnit = (static_cast<float>(d.height) / 28.0f) * 160.0f / d.dpi;
+        for (const auto& [dialog, buttons] : dialogs) {
+            g.object(dialog).setActive(true);
+            g.frame();
+            std::vector<std::pair<std::string, Box>> targets;
+            for (const std::string& b : buttons) {
+                const std::string path = dialog + "/" + b;
+                Box box;
+                for (const engine::Vec3& c : g.component<engine::UIRect>(path).worldCorners())
+                    box.add(c);
+                EXPECT_GE((box.xMax - box.xMin) * dpPerUnit, 48.0f) << path;
+                EXPECT_GE((box.yMax - box.yMin) * dpPerUnit, 48.0f) << path;
+                targets.emplace_back(path, box);
+            }
+            for (std::size_t i = 0; i < targets.size(); ++i)
+                for (std::size_t j = i + 1; j < targets.size(); ++j) {
+                    const Box& a = targets[i].second;
+                    const Box& b = targets[j].second;
+                    EXPECT_FALSE(a.xMin < b.xMax - 1e-3f && b.xMin < a.xMax - 1e-3f &&
+                                 a.yMin < b.yMax - 1e-3f && b.yMin < a.yMax - 1e-3f)
+                        << targets[i].first << " / " << targets[j].first;
+                }
+            g.object(dialog).setActive(false);
+        }
+    }
+}
+
 // The more-games panel, with the camera's size it sets by the aspect: its two buttons, the slider
 // handle at both ends of its track and the three fixed entries.
 TEST(HomeTouchTargets, TheMoreGamesPanelsButtonsAreFingerSizedAndApart) {

@@ -276,11 +276,10 @@ def rate_extra(w):
 
 
 def settings_extra(w):
-    out = []
-    for k, y in enumerate((240, 400)):
-        out.append('<rect x="80" y="%d" width="%d" height="110" rx="30" fill="#ffffff" stroke="#e0c8f0" stroke-width="4"/>' % (y, w - 160))
-    out.append('<rect x="80" y="560" width="%d" height="110" rx="30" fill="#ffffff" stroke="#e0c8f0" stroke-width="4"/>' % (w - 160))
-    return "".join(out)
+    """The three rows (music, sound, volume), 2.15 units apart so each control takes a finger's
+    height."""
+    return "".join('<rect x="80" y="%d" width="%d" height="110" rx="30" fill="#ffffff" stroke="#e0c8f0" stroke-width="4"/>'
+                   % (y, w - 160) for y in (245, 460, 675))
 
 
 def wide_button(color, glyph_fn=None, length=300):
@@ -500,8 +499,8 @@ def jobs(Job):
     out.append(Job("UI/Zatamni.png", doc('<rect width="1200" height="2000" fill="#140a28" opacity="0.62"/>', w=SC.BW, h=SC.BH)))
     out.append(Job("UI/Dijalozi/QuitDialog.png", dialog("quit", 900, 640, PINK)))
     out.append(Job("UI/Dijalozi/AboutDialog.png", dialog("about", 900, 1100, BLUE)))
-    out.append(Job("UI/Dijalozi/RateDialog.png", dialog("rate", 900, 700, YELLOW, rate_extra(900))))
-    out.append(Job("UI/Dijalozi/SettingsDialog.png", dialog("settings", 900, 800, PURPLE, settings_extra(900))))
+    out.append(Job("UI/Dijalozi/RateDialog.png", dialog("rate", 900, 850, YELLOW, rate_extra(900))))
+    out.append(Job("UI/Dijalozi/SettingsDialog.png", dialog("settings", 900, 900, PURPLE, settings_extra(900))))
     out.append(Job("UI/Dijalozi/MenuChoose.png", dialog("choose", 900, 560, TEAL)))
     out.append(Job("UI/Dijalozi/MoreGames.png", dialog("more", 1100, 1900, YELLOW)))
     out.append(Job("UI/Dijalozi/MoreGamesHome.png", dialog("more", 1100, 1380, YELLOW)))
