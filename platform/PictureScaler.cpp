@@ -616,6 +616,17 @@ ScaledSprite PictureScaler::scale(const Source& source, int srcX, int srcY, int 
     };
     box(tx, out.width, flipX, out.boxX, out.boxW);
     box(ty, out.height, flipY, out.boxY, out.boxH);
+    if (source.keepX1 > source.keepX0 && source.keepY1 > source.keepY0) {
+        out.boxX = std::max(out.boxX, source.keepX0);
+        out.boxY = std::max(out.boxY, source.keepY0);
+        out.boxW = std::min(out.boxW, source.keepX1);
+        out.boxH = std::min(out.boxH, source.keepY1);
+        if (out.boxW <= out.boxX || out.boxH <= out.boxY) {
+            out.boxX = out.boxY = out.boxW = out.boxH = 0;
+            out.findRuns();
+            return out;
+        }
+    }
     out.boxW -= out.boxX;
     out.boxH -= out.boxY;
     const auto boxStride = static_cast<std::size_t>(out.boxW) * 4;

@@ -26,6 +26,10 @@ public:
         const engine::Image* pixels = nullptr;
         int originX = 0, originY = 0; // where pixels' top-left lies in the whole picture
         int fullWidth = 0, fullHeight = 0;
+        // The part of the result to keep, [keepX0, keepX1) x [keepY0, keepY1) in result pixels
+        // (all of it when empty): a picture reaching past the screen keeps what shows. The
+        // pixels kept are those of the whole result; the box holds no more than this part.
+        int keepX0 = 0, keepY0 = 0, keepX1 = 0, keepY1 = 0;
     };
     // Runs work(i) for every i in [0, count), possibly side by side.
     using ParallelFor = std::function<void(int count, const std::function<void(int)>& work)>;

@@ -133,6 +133,10 @@ std::size_t ScaledSpriteCache::KeyHash::operator()(const Key& k) const {
     mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.width)) << 32) |
         static_cast<std::uint32_t>(k.height));
     mix((k.flipX ? 1u : 0u) | (k.flipY ? 2u : 0u));
+    mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.keepX0)) << 32) |
+        static_cast<std::uint32_t>(k.keepY0));
+    mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.keepX1)) << 32) |
+        static_cast<std::uint32_t>(k.keepY1));
     return h;
 }
 
@@ -212,6 +216,25 @@ bool ScaledSpriteCache::isChanging(const void* identity, int width, int height,
     return h.changed && frame_ - h.lastChange < kSettleFrames;
 }
 
+bool ScaledSpriteCache::isMoving(const void* identity, int x, int y) {
+    constexpr std::uint64_t kSettleFrames = 8;
+    auto [it, fresh] = places_.try_emplace(identity);
+    SizeHistory& h = it->second;
+    if (!fresh && h.lastSeen == frame_) {
+        return h.changed && frame_ - h.lastChange < kSettleFrames;
+    }
+    if (fresh || frame_ - h.lastSeen > 1) {
+        h.changed = false; // appears where it is drawn (a scene's or a new background)
+    } else if (h.width != x || h.height != y) {
+        h.lastChange = frame_;
+        h.changed = true;
+    }
+    h.width = x;
+    h.height = y;
+    h.lastSeen = frame_;
+    return h.changed && frame_ - h.lastChange < kSettleFrames;
+}
+
 void ScaledSpriteCache::endFrame() {
     for (auto it = entries_.begin(); it != entries_.end();) {
         const bool stale = it->second.owner.expired() ||
@@ -223,8 +246,10 @@ void ScaledSpriteCache::endFrame() {
             ++it;
         }
     }
-    for (auto it = sizes_.begin(); it != sizes_.end();) {
-        it = frame_ - it->second.lastSeen > 2 ? sizes_.erase(it) : std::next(it);
+    for (auto* history : {&sizes_, &places_}) {
+        for (auto it = history->begin(); it != history->end();) {
+            it = frame_ - it->second.lastSeen > 2 ? history->erase(it) : std::next(it);
+        }
     }
     makeRoom(0);
     ++frame_;
@@ -255,6 +280,7 @@ void ScaledSpriteCache::makeRoom(std::size_t incoming) {
 void ScaledSpriteCache::clear() {
     entries_.clear();
     sizes_.clear();
+    places_.clear();
     bytes_ = 0;
 }
 

@@ -87,6 +87,8 @@ public:
         int srcX = 0, srcY = 0, srcW = 0, srcH = 0;
         int width = 0, height = 0;
         bool flipX = false, flipY = false;
+        // The part kept (PictureScaler::Source::keepX0...), all of it when empty.
+        int keepX0 = 0, keepY0 = 0, keepX1 = 0, keepY1 = 0;
         bool operator==(const Key&) const = default;
     };
 
@@ -112,6 +114,10 @@ public:
     // changing (it changed within the last few frames): a picture being pinched, or a camera
     // feed with a new frame each time, is better sampled directly than scaled every frame.
     bool isChanging(const void* identity, int width, int height, std::uint64_t version);
+    // Notes where a source is drawn in this frame (its first draw). True while that keeps
+    // changing (it moved within the last few frames; one that appears is taken to stay where it
+    // appears): a picture is kept only where it shows while it stays in place.
+    bool isMoving(const void* identity, int x, int y);
 
     // Before `incoming` bytes of new pictures are made: drops the least recently used entries
     // not drawn in this frame until they fit in the budget beside what is kept (a background
@@ -159,6 +165,7 @@ private:
     std::uint64_t misses_ = 0, hits_ = 0;
     std::unordered_map<Key, Entry, KeyHash> entries_;
     std::unordered_map<const void*, SizeHistory> sizes_;
+    std::unordered_map<const void*, SizeHistory> places_; // width, height: x, y
 };
 
 } // namespace platform

@@ -281,6 +281,18 @@ bool SoftwareRasterizer::prepare(const ScreenQuad& q, int frameW, int frameH, Pr
             return true;
         }
         out.key = {identity, version, srcX, srcY, srcW, srcH, w, h, flipX, flipY};
+        // A large picture reaching well past the frame (a background wider than the screen)
+        // keeps only what the frame shows, once it stays in place.
+        const int keepX0 = std::max(0, -x0), keepX1 = std::min(w, frameW - x0);
+        const int keepY0 = std::max(0, -y0), keepY1 = std::min(h, frameH - y0);
+        const std::int64_t area = static_cast<std::int64_t>(w) * h;
+        const std::int64_t shown = static_cast<std::int64_t>(keepX1 - keepX0) * (keepY1 - keepY0);
+        if (area >= 65536 && 4 * shown <= 3 * area && !cache_.isMoving(identity, x0, y0)) {
+            out.key.keepX0 = keepX0;
+            out.key.keepY0 = keepY0;
+            out.key.keepX1 = keepX1;
+            out.key.keepY1 = keepY1;
+        }
         out.transformed = false;
         return true;
     }
@@ -370,8 +382,9 @@ void SoftwareRasterizer::resolvePictures() {
     constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
     std::size_t incoming = 0;
     for (const Missing& m : missing) {
-        incoming +=
-            static_cast<std::size_t>(m.key.width) * static_cast<std::size_t>(m.key.height) * 4;
+        const bool part = m.key.keepX1 > m.key.keepX0;
+        incoming += static_cast<std::size_t>(part ? m.key.keepX1 - m.key.keepX0 : m.key.width) *
+                    static_cast<std::size_t>(part ? m.key.keepY1 - m.key.keepY0 : m.key.height) * 4;
     }
     cache_.makeRoom(incoming);
     for (std::size_t next = 0; next < missing.size();) {
@@ -390,6 +403,10 @@ void SoftwareRasterizer::resolvePictures() {
             } else {
                 m.source = {q.image.get(), 0, 0, q.image->width, q.image->height};
             }
+            m.source.keepX0 = m.key.keepX0;
+            m.source.keepY0 = m.key.keepY0;
+            m.source.keepX1 = m.key.keepX1;
+            m.source.keepY1 = m.key.keepY1;
         }
         if (end - next < workers_.threads()) {
             // Few pictures (a scene's background, a new piece of clothing): each one's rows are

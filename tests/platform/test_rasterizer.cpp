@@ -330,6 +330,49 @@ TEST(Rasterizer, PictureRepaintedEveryFrameKeepsTheCacheSmall) {
     EXPECT_NEAR(bottomLeft[0], 49 * 255 / 50, 2) << "the latest frame is shown";
 }
 
+// A large picture reaching past the frame keeps only what the frame shows while it stays in
+// place, and is kept whole while it moves; every frame shows the pixels it shows when the whole
+// picture lies inside a larger frame.
+TEST(Rasterizer, APictureReachingPastTheFrameKeepsWhatShowsWithTheSamePixels) {
+    engine::Image img(300, 400);
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            std::uint8_t* p = img.at(x, y);
+            p[0] = static_cast<std::uint8_t>(x * 7 + y);
+            p[1] = static_cast<std::uint8_t>(y * 3);
+            p[2] = static_cast<std::uint8_t>(x ^ y);
+            p[3] = static_cast<std::uint8_t>(x % 50 < 5 ? 0 : 255 - (y % 64));
+        }
+    }
+    const auto tex = std::make_shared<engine::Texture>(std::move(img));
+    SoftwareRasterizer small(1);
+    const int pad = 400;
+    // Still, then moving for a while, then still again.
+    std::vector<float> xs(12, -150.0f);
+    for (int i = 0; i < 10; ++i) {
+        xs.push_back(-150.0f + 7.0f * static_cast<float>(i));
+    }
+    xs.insert(xs.end(), 12, -87.0f);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        engine::Image f = frameOf(400, 500), whole = frameOf(400 + 2 * pad, 500 + 2 * pad);
+        small.draw({quadOf(tex, xs[i], -100.0f, 520, 690)}, f);
+        small.endFrame();
+        SoftwareRasterizer reference(1);
+        reference.draw({quadOf(tex, xs[i] + pad, -100.0f + pad, 520, 690)}, whole);
+        bool same = true;
+        for (int y = 0; y < f.height && same; ++y) {
+            same = std::equal(f.row(y), f.row(y) + f.width * 4, whole.at(pad, y + pad));
+        }
+        EXPECT_TRUE(same) << "frame " << i << " at x " << xs[i];
+        if (i < 12) {
+            // Only the part on screen is kept (520 x 690 scaled would be 1.4 MB).
+            EXPECT_LT(small.cache().bytes(), std::size_t{400} * 500 * 4 + 65536) << "frame " << i;
+        }
+    }
+    // Scaled three times: the part at the start, all of it while it moves, the part at the end.
+    EXPECT_EQ(small.cache().misses(), 3u);
+}
+
 TEST(Rasterizer, ResizingEveryFrameLooksLikeTheCachedPicture) {
     // A soft disc drawn at a new size each frame is sampled directly; its last frame must look
     // like the same size drawn from the cache.
