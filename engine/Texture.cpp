@@ -244,6 +244,7 @@ const Image& Texture::image() const {
 }
 
 void Texture::setImage(Image image) {
+    giveBackBudget(); // the pixels are no longer the file's
     image_ = std::move(image);
     storedX_ = storedY_ = 0;
     storedWidth_ = storedHeight_ = 0;
@@ -260,6 +261,7 @@ void Texture::setImage(Image image) {
 void Texture::swapImage(Image& image) {
     whole();
     std::swap(image_, image);
+    giveBackBudget(); // the pixels are no longer the file's
     storedX_ = storedY_ = 0;
     storedWidth_ = storedHeight_ = 0;
     width_ = image_.width;

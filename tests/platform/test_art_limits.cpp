@@ -161,6 +161,9 @@ TEST_F(ArtLimits, PicturesBeyondTheBudgetAreRefusedUntilOthersAreReleased) {
     EXPECT_EQ(held(*again->texture()), 256u * 256u * 4u);
     EXPECT_TRUE(again->texture()->error().empty());
     EXPECT_EQ(store.decodeBudget().used(), 256u * 256u * 4u);
+    // Pixels put in by the game are no longer the file's: the share goes back.
+    again->texture()->setImage(engine::Image(8, 8));
+    EXPECT_EQ(store.decodeBudget().used(), 0u);
 }
 
 } // namespace
