@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -86,6 +88,37 @@ void writeFileAtomically(const std::filesystem::path& file, std::span<const std:
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
     if (Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir)
         ::fsync(dir.get());
+}
+
+int removeAbandonedTemporaries(const std::filesystem::path& folder) {
+    int removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const auto part = name.rfind(".part-");
+        if (name.size() < 2 || name[0] != '.' || part == std::string::npos || part == 0)
+            continue;
+        // ".<name>.part-<pid>-<n>"
+        const char* p = name.data() + part + 6;
+        const char* last = name.data() + name.size();
+        long pid = 0;
+        std::uint64_t n = 0;
+        auto [afterPid, pidError] = std::from_chars(p, last, pid);
+        if (pidError != std::errc() || afterPid == last || *afterPid != '-' || pid <= 0)
+            continue;
+        auto [afterN, nError] = std::from_chars(afterPid + 1, last, n);
+        if (nError != std::errc() || afterN != last)
+            continue;
+        if (pid == static_cast<long>(::getpid()))
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue; // that process runs (or cannot be asked): its write may be in flight
+        std::error_code removeError;
+        if (it->is_regular_file(removeError) && std::filesystem::remove(it->path(), removeError))
+            ++removed;
+    }
+    return removed;
 }
 
 void writeFileAtomically(const std::filesystem::path& file, std::string_view text) {

@@ -21,4 +21,9 @@ void writeFileAtomically(const std::filesystem::path& file, std::string_view tex
 // unique within the process).
 std::filesystem::path temporaryNameFor(const std::filesystem::path& file);
 
+// Removes the temporary files of writes that never finished (their process was killed) from
+// `folder`: names as temporaryNameFor gives them, of a process that no longer runs. Another
+// running process's temporaries, and this one's, are left alone. Returns how many were removed.
+int removeAbandonedTemporaries(const std::filesystem::path& folder);
+
 } // namespace engine

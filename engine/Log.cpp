@@ -89,6 +89,11 @@ std::size_t Log::size() const {
     return entries_.size() - first_;
 }
 
+std::size_t Log::keptBytes() const {
+    std::lock_guard lock(mutex_);
+    return bytes_;
+}
+
 void Log::clear() {
     std::lock_guard lock(mutex_);
     entries_.clear();

@@ -40,6 +40,8 @@ public:
     bool contains(std::string_view needle) const;
     std::vector<LogEntry> entries() const;
     std::size_t size() const;
+    // The bytes of text of the lines kept (at most about the memory limit).
+    std::size_t keptBytes() const;
     void clear();
 
     // Lines below this level are still kept in memory and written to the file, only not echoed

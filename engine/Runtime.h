@@ -138,6 +138,8 @@ public:
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    // Plays on after a quit was asked for (the random player keeps one run going).
+    void cancelQuit() { quitRequested_ = false; }
 
     // Short for scenes().find(path).
     GameObject* find(std::string_view path) const;

@@ -1,6 +1,7 @@
 #include "moregames/UcitajSaServera.h"
 
 #include "core/GameSettings.h"
+#include "engine/AtomicFile.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -24,42 +25,6 @@ bool UcitajSaServera::bAzurirano = false;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Writes bytes to a temporary file beside `file`, syncs it and renames it over `file`: readers
-// find the old file or the new one, never a part of one. Throws engine::ServiceError.
-void replaceFile(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
-    const fs::path temp = file.string() + ".tmp-" + std::to_string(static_cast<long>(::getpid()));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw engine::ServiceError("cannot write " + temp.string() + ": " + std::strerror(errno));
-    std::size_t off = 0;
-    bool ok = true;
-    while (off < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        off += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::close(fd);
-    std::error_code ec;
-    if (!ok) {
-        fs::remove(temp, ec);
-        throw engine::ServiceError("cannot write " + temp.string() + ": " +
-                                   std::strerror(savedErrno));
-    }
-    fs::rename(temp, file, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        throw engine::ServiceError("cannot replace " + file.string() + ": " + ec.message());
-    }
-}
 
 engine::WebOptions requestOptions(float timeoutSeconds, std::size_t maxBytes) {
     engine::WebOptions o;
@@ -108,6 +73,9 @@ void UcitajSaServera::PreuzmiLokalnuListu() {
             note("MoreGames: cannot create " + moreGamesDataPath + ": " + ec.message());
         return;
     }
+    if (const int removed = engine::removeAbandonedTemporaries(moreGamesDataPath); removed > 0)
+        note("MoreGames: removed " + std::to_string(removed) +
+             " unfinished file(s) a stopped run left in " + moreGamesDataPath);
     const fs::path file = moreGamesDataPath + xmlName;
     if (!fs::exists(file, ec))
         return;
@@ -236,7 +204,8 @@ bool UcitajSaServera::SaveTextureToFile(const engine::Image& texture,
         const auto& images = runtime().platform().images;
         if (!images)
             throw engine::ServiceError("no picture encoder");
-        replaceFile(putanjaSnimanje, images->encodePng(texture, engine::PngEffort::Default));
+        engine::writeFileAtomically(putanjaSnimanje,
+                                    images->encodePng(texture, engine::PngEffort::Default));
     } catch (const std::exception& e) {
         note("GRESKA snimanje: " + name + " (" + e.what() + ")");
         return false;

@@ -137,6 +137,9 @@ void ZadnjiEkran::onEnable() {
             return;
         }
     }
+    if (const int removed = engine::removeAbandonedTemporaries(folder); removed > 0)
+        runtime().log().info("ZadnjiEkran: removed " + std::to_string(removed) +
+                             " unfinished photo file(s) a stopped run left in " + folder);
     startRoutine(Slikaj());
 }
 

@@ -79,10 +79,10 @@ AppOptions::parse(const std::vector<std::string>& args) {
             continue;
         }
         static const char* const kValued[] = {
-            "--size",   "--fps",         "--data-dir",   "--assets",
-            "--seed",   "--start-scene", "--pref-int",   "--pref-text",
-            "--host",   "--host-deny",   "--pick-image", "--language",
-            "--camera", "--script",      "--frames",     "--render-threads"};
+            "--size",           "--fps",      "--data-dir",      "--assets", "--seed",
+            "--start-scene",    "--pref-int", "--pref-text",     "--host",   "--host-deny",
+            "--pick-image",     "--language", "--camera",        "--script", "--frames",
+            "--render-threads", "--monkey",   "--monkey-seconds"};
         bool known = false;
         for (const char* k : kValued) {
             known = known || name == k;
@@ -176,7 +176,22 @@ AppOptions::parse(const std::vector<std::string>& args) {
             o.camera = *v;
         } else if (name == "--script") {
             o.script = *v;
+        } else if (name == "--monkey") {
+            std::uint64_t s = 0;
+            if (!parseNumber(*v, s)) {
+                return fail("--monkey wants a whole number (the seed), not '" + *v + "'");
+            }
+            o.monkey = s;
+        } else if (name == "--monkey-seconds") {
+            double s = 0;
+            if (!parseNumber(*v, s) || !(s > 0 && s <= 1e7)) {
+                return fail("--monkey-seconds wants game seconds above 0, not '" + *v + "'");
+            }
+            o.monkeySeconds = s;
         }
+    }
+    if (o.monkey && (!o.headless || o.script)) {
+        return fail("--monkey plays headless and without a script");
     }
     if (o.command == Command::Prefs && o.dataDir.empty()) {
         return fail("'dressup prefs' needs --data-dir DIR");
@@ -231,6 +246,12 @@ std::string AppOptions::helpText(const std::filesystem::path& defaultAssets) {
          "                           synthetic, or system\n"
          "  --script FILE            run an input script, then exit (headless, or in a window\n"
          "                           at the fixed step of --fps)\n"
+         "  --monkey SEED            headless: a random player drawn from SEED taps, swipes,\n"
+         "                           pinches, presses back and sends host answers over every\n"
+         "                           screen, then checks that memory and open files did not\n"
+         "                           grow (exit 1 when they did); the game's --seed defaults to\n"
+         "                           SEED, so the same command plays the same game again\n"
+         "  --monkey-seconds S       how long it plays, in game seconds (default 600)\n"
          "  --render-threads N       drawing threads (default 0: one per core, at most 8)\n"
          "  --full-redraw            draw every frame whole instead of only what changed\n"
          "                           (the same pixels; for comparisons)\n"

@@ -33,6 +33,9 @@ struct AppOptions {
     std::optional<std::string> language;
     std::string camera = "auto"; // auto | synthetic | system
     std::optional<std::filesystem::path> script;
+    // Headless: the seeded random player plays this long (game seconds) instead of a script.
+    std::optional<std::uint64_t> monkey;
+    double monkeySeconds = 600;
     unsigned renderThreads = 0;
     bool fullRedraw = false; // draw every frame whole, not only what changed
 

@@ -11,6 +11,7 @@
 #include "platform/DesktopPlatform.h"
 #include "platform/InputMapper.h"
 #include "platform/Letterbox.h"
+#include "platform/MonkeyPlayer.h"
 #include "platform/SdlWindow.h"
 
 #include <chrono>
@@ -150,8 +151,8 @@ int DesktopApp::play(const AppOptions& options, std::ostream& err) {
     config.headless = options.headless;
     config.screen.width = options.width;
     config.screen.height = options.height;
-    if (options.seed) {
-        config.seed = *options.seed;
+    if (options.seed || options.monkey) {
+        config.seed = options.seed ? *options.seed : *options.monkey;
         config.seeded = true;
     }
     if (!std::filesystem::is_directory(config.assetsDir / "scenes")) {
@@ -291,7 +292,21 @@ int DesktopApp::play(const AppOptions& options, std::ostream& err) {
     });
 
     int status = 0;
-    if (!script.empty() || options.script) {
+    if (options.monkey) {
+        MonkeyOptions monkey;
+        monkey.seed = *options.monkey;
+        monkey.seconds = options.monkeySeconds;
+        monkey.pickImage = options.pickImage;
+        monkey.restart = [&] { runtime.scenes().loadSceneNow(options.startScene); };
+        MonkeyPlayer player(runtime, 1.0 / options.fps);
+        const MonkeyReport report = player.run(monkey);
+        runtime.log().info("Monkey: " + report.message);
+        if (!report.ok) {
+            err << "dressup: --monkey " << monkey.seed
+                << ": memory or open files grew: " << report.message << "\n";
+            status = 1;
+        }
+    } else if (!script.empty() || options.script) {
         engine::ScriptPlayer player(runtime, 1.0 / options.fps);
         if (window) {
             // A script in a window: keep the window alive between the script's frames.

@@ -10,10 +10,13 @@
 #include <climits>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <random>
 #include <set>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using engine::Preferences;
@@ -102,61 +105,82 @@ TEST(Preferences, ValuesSurviveReopeningInWalMode) {
     sqlite3_close(db);
 }
 
-// A writer killed in the middle of its writes: every write that returned before the kill is in
-// the store, and the store opens cleanly.
+// A writer killed at random moments in the middle of its writes, round after round on the same
+// store: every write that returned before a kill is in the store, and the store opens cleanly.
 TEST(Preferences, WritesThatReturnedSurviveAKilledProcess) {
     TempDir dir;
     const auto file = dir / "prefs.db";
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
+    constexpr int kRounds = 40;
+    std::mt19937 random(17);
+    std::int32_t last = -1; // the last write acknowledged before a kill
+    int kills = 0;
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        Preferences prefs(file, nullptr);
-        for (std::int32_t i = 0;; ++i) {
-            prefs.setInt("k" + std::to_string(i % 97), i);
-            prefs.setString("t", std::string(static_cast<std::size_t>(i % 300), 'x'));
-            // Reported only once both writes have returned.
-            if (::write(pipeFds[1], &i, sizeof i) != sizeof i) {
-                ::_exit(2);
+    for (int round = 0; round < kRounds; ++round) {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        // The next writer starts again after the last acknowledged write (the same values again,
+        // should the write in flight at the kill have landed).
+        const std::int32_t first = last + 1;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            Preferences prefs(file, nullptr);
+            for (std::int32_t i = first;; ++i) {
+                prefs.setInt("k" + std::to_string(i % 97), i);
+                prefs.setString("t", std::string(static_cast<std::size_t>(i % 300), 'x'));
+                // Reported only once both writes have returned.
+                if (::write(pipeFds[1], &i, sizeof i) != sizeof i) {
+                    ::_exit(2);
+                }
             }
         }
-    }
-    ::close(pipeFds[1]);
-    std::int32_t last = -1;
-    std::int32_t value = 0;
-    while (last < 60 && ::read(pipeFds[0], &value, sizeof value) == sizeof value) {
-        last = value;
-    }
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    // Acknowledgements already in the pipe were written before the kill.
-    while (::read(pipeFds[0], &value, sizeof value) == sizeof value) {
-        last = value;
-    }
-    ::close(pipeFds[0]);
-    ASSERT_GE(last, 60);
-
-    auto log = quietLog();
-    Preferences prefs(file, log);
-    ASSERT_TRUE(prefs.isPersistent());
-    EXPECT_FALSE(prefs.setAsidePath());
-    // For every key, the last acknowledged value or the one write after it (in flight).
-    for (std::int32_t k = 0; k < 97; ++k) {
-        std::int32_t expected = last - ((last - k) % 97 + 97) % 97;
-        if (expected < 0) {
-            continue;
+        ::close(pipeFds[1]);
+        // The kill comes after some acknowledged writes (none, in some rounds: while the store
+        // opens) and a random part of a millisecond more.
+        const std::int32_t until =
+            first + std::uniform_int_distribution<std::int32_t>(-20, 150)(random);
+        std::int32_t value = 0;
+        while (last < until && ::read(pipeFds[0], &value, sizeof value) == sizeof value) {
+            last = value;
         }
-        const std::int32_t got = prefs.getInt("k" + std::to_string(k), -1);
-        EXPECT_TRUE(got == expected || got == expected + 97) << "k" << k << " = " << got;
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1500)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+        ++kills;
+        // Acknowledgements already in the pipe were written before the kill.
+        while (::read(pipeFds[0], &value, sizeof value) == sizeof value) {
+            last = value;
+        }
+        ::close(pipeFds[0]);
+
+        auto log = quietLog();
+        Preferences prefs(file, log);
+        ASSERT_TRUE(prefs.isPersistent()) << "round " << round;
+        EXPECT_FALSE(prefs.setAsidePath()) << "round " << round;
+        // For every key, the last acknowledged value or the one write after it (in flight).
+        for (std::int32_t k = 0; k < 97; ++k) {
+            std::int32_t expected = last - ((last - k) % 97 + 97) % 97;
+            if (expected < 0) {
+                continue;
+            }
+            const std::int32_t got = prefs.getInt("k" + std::to_string(k), -1);
+            ASSERT_TRUE(got == expected || got == expected + 97)
+                << "round " << round << ": k" << k << " = " << got << ", expected " << expected;
+        }
+        if (last >= 0) {
+            const auto t = prefs.getString("t");
+            ASSERT_TRUE(t.size() == static_cast<std::size_t>(last % 300) ||
+                        t.size() == static_cast<std::size_t>((last + 1) % 300))
+                << "round " << round;
+        }
     }
-    const auto t = prefs.getString("t");
-    EXPECT_TRUE(t.size() == static_cast<std::size_t>(last % 300) ||
-                t.size() == static_cast<std::size_t>((last + 1) % 300));
+    EXPECT_GT(last, kRounds * 20);
+    std::cout << "preferences: " << kills << " kills in " << kRounds << " rounds, " << last + 1
+              << " acknowledged writes, none lost\n";
 }
 
 TEST(Preferences, DamagedStoresAreSetAsideAndTheGameStartsOnDefaults) {
