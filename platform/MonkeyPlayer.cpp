@@ -156,16 +156,19 @@ MonkeyReport MonkeyPlayer::run(const MonkeyOptions& options) {
         return Vec2{std::clamp(p.x, 0.0f, width - 1), std::clamp(p.y, 0.0f, height - 1)};
     };
     // A point of an object that takes taps, or anywhere when none is on screen. Objects tapped
-    // less often are likelier, and those shown since the last look (a dialog just opened) are
+    // less often are likelier, and those shown in the last few looks (a dialog just opened) are
     // followed most of the time, so the way into every screen gets its turn.
     std::unordered_map<std::string, int> tapped;
     std::unordered_set<std::string> shownBefore;
+    std::unordered_map<std::string, long> shownSince; // the look at which it (re)appeared
+    long looks = 0;
     struct Tappable {
         std::string path;
         Vec2 point;
         bool fresh = false;
     };
     const auto look = [&] {
+        ++looks;
         std::vector<Tappable> found;
         std::unordered_set<std::string> shown;
         engine::walkLiveObjects(runtime_, [&](engine::GameObject& o) {
@@ -173,7 +176,11 @@ MonkeyReport MonkeyPlayer::run(const MonkeyOptions& options) {
                 if (auto p = engine::Physics::screenPointOf(runtime_, o);
                     p && p->x >= 0 && p->y >= 0 && p->x < width && p->y < height) {
                     std::string path = o.path();
-                    const bool fresh = !shownBefore.count(path);
+                    if (!shownBefore.count(path))
+                        shownSince[path] = looks;
+                    // Fresh for a few looks: a dialog's second tap (after a permission asked
+                    // for) gets its turn too.
+                    const bool fresh = looks - shownSince[path] < 4;
                     shown.insert(path);
                     found.push_back({std::move(path), *p, fresh});
                 }

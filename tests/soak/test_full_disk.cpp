@@ -26,8 +26,11 @@ using soaktest::readFile;
 namespace {
 
 // From the splash through the home screen to the play scene and two photos, the first handed
-// to the gallery; then the values the store must hold.
-std::string session(int starts, int photos) {
+// to the gallery; then the values the store must hold. Where the photo cannot be written the
+// final screen waits for it with its loading sign (its buttons stay away): the back key leaves.
+std::string session(bool canWrite, int starts, int photos) {
+    const std::string leave = canWrite ? "tap-object ZadnjiEkran/BtnHolder/btnRestartZE\n"
+                                       : "expect-inactive ZadnjiEkran/BtnHolder\nback\n";
     return "wait 2.2\n"
            "expect-scene ScenaMain\n"
            "wait 1.5\n"
@@ -36,14 +39,16 @@ std::string session(int starts, int photos) {
            "expect-scene ScenaPlay\n"
            "wait 1.6\n"
            "tap-object MainScena/Buttons/DugmiciDesno/btnSave\n"
-           "wait 3\n"
-           "tap-object ZadnjiEkran/BtnHolder/btnSaveToGallery\n"
-           "tap-object ZadnjiEkran/BtnHolder/btnRestartZE\n"
+           "wait 3\n" +
+           std::string(canWrite ? "tap-object ZadnjiEkran/BtnHolder/btnSaveToGallery\n" : "") +
+           leave +
            "wait 0.5\n"
+           "expect-active Canvas/Panel\n"
            "tap-object MainScena/Buttons/DugmiciDesno/btnSave\n"
-           "wait 3\n"
-           "tap-object ZadnjiEkran/BtnHolder/btnRestartZE\n"
+           "wait 3\n" +
+           leave +
            "wait 0.5\n"
+           "expect-active Canvas/Panel\n"
            "expect-pref sound 0\n"
            "expect-pref zvuk 0\n"
            "expect-pref brUlaza " +
@@ -167,7 +172,8 @@ TEST(FullDisk, TheGameGoesOnWithTheStoredSettingsWhenItsFolderCannotBeWritten) {
 
         // A first session on a good disk: sound and music off, one start, two photos, the
         // catalogue cached.
-        const Ran first = play(session(1, 2), {"--pref-int", "sound=0", "--pref-int", "zvuk=0"});
+        const Ran first =
+            play(session(true, 1, 2), {"--pref-int", "sound=0", "--pref-int", "zvuk=0"});
         ASSERT_EQ(first.exitCode, 0) << first.output;
         ASSERT_TRUE(fs::exists(data / "MoreGamesData" / "banner.xml")) << first.output;
         const auto before = filesBelow(data);
@@ -176,14 +182,15 @@ TEST(FullDisk, TheGameGoesOnWithTheStoredSettingsWhenItsFolderCannotBeWritten) {
         ASSERT_TRUE(c.spoil(mount));
         // The second session: the stored settings hold (sound and music stay off, the start
         // count goes on from 1, the photos are numbered on) though nothing can be kept.
-        const Ran second = play(session(2, 4), {});
+        const Ran second = play(session(false, 2, 4), {});
         EXPECT_EQ(second.exitCode, 0)
             << second.output.substr(second.output.size() > 8000 ? second.output.size() - 8000 : 0);
         for (const auto& line : c.lines)
             EXPECT_NE(second.output.find(line), std::string::npos)
                 << "no log line with \"" << line << "\"";
         // Each failed photo says why.
-        EXPECT_NE(second.output.find("Photo03.png"), std::string::npos);
+        for (const char* photo : {"Photo03.png failed", "Photo04.png failed"})
+            EXPECT_NE(second.output.find(photo), std::string::npos) << photo;
         EXPECT_EQ(second.output.find("AddressSanitizer"), std::string::npos) << second.output;
         EXPECT_EQ(second.output.find("runtime error:"), std::string::npos) << second.output;
 

@@ -214,7 +214,8 @@ TEST(Kills, NothingWrittenBeforeAKillIsLostAndNoFileIsHalfWritten) {
             if (game.waitFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                     std::chrono::duration<double>(at))))
                 continue; // it ended before the kill came: no kill this round
-            ASSERT_TRUE(game.kill());
+            if (!game.kill())
+                continue; // it ended just before the kill
             ++kills;
         }
         const std::string when =
