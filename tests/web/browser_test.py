@@ -32,7 +32,21 @@ import pngcompare  # noqa: E402
 WIDTH, HEIGHT, SCALE = 720, 1280, 2  # game pixels; CSS pixels are game pixels / SCALE
 STEP = 1.0 / 60.0
 BANNER_ROWS = 108  # the banner placeholder's height at 1280 pixels and 320 dpi
-WEB_ONLY = {"reload", "expect-sound"}
+WEB_ONLY = {"reload", "offline", "expect-sound", "expect-download", "expect-shared"}
+NEW_RUN = {"reload", "offline"}  # on the desktop: the game starts again on the same data folder
+PHOTOS = "Velvetine Games"  # the photos' folder in the data folder
+
+# The Web Share API in the page, answered at once and noted, so a share can be seen; the page
+# itself takes whatever the browser offers.
+SHARE_STUB = """
+window.dressupShared = [];
+navigator.canShare = () => true;
+navigator.share = (data) => {
+  window.dressupShared.push({ text: data.text || '', files: (data.files || []).map(
+    (f) => ({ name: f.name, type: f.type, size: f.size })) });
+  return Promise.resolve();
+};
+"""
 
 
 class Failure(Exception):
@@ -82,14 +96,18 @@ class Server:
 class Page:
     def __init__(self, browser, url, downloads):
         self.url = url
+        self.browser = browser.browser
+        self.downloads = downloads
         self.session = browser.new_page()
         s = self.session
         s.call("Page.enable")
         s.call("Runtime.enable")
+        s.call("Page.addScriptToEvaluateOnNewDocument", source=SHARE_STUB)
         s.call("Emulation.setDeviceMetricsOverride", width=WIDTH // SCALE, height=HEIGHT // SCALE,
                deviceScaleFactor=SCALE, mobile=True)
         s.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
-        browser.browser.call("Browser.setDownloadBehavior", behavior="allow",
+        # Each download lands in `downloads` under its id; its events name the file it was.
+        browser.browser.call("Browser.setDownloadBehavior", behavior="allowAndName",
                              downloadPath=str(downloads), eventsEnabled=True)
         self.touches = {}
 
@@ -147,6 +165,33 @@ class Page:
                                        "height": HEIGHT // SCALE, "scale": 1})
         path.write_bytes(base64.b64decode(shot["data"]))
 
+    def download(self, name, timeout=30):
+        """The file of the next download, which must be offered as `name`."""
+        try:
+            begun = self.browser.wait_event("Browser.downloadWillBegin", timeout=timeout)
+            guid = begun["guid"]
+            self.browser.wait_event(
+                "Browser.downloadProgress",
+                lambda p: p.get("guid") == guid and p.get("state") in ("completed", "canceled"),
+                timeout=timeout)
+        except TimeoutError:
+            raise Failure(f"no download of {name} arrived within {timeout} s")
+        if begun.get("suggestedFilename") != name:
+            raise Failure(f"the download is {begun.get('suggestedFilename')!r}, not {name!r}")
+        path = self.downloads / guid
+        if not path.is_file():
+            raise Failure(f"the download of {name} did not complete")
+        return path
+
+    def wait_offline_copy(self, timeout=60):
+        """Waits until the page's service worker has the game in its cache and serves the page."""
+        deadline = time.monotonic() + timeout
+        while not self.js("!!(navigator.serviceWorker && navigator.serviceWorker.controller &&"
+                          " navigator.serviceWorker.controller.state === 'activated')"):
+            if time.monotonic() > deadline:
+                raise Failure(f"no service worker serves the page within {timeout} s")
+            time.sleep(0.1)
+
     def wait_stored(self):
         deadline = time.monotonic() + 20
         while not self.js("dressup.stored()"):
@@ -155,7 +200,8 @@ class Page:
             time.sleep(0.05)
 
 
-def run_web(page, commands, shots):
+def run_web(page, commands, shots, server, downloads):
+    """Plays the script in the page; `downloads` gets (name, file) of each download checked."""
     for number, words, line in commands:
         name, args = words[0], words[1:]
         where = f"line {number}: {line}"
@@ -207,8 +253,38 @@ def run_web(page, commands, shots):
             for text in ("No sound", "Audio: cannot play"):
                 if page.js(f"dressup.logContains({text!r})"):
                     raise Failure(f"{where}: the log says '{text}'")
+        elif name == "expect-download":
+            # expect-download NAME WIDTH HEIGHT: the page hands over the photo as a download.
+            file = page.download(args[0])
+            try:
+                width, height, _, _ = pngcompare.read_png(file)
+            except ValueError as e:
+                raise Failure(f"{where}: the download is no valid PNG: {e}")
+            if (width, height) != (int(args[1]), int(args[2])):
+                raise Failure(f"{where}: the download is {width}x{height}")
+            downloads.append((args[0], file))
+        elif name == "expect-shared":
+            # expect-shared [NAME]: the page shared that picture, or else a link, through the Web
+            # Share API.
+            shared = page.js("window.dressupShared")
+            if args:
+                found = any(f["name"] == args[0] and f["type"] == "image/png" and f["size"] > 0
+                            for entry in shared for f in entry["files"])
+            else:
+                found = any(re.search(r"https?://\S", entry["text"]) for entry in shared)
+            if not found:
+                raise Failure(f"{where}: the page shared {shared!r}")
         elif name == "reload":
             page.wait_stored()
+            page.open(reload=True)
+        elif name == "offline":
+            # The next visit has no network: the server is gone and the browser is offline.
+            page.wait_stored()
+            page.wait_offline_copy()
+            server.close()
+            page.session.call("Network.enable")
+            page.session.call("Network.emulateNetworkConditions", offline=True, latency=0,
+                              downloadThroughput=-1, uploadThroughput=-1)
             page.open(reload=True)
         else:  # expectations, messages: checked in the page by its script player
             message = page.js(f"dressup.run({line!r})")
@@ -220,7 +296,7 @@ def run_desktop(dressup, commands, shots, data):
     """The same script headless, one game run for each part between `reload`s."""
     parts, current = [], []
     for c in commands:
-        if c[1][0] == "reload":
+        if c[1][0] in NEW_RUN:
             parts.append(current)
             current = []
         elif c[1][0] not in WEB_ONLY:
@@ -297,11 +373,18 @@ def main():
         browser = cdp.Browser(opts.chromium)
         page = Page(browser, f"{base}?step=1&seed=1&lang=en&size={WIDTH}x{HEIGHT}", downloads)
         page.open()
+        downloaded = []
         try:
-            run_web(page, commands, web_shots)
+            run_web(page, commands, web_shots, server, downloaded)
         except Failure as e:
             failures.append(f"browser: {e}")
         run_desktop(os.path.abspath(opts.dressup), commands, desk_shots, work / "desktop-data")
+        for name, file in downloaded:
+            # The photo the browser handed over is the one the desktop build saved.
+            ok, message = pngcompare.compare(file, work / "desktop-data" / PHOTOS / name)
+            print(f"download {name}: {message}")
+            if not ok:
+                failures.append(f"download {name} differs from the desktop's photo: {message}")
         if opts.measure_frames:
             measure(browser, base, os.path.abspath(opts.dressup), opts.measure_frames, work)
         for _, words, _ in commands:
