@@ -90,10 +90,10 @@ bool isPhotoOrHint(const std::uint8_t* p) {
     return t > -0.05 && std::abs(p[1] - g) <= 12 && std::abs(p[2] - b) <= 12;
 }
 
-// Where the picture shows her: neither the photo's colour nor the hint, in rows [0, rows).
-Box notPhoto(const Image& img, int rows) {
+// Where the picture shows her: neither the photo's colour nor the hint, in rows [from, rows).
+Box notPhoto(const Image& img, int rows, int from = 0) {
     Box b;
-    for (int y = 0; y < rows; ++y)
+    for (int y = from; y < rows; ++y)
         for (int x = 0; x < img.width; ++x)
             if (!isPhotoOrHint(img.at(x, y))) {
                 b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
@@ -105,6 +105,9 @@ Box notPhoto(const Image& img, int rows) {
 // Rows above the watermark band at the bottom of a photo, and above the shoot's buttons on a
 // screenshot.
 constexpr int kAboveBand = 1050;
+// On a screenshot of a shoot, the rows below the hint's dark band (world y 8.1 and up, 270
+// pixels from the top at 720 x 1280), which stands above her head.
+constexpr int kBelowHint = 285;
 
 void playBothShoots(const std::string& photoName, const std::vector<std::uint8_t>& photo) {
     const auto dir = gametest::freshFolder("dressup-photo-shoots");
@@ -127,7 +130,8 @@ void playBothShoots(const std::string& photoName, const std::vector<std::uint8_t
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     // The girl as the gallery shoot first shows her, over the photo: upright, her full height.
-    const Box upright = notPhoto(readPng(dir / "photo-shoots/4-gallery.png"), kAboveBand);
+    const Box upright =
+        notPhoto(readPng(dir / "photo-shoots/4-gallery.png"), kAboveBand, kBelowHint);
     ASSERT_GT(upright.height() * 2, upright.width() * 3) << photoName;
 
     const fs::path photos = dir / "data" / "Velvetine Games";
