@@ -1,5 +1,6 @@
 // The small services: log, random numbers, paths and sound file headers.
 
+#include "engine/AtomicFile.h"
 #include "engine/AudioClip.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using services_test::TempDir;
 using services_test::writeBytes;
@@ -369,4 +372,45 @@ TEST(AudioClip, FilesThatAreNoSoundAreRefused) {
     std::string error;
     EXPECT_EQ(engine::AudioClip::fromFile(dir / "missing.ogg", &error), nullptr);
     EXPECT_NE(error.find("missing.ogg"), std::string::npos);
+}
+
+// Atomic writes: the file appears whole; a write killed midway leaves a hidden temporary file,
+// which a later start removes once the process that wrote it is gone (and never another
+// running process's, nor this one's).
+TEST(AtomicFile, TemporariesOfProcessesThatNoLongerRunAreRemoved) {
+    services_test::TempDir dir;
+    engine::writeFileAtomically(dir / "Photo01.png", std::string_view("whole"));
+    EXPECT_EQ(services_test::readBytes(dir / "Photo01.png").size(), 5u);
+
+    const pid_t gone = ::fork();
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(gone, &status, 0);
+    const std::string dead = std::to_string(gone), self = std::to_string(::getpid());
+    const std::vector<std::string> abandoned = {".Photo02.png.part-" + dead + "-1",
+                                                ".banner.xml.part-" + dead + "-12"};
+    const std::vector<std::string> kept = {".Photo03.png.part-" + self + "-3", // this process
+                                           ".Photo04.png.part-1-3",           // a process that runs
+                                           "Photo05.png.part-" + dead + "-1", // not hidden
+                                           ".Photo06.png.part-" + dead,       // no number
+                                           ".Photo07.png.part-x-1",
+                                           "Photo01.png"};
+    for (const auto& name : abandoned) {
+        services_test::writeText(dir / name, "half");
+    }
+    for (const auto& name : kept) {
+        if (name != "Photo01.png") {
+            services_test::writeText(dir / name, "half");
+        }
+    }
+    EXPECT_EQ(engine::removeAbandonedTemporaries(dir.path()), 2);
+    for (const auto& name : abandoned) {
+        EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    }
+    for (const auto& name : kept) {
+        EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+    }
+    EXPECT_EQ(engine::removeAbandonedTemporaries(dir / "missing"), 0);
 }
