@@ -50,6 +50,9 @@ pins=(
 
 work="$cache_root/work"
 apt_dir="$cache_root/apt"
+# Sources are unpacked afresh each run: what an interrupted run left (say, on a full disk) is
+# never built from.
+rm -rf "$work"
 mkdir -p "$prefix/lib/pkgconfig" "$prefix/include" "$prefix/.built" "$work"
 
 say() { echo "build-web-deps: $*" >&2; }
@@ -216,11 +219,14 @@ build_harfbuzz() {
 }
 
 build_libsdl2() {
-    # Its configuration makes some 300 checks; linked by emcc each one takes a few seconds on a
-    # small machine, so they are compiled only (its SDL_config.h comes out the same; a function
-    # the browser's C library lacked would fail the game's link, not go unnoticed).
+    # Its configuration makes some 300 checks; linked by emcc each one takes a second or more on
+    # a small machine, so they are compiled only (its SDL_config.h comes out the same; a function
+    # the browser's C library lacked would fail the game's link, not go unnoticed). A library
+    # check cannot be answered without a link: there is no separate libiconv (iconv is in the C
+    # library, which SDL then finds).
     cmake_build "$1" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
-        -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
+        -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY \
+        -DHAVE_LIBICONV=OFF
 }
 
 build_libsdl2_mixer() {

@@ -54,9 +54,13 @@ add_dependencies(dressup web_assets_stamp)
 set_property(TARGET dressup APPEND PROPERTY LINK_DEPENDS ${_fonts_stamp} ${_assets_stamp}
     ${CMAKE_CURRENT_LIST_DIR}/library_dressup.js)
 
-# The page around the game, and the service worker's list of what to keep for offline play.
+# The page around the game, and the service worker's list of what to keep for offline play:
+# written again whenever the game is linked or a file of the page changes.
 file(GLOB _page_files CONFIGURE_DEPENDS ${_page}/*)
-add_custom_command(TARGET dressup POST_BUILD
+add_custom_command(OUTPUT ${_site}/sw.js
     COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_SOURCE_DIR}/tools/web/make_site.py ${_page} ${_site}
         ${_assets}/Resources/UI/AppIcon.png ${_assets}/Resources/UI/AppIcon192.png
+    DEPENDS dressup ${_page_files} ${CMAKE_SOURCE_DIR}/tools/web/make_site.py
+        ${_assets_stamp}
     COMMENT "Writing the page, its manifest and its service worker" VERBATIM)
+add_custom_target(web_site ALL DEPENDS ${_site}/sw.js)

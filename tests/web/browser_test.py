@@ -189,7 +189,17 @@ class Page:
         while not self.js("!!(navigator.serviceWorker && navigator.serviceWorker.controller &&"
                           " navigator.serviceWorker.controller.state === 'activated')"):
             if time.monotonic() > deadline:
-                raise Failure(f"no service worker serves the page within {timeout} s")
+                workers = self.js(
+                    "navigator.serviceWorker.getRegistration().then((r) => r ? ['installing', "
+                    "'waiting', 'active'].map((k) => k + ': ' + (r[k] ? r[k].state : '-'))"
+                    ".join(', ') : 'not registered')")
+                cached = self.js("caches.keys().then((k) => k.join(', ') || 'none')")
+                quota = self.js("navigator.storage.estimate().then((e) => Math.round(e.usage / 1e6)"
+                                " + ' of ' + Math.round(e.quota / 1e6) + ' MB')")
+                raise Failure(f"no service worker serves the page within {timeout} s "
+                              f"(worker {workers}; caches {cached}; storage {quota} used); "
+                              "the page said:\n"
+                              + self.said())
             time.sleep(0.1)
 
     def wait_stored(self):

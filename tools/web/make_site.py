@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the web page around the built game into SITE: the page's files from PAGE, the icons,
-and the service worker with a cache named after the content of every file it keeps, so each
-new build replaces the offline copy exactly once.
+and the service worker with a cache named after its own code and the content of every file it
+keeps, so each new build replaces the offline copy exactly once.
 
     make_site.py PAGE SITE ICON_512 ICON_192
 """
@@ -23,10 +23,10 @@ def main():
     shutil.copyfile(icon512, site / "icon-512.png")
     shutil.copyfile(icon192, site / "icon-192.png")
     kept = ["index.html", "manifest.webmanifest", "icon-512.png", "icon-192.png"] + GAME
-    digest = hashlib.sha256()
+    worker = (page / "sw.js").read_text()
+    digest = hashlib.sha256(worker.encode())
     for name in kept:
         digest.update(name.encode() + b"\0" + (site / name).read_bytes())
-    worker = (page / "sw.js").read_text()
     worker = worker.replace("@CACHE@", "dressup-" + digest.hexdigest()[:16])
     worker = worker.replace("@FILES@", json.dumps(["./"] + kept))
     (site / "sw.js").write_text(worker)

@@ -5,8 +5,54 @@
 const CACHE = '@CACHE@';
 const FILES = @FILES@;
 
+// The browser may refuse one large cache entry while a smaller one fits: an entry can take only
+// a share of the cache, which shrinks with the device's free space (about 10 MiB an entry when
+// under 2 GB are free). Larger files are therefore kept in parts and put together when served.
+const PART_BYTES = 4 * 1024 * 1024;
+const PARTS_HEADER = 'X-Dressup-Parts';
+const partUrl = (url, index) => url + '?dressup-part=' + index;
+const plainUrl = (url) => {
+  const u = new URL(url);
+  u.search = '';
+  u.hash = '';
+  return u.href;
+};
+
+async function keep(cache, file) {
+  const url = new URL(file, self.location.href).href;
+  const response = await fetch(url, { cache: 'no-cache' });
+  if (!response.ok) throw new Error(file + ': HTTP ' + response.status);
+  const type = response.headers.get('Content-Type') || 'application/octet-stream';
+  const body = await response.arrayBuffer();
+  if (body.byteLength <= PART_BYTES) {
+    await cache.put(url, new Response(body, { headers: { 'Content-Type': type } }));
+    return;
+  }
+  const parts = Math.ceil(body.byteLength / PART_BYTES);
+  for (let i = 0; i < parts; i++) {
+    await cache.put(partUrl(url, i), new Response(body.slice(i * PART_BYTES, (i + 1) * PART_BYTES)));
+  }
+  // The file's own entry, written last, says how many parts make it.
+  await cache.put(url, new Response(null, { headers: { 'Content-Type': type, [PARTS_HEADER]: String(parts) } }));
+}
+
+async function serve(cache, request) {
+  const url = plainUrl(request.url);
+  const hit = await cache.match(url);
+  if (!hit) return fetch(request);
+  const parts = Number(hit.headers.get(PARTS_HEADER) || 0);
+  if (!parts) return hit;
+  const pieces = await Promise.all(Array.from({ length: parts }, (_, i) => cache.match(partUrl(url, i))));
+  if (pieces.some((p) => !p)) return fetch(request);
+  const blobs = await Promise.all(pieces.map((p) => p.blob()));
+  const whole = new Blob(blobs);
+  return new Response(whole, { headers: { 'Content-Type': hit.headers.get('Content-Type'), 'Content-Length': String(whole.size) } });
+}
+
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE)
+    .then((cache) => Promise.all(FILES.map((file) => keep(cache, file))))
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
@@ -18,6 +64,5 @@ self.addEventListener('activate', (event) => {
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
-  event.respondWith(caches.open(CACHE).then((cache) =>
-    cache.match(request, { ignoreSearch: true }).then((hit) => hit || fetch(request))));
+  event.respondWith(caches.open(CACHE).then((cache) => serve(cache, request)));
 });
