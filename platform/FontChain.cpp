@@ -123,13 +123,12 @@ bool FontChain::provides(std::size_t face, char32_t codePoint) const {
            TTF_GlyphIsProvided32(probes_[face].get(), static_cast<Uint32>(codePoint)) != 0;
 }
 
-TTF_Font* FontChain::font(std::size_t face, int pixelSize, bool shaped) {
+TTF_Font* FontChain::font(std::size_t face, int pixelSize) {
     if (face >= faces_.size()) {
         return nullptr;
     }
     pixelSize = std::clamp(pixelSize, 1, 1024);
-    shaped = shaped || !faces_[face].rightToLeft;
-    auto key = std::make_tuple(face, pixelSize, shaped);
+    const auto key = std::make_pair(face, pixelSize);
     if (auto it = open_.find(key); it != open_.end()) {
         return it->second.get();
     }
@@ -137,10 +136,10 @@ TTF_Font* FontChain::font(std::size_t face, int pixelSize, bool shaped) {
     TtfFontPtr font(TTF_OpenFontIndex(f.file.c_str(), pixelSize, f.index));
     if (font) {
         TTF_SetFontHinting(font.get(), TTF_HINTING_LIGHT);
-        if (!f.script.empty() && shaped) {
+        if (!f.script.empty()) {
             TTF_SetFontScriptName(font.get(), f.script.c_str());
         }
-        if (f.rightToLeft && shaped) {
+        if (f.rightToLeft) {
             TTF_SetFontDirection(font.get(), TTF_DIRECTION_RTL);
         }
     }

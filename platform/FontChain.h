@@ -54,15 +54,14 @@ public:
     // joiners, the byte-order mark): drawn as nothing, never as a box.
     static bool needsNoGlyph(char32_t codePoint);
 
-    // The face opened at a pixel size (kept open for later calls); nullptr when it fails.
-    // `shaped` false: a right-to-left face without its script and direction, so its characters
-    // come out one by one, left to right, in the order they are stored.
-    TTF_Font* font(std::size_t face, int pixelSize, bool shaped = true);
+    // The face opened at a pixel size (kept open for later calls), with its script and, for a
+    // right-to-left face, that direction for shaping; nullptr when it fails.
+    TTF_Font* font(std::size_t face, int pixelSize);
 
 private:
     std::vector<FontFace> faces_;
     std::vector<TtfFontPtr> probes_; // each face at one size, for coverage tests
-    std::map<std::tuple<std::size_t, int, bool>, TtfFontPtr> open_;
+    std::map<std::pair<std::size_t, int>, TtfFontPtr> open_;
     std::unordered_map<char32_t, int> coverage_; // face index, -1 for none
 };
 

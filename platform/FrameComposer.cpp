@@ -202,7 +202,7 @@ void FrameComposer::addText(const engine::Drawable& d, const View& view,
         style.lineHeight = static_cast<int>(std::lround(t.lineHeight() * sy * view.pixelsPerUnit));
         style.lineSpacing = t.lineSpacing;
         style.alignment = t.alignment;
-        // The game stores the Arabic of 3D texts reversed, for left-to-right drawing as stored.
+        // The game stores the Arabic of 3D texts reversed, in the order its letters are seen.
         style.readingOrder = false;
         ax = engine::anchorX(t.anchor);
         ay = engine::anchorY(t.anchor);

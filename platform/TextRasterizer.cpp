@@ -91,11 +91,17 @@ int TextRasterizer::drawLine(std::u32string_view line, int lineHeight, bool read
     const int em = emSize(lineHeight);
     int pen = x;
     for (const Run& run : runs) {
-        TTF_Font* font = fonts_->font(run.face, em, readingOrder);
+        // A right-to-left run is always shaped right to left. Out of reading order (3D texts)
+        // its characters are stored in the order they are seen, so it is turned back to reading
+        // order first: the letters stay where they were stored, joined as the script joins them.
+        const bool rightToLeft = fonts_->faces()[run.face].rightToLeft;
+        TTF_Font* font = fonts_->font(run.face, em);
         if (!font) {
             continue;
         }
-        std::string utf8 = encodeUtf8(run.text);
+        std::string utf8 = rightToLeft && !readingOrder
+                               ? encodeUtf8(std::u32string(run.text.rbegin(), run.text.rend()))
+                               : encodeUtf8(run.text);
         if (!out) {
             int w = 0, h = 0;
             if (TTF_SizeUTF8(font, utf8.c_str(), &w, &h) == 0) {
@@ -109,7 +115,7 @@ int TextRasterizer::drawLine(std::u32string_view line, int lineHeight, bool read
         if (room <= 0) {
             break;
         }
-        if (!fonts_->faces()[run.face].rightToLeft || !readingOrder) {
+        if (!rightToLeft) {
             int extent = 0, count = 0;
             if (TTF_MeasureUTF8(font, utf8.c_str(), room + em, &extent, &count) == 0 &&
                 static_cast<std::size_t>(count) + 1 < run.text.size()) {

@@ -3,9 +3,10 @@
 // Turns texts into pictures: white glyphs whose coverage is the alpha channel (the renderer tints
 // them with the text's colour), at the pixel size the text has on screen. Each character is drawn
 // with the first face of the FontChain that has it, so mixed scripts come out whole. In reading
-// order (interface texts) Arabic runs are shaped right to left and a line that starts with
-// Arabic lays its runs out from the right; otherwise (3D texts) every character goes left to
-// right as stored.
+// order (interface texts) a line that starts with Arabic lays its runs out from the right;
+// otherwise (3D texts) runs go left to right as stored, an Arabic run standing in the order its
+// letters are seen (the game stores the Arabic of 3D texts reversed). Either way Arabic runs are
+// shaped right to left, so their letters join.
 // Lines break at "\n" and, with a wrap width, between words (and between any two CJK
 // characters). Pictures are cached by text and style: a text is drawn again only when it changes
 // or is not shown for a while.
@@ -28,9 +29,9 @@ struct TextStyle {
     float lineSpacing = 1; // lines advance by lineHeight * lineSpacing
     engine::TextAlignment alignment = engine::TextAlignment::Left;
     int wrapWidth = 0; // pixels; 0: no wrapping
-    // True: right-to-left scripts are shaped and laid out in reading order (interface texts).
-    // False: every character left to right in the order stored, unjoined (3D texts, whose
-    // Arabic the game stores reversed for exactly that drawing).
+    // True: right-to-left scripts are laid out in reading order (interface texts).
+    // False: runs left to right in the order stored, an Arabic run's letters stored in the order
+    // they are seen (3D texts, whose Arabic the game stores reversed) and joined all the same.
     bool readingOrder = true;
 };
 
