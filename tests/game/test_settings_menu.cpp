@@ -6,6 +6,7 @@
 #include "engine/AudioMixer.h"
 #include "engine/AudioSource.h"
 #include "engine/Scrollbar.h"
+#include "engine/UIRect.h"
 #include "home/Sound.h"
 #include "home_fixture.h"
 #include "ui/SettingMenu.h"
@@ -226,39 +227,49 @@ TEST_F(SettingsDialog, SoundSwitchedOnAfterAQuietStartLetsTheFourthCharacterBeHe
     EXPECT_GT(fourth.volume(), 0.5f);
 }
 
-// The knob travels one unit (x 1.8 to 2.8); the control lends the finger a longer track: a
-// drag sweeps the whole range over 3 units, a tap puts the knob where the finger lands.
+// The settings' knob travels one unit (x 1.8 to 2.8); the player sees and uses a track almost
+// three times as long (66 dp on a 720 x 1280 phone at 320 dpi): a tap puts its knob where the
+// finger lands, in a drag the knob follows the finger.
 TEST_F(SettingsDialog, OnTheHomeSceneTheVolumeFollowsADragOverALongTrackAndATapOnTheTrack) {
     HomeGame home(hometest::homeOptions());
     home.load("ScenaMain");
     home.frame();
     home.object("Canvas/SettingsDialog").setActive(true);
     home.frame();
+    const auto ends =
+        home.component<engine::UIRect>("Canvas/SettingsDialog/StazaSlika").worldCorners();
+    const float from = ends[0].x, length = ends[2].x - ends[0].x;
+    ASSERT_GT(length, 2.5f) << "the track is long enough for a finger";
+    const auto on = [&](float share) { return from + share * length; };
     const auto at = [&](float x) { return home.screenPointOfWorld({x, -2.15f, 0}); };
     const auto volume = [&] { return engine::AudioListener::masterVolume(home.rt()); };
     const auto knob = [&] { return home.object("Canvas/SettingsDialog/Rucica").position().x; };
+    const auto seen = [&] { return home.object("Canvas/SettingsDialog/RucicaSlika").position().x; };
     struct Step {
         const char* what;
-        float from, to; // world x of the finger; equal: a tap
+        float from, to; // the finger, as shares of the track (below 0: left of it); equal: a tap
         float volume;
     };
     const Step steps[] = {
-        {"tap the middle of the track", 2.3f, 2.3f, 0.5f},
-        {"tap left of the track", 1.55f, 1.55f, 0.0f},
-        {"tap the right end", 2.8f, 2.8f, 1.0f},
-        {"drag half a sweep to the left, from the knob", 2.8f, 1.3f, 0.5f},
-        {"drag a little to the right, from anywhere on the control", 1.6f, 2.2f, 0.7f},
-        {"drag far past the end", 1.6f, 3.6f, 1.0f},
-        {"drag far to the left", 3.5f, -1.0f, 0.0f},
+        {"tap the middle of the track", 0.5f, 0.5f, 0.5f},
+        {"tap left of the track", -0.08f, -0.08f, 0.0f},
+        {"tap the right end", 1.0f, 1.0f, 1.0f},
+        {"tap a quarter along", 0.25f, 0.25f, 0.25f},
+        {"drag the knob half the track to the right", 0.25f, 0.75f, 0.75f},
+        {"drag a little to the left, from anywhere on the control", 0.1f, -0.05f, 0.6f},
+        {"drag far past the end", -0.05f, 2.0f, 1.0f},
+        {"drag far to the left", 1.1f, -1.5f, 0.0f},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         if (s.from == s.to)
-            home.tap(at(s.from));
+            home.tap(at(on(s.from)));
         else
-            home.drag(at(s.from), at(s.to), 10);
+            home.drag(at(on(s.from)), at(on(s.to)), 10);
+        home.frame();
         EXPECT_NEAR(volume(), s.volume, 0.03f);
-        EXPECT_NEAR(knob(), volume() + 1.8f, 1e-4f) << "the knob stands at volume + 1.8";
+        EXPECT_NEAR(knob(), volume() + 1.8f, 1e-4f) << "the settings' knob stands at volume + 1.8";
+        EXPECT_NEAR(seen(), on(volume()), 1e-3f) << "the knob the player sees stands on the track";
     }
     EXPECT_TRUE(home.logHas("Volume:0.5"));
 }

@@ -521,7 +521,7 @@ def jobs(Job):
     out.append(Job("UI/MoreGames/test3.png", banner("Dusk Mask Parade", "#6a3f9a", lambda: '<path d="M14,46 Q30,26 50,40 Q70,26 86,46 Q84,70 64,70 Q54,70 50,60 Q46,70 36,70 Q16,70 14,46 Z" fill="#ff8fd1" stroke="#6a3f9a" stroke-width="4"/>', girl=0)))
     out.append(Job("UI/MoreGames/slider_staza.png", doc('<rect x="18" y="10" width="24" height="1780" rx="12" fill="#ffffff" stroke="#c8a0d8" stroke-width="6"/>', w=60, h=1800)))
     out.append(Job("UI/MoreGames/slider_rucica.png", doc('<circle cx="50" cy="50" r="40" fill="%s" stroke="#ffffff" stroke-width="8"/>' % PINK, w=100, h=100)))
-    out.append(Job("UI/Settings/slider_staza.png", doc('<rect x="3" y="10" width="114" height="20" rx="10" fill="#e8dcff" stroke="%s" stroke-width="4"/>' % PURPLE, w=120, h=40)))
+    out.append(Job("UI/Settings/slider_staza.png", doc('<rect x="3" y="10" width="284" height="20" rx="10" fill="#e8dcff" stroke="%s" stroke-width="4"/>' % PURPLE, w=290, h=40)))
     out.append(Job("UI/Settings/slider_rucica.png", doc('<circle cx="30" cy="30" r="24" fill="%s" stroke="#ffffff" stroke-width="6"/>' % PINK, w=60, h=60)))
     out.append(Job("UI/Settings/switch_on.png", switch(True)))
     out.append(Job("UI/Settings/switch_off.png", switch(False)))
