@@ -270,9 +270,17 @@ def dialog(name, w, h, color, extra=""):
 
 
 def rate_extra(w):
-    """Five small gold stars in the title band: an ornament of the dialog, not a control."""
-    return "".join('<path d="%s" fill="#fff3b0" stroke="#ffffff" stroke-width="3"/>' % poly(star_pts(w / 2 + (k - 2) * 64, 64, 24, 10))
-                   for k in range(5))
+    """The title band's ornament: a heart between twinkles of falling size and little dots. No
+    row of like stars, which would read as a rating control the player could tap."""
+    cx = w / 2
+    out = ['<path d="%s" fill="#ff6f91" stroke="#ffffff" stroke-width="4"/>' % heart_path(cx, 64, 27),
+           '<ellipse cx="%s" cy="55" rx="7" ry="5" fill="#ffffff" opacity="0.7"/>' % fmt(cx - 11)]
+    for side in (-1, 1):
+        for dx, dy, r in ((58, -4, 17), (104, 8, 10), (140, -6, 6)):
+            out.append('<path d="%s" fill="#fff3b0"/>' % poly(star_pts(cx + side * dx, 64 + dy, r, r * 0.32, 4)))
+        for dx, dy in ((82, 14), (124, -12)):
+            out.append('<circle cx="%s" cy="%d" r="3.5" fill="#ffffff" opacity="0.85"/>' % (fmt(cx + side * dx), 64 + dy))
+    return "".join(out)
 
 
 def settings_extra(w):
