@@ -230,7 +230,8 @@ TEST_F(TextFit, TheHomeDialogsFitInEveryLanguage) {
     check(g, labels);
 }
 
-TEST_F(TextFit, TheLoadingTitleFitsInEveryLanguage) {
+// The title with its outline copies, and the loading text (a 3D text in its box, in the view).
+TEST_F(TextFit, TheLoadingScreensTitleAndTextFitInEveryLanguage) {
     HomeGame g(hometest::homeOptions());
     g.load("Loading");
     g.frame();
@@ -240,6 +241,7 @@ TEST_F(TextFit, TheLoadingTitleFitsInEveryLanguage) {
             labels.push_back({n.text, n.pozicija});
     ASSERT_FALSE(labels.empty());
     check(g, labels);
+    checkScene(g);
 }
 
 TEST_F(TextFit, EveryTextOfThePlaySceneFitsInEveryLanguage) {
