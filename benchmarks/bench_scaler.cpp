@@ -133,18 +133,26 @@ void BM_Scale_SideBySideWithSdl2(benchmark::State& state) {
                                                    SDL_PIXELFORMAT_ABGR8888));
     using Clock = std::chrono::steady_clock;
     Clock::duration ours{}, theirs{};
+    // Each picture is made and let go before the other is made: with both alive at once, the
+    // allocator hands their memory back to the system after every turn, and the two would be
+    // measuring page faults.
     for (auto _ : state) {
         const auto a = Clock::now();
-        auto s = platform::ScaledSpriteCache::scale(img, 0, 0, img.width, img.height, t.w, t.h,
-                                                    false, false);
-        benchmark::DoNotOptimize(s.premultiplied.data());
-        const auto b = Clock::now();
-        Surface dst(SDL_CreateRGBSurfaceWithFormat(0, t.w, t.h, 32, SDL_PIXELFORMAT_ABGR8888));
-        if (!src || !dst || SDL_SoftStretchLinear(src.get(), nullptr, dst.get(), nullptr) != 0) {
-            state.SkipWithError(SDL_GetError());
-            return;
+        {
+            auto s = platform::ScaledSpriteCache::scale(img, 0, 0, img.width, img.height, t.w, t.h,
+                                                        false, false);
+            benchmark::DoNotOptimize(s.premultiplied.data());
         }
-        benchmark::DoNotOptimize(dst->pixels);
+        const auto b = Clock::now();
+        {
+            Surface dst(SDL_CreateRGBSurfaceWithFormat(0, t.w, t.h, 32, SDL_PIXELFORMAT_ABGR8888));
+            if (!src || !dst ||
+                SDL_SoftStretchLinear(src.get(), nullptr, dst.get(), nullptr) != 0) {
+                state.SkipWithError(SDL_GetError());
+                return;
+            }
+            benchmark::DoNotOptimize(dst->pixels);
+        }
         const auto c = Clock::now();
         ours += b - a;
         theirs += c - b;
