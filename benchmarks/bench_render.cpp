@@ -160,7 +160,14 @@ void BM_Frame_SoftwarePath(benchmark::State& state) {
     }
     state.counters["threads"] = raster.threads();
 }
-BENCHMARK(BM_Frame_SoftwarePath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Frame_SoftwarePath)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The first frame of a scene: every picture is scaled while drawing.
 void BM_Frame_SoftwarePathColdCache(benchmark::State& state) {
