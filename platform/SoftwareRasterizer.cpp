@@ -57,6 +57,47 @@ inline void blendRun(std::uint8_t* d, const std::uint8_t* s, int n) {
     }
 }
 
+// Blends one premultiplied colour over n pixels: d = c + d * inv / 255, inv = 255 - alpha. The SSE2
+// part gives exactly the plain one's bytes.
+inline void blendColourRun(std::uint8_t* d, const std::uint8_t* c, std::uint32_t inv, int n) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c128 = _mm_set1_epi16(128);
+    const __m128i invv = _mm_set1_epi16(static_cast<short>(inv));
+    std::int32_t packed = 0;
+    std::memcpy(&packed, c, 4);
+    const __m128i colour = _mm_set1_epi32(packed);
+    auto scaled = [&](__m128i dp) {
+        const __m128i x = _mm_add_epi16(_mm_mullo_epi16(dp, invv), c128);
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    for (; n >= 4; n -= 4, d += 16) {
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        const __m128i lo = scaled(_mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = scaled(_mm_unpackhi_epi8(dv, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                         _mm_add_epi8(colour, _mm_packus_epi16(lo, hi)));
+    }
+#endif
+    for (int i = 0; i < n; ++i, d += 4) {
+        for (int ch = 0; ch < 4; ++ch) {
+            d[ch] = static_cast<std::uint8_t>(c[ch] + div255(d[ch] * inv));
+        }
+    }
+}
+
+// Sets n pixels to one colour.
+inline void fillRun(std::uint8_t* d, const std::uint8_t* c, int n) {
+    std::uint8_t pattern[64];
+    for (int i = 0; i < 16; ++i) {
+        std::memcpy(pattern + i * 4, c, 4);
+    }
+    for (; n >= 16; n -= 16, d += 64) {
+        std::memcpy(d, pattern, 64);
+    }
+    std::memcpy(d, pattern, static_cast<std::size_t>(n) * 4);
+}
+
 // The same with a premultiplied tint applied to the source first.
 inline void blendRunTinted(std::uint8_t* d, const std::uint8_t* s, int n,
                            const std::uint16_t* mul) {
@@ -615,15 +656,9 @@ void SoftwareRasterizer::drawFill(const Prepared& p, engine::Image& frame, const
     for (int y = y0; y < y1; ++y) {
         std::uint8_t* d = frame.row(y) + static_cast<std::size_t>(clipX0) * 4;
         if (inv == 0) {
-            for (int i = 0; i < n; ++i) {
-                std::memcpy(d + static_cast<std::size_t>(i) * 4, colour, 4);
-            }
-            continue;
-        }
-        for (int i = 0; i < n; ++i, d += 4) {
-            for (int c = 0; c < 4; ++c) {
-                d[c] = static_cast<std::uint8_t>(colour[c] + div255(d[c] * inv));
-            }
+            fillRun(d, colour, n);
+        } else {
+            blendColourRun(d, colour, inv, n);
         }
     }
 }
@@ -871,10 +906,7 @@ void SoftwareRasterizer::drawAreas(engine::Image& frame, std::span<const Area> a
                 const std::uint8_t px[4] = {background->r, background->g, background->b,
                                             background->a};
                 for (int y = a.y0; y < a.y1; ++y) {
-                    std::uint8_t* d = frame.row(y) + static_cast<std::size_t>(a.x0) * 4;
-                    for (int x = a.x0; x < a.x1; ++x, d += 4) {
-                        std::memcpy(d, px, 4);
-                    }
+                    fillRun(frame.row(y) + static_cast<std::size_t>(a.x0) * 4, px, a.x1 - a.x0);
                 }
             }
             findVisibleRuns(a, pieces, starts);

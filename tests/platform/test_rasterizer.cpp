@@ -256,6 +256,39 @@ TEST(Rasterizer, PlainColourFillsWithoutAScaledCopy) {
     EXPECT_EQ(r.cache().size(), 0u);
 }
 
+TEST(Rasterizer, TranslucentFillBlendsEveryPixelExactly) {
+    // Over a frame of varied pixels, each pixel of a translucent fill is c + d * (255 - a) / 255,
+    // rounded, whether it falls in a group of four or in the rest of a row.
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> channel(0, 255);
+    engine::Image f(17, 5);
+    for (auto& b : f.rgba) {
+        b = static_cast<std::uint8_t>(channel(rng));
+    }
+    const engine::Image before = f;
+    ScreenQuad q;
+    q.image = std::make_shared<const engine::Image>(solid(1, 1, {255, 255, 255, 255}));
+    q.srcW = q.srcH = 1;
+    q.origin = {2, 1};
+    q.right = {13, 0};
+    q.down = {0, 3};
+    q.tint = {200, 40, 90, 77};
+    q.solid = true;
+    SoftwareRasterizer(1).draw({q}, f);
+    const int premultiplied[4] = {(200 * 77 + 127) / 255, (40 * 77 + 127) / 255,
+                                  (90 * 77 + 127) / 255, 77};
+    for (int y = 0; y < f.height; ++y) {
+        for (int x = 0; x < f.width; ++x) {
+            const bool inside = x >= 2 && x < 15 && y >= 1 && y < 4;
+            for (int c = 0; c < 4; ++c) {
+                const int d = before.at(x, y)[c];
+                const int expected = inside ? premultiplied[c] + (d * (255 - 77) + 127) / 255 : d;
+                ASSERT_EQ(f.at(x, y)[c], expected) << x << "," << y << " channel " << c;
+            }
+        }
+    }
+}
+
 TEST(Rasterizer, OnePictureAtTwoSizesInEveryFrameStaysCached) {
     // An icon used twice, at two sizes: not a picture that keeps changing size.
     SoftwareRasterizer r(1);
