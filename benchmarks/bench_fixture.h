@@ -23,7 +23,8 @@ namespace bench {
 constexpr double kFrame = 1.0 / 60.0;
 
 // A runtime over the built content, its data in the temporary folder `dataName`; `withText`
-// gives the renderer the system's fonts; `fullRedraw` draws every frame whole.
+// gives the renderer the system's fonts; `fullRedraw` draws every frame whole; `threads` as the
+// renderer takes them (0: one per hardware thread).
 // The runtime owns its data folder: a fresh one, removed with the runtime.
 struct RemoveDataFolder {
     std::filesystem::path folder;
@@ -36,7 +37,7 @@ struct RemoveDataFolder {
 using SceneRuntime = std::unique_ptr<engine::Runtime, RemoveDataFolder>;
 
 inline SceneRuntime sceneRuntime(const std::string& dataName, bool withText,
-                                 bool fullRedraw = false) {
+                                 bool fullRedraw = false, unsigned threads = 0) {
     engine::RuntimeConfig config;
     config.assetsDir = DRESSUP_ASSET_DIR;
     config.dataDir = std::filesystem::temp_directory_path() /
@@ -50,6 +51,7 @@ inline SceneRuntime sceneRuntime(const std::string& dataName, bool withText,
     platform::SoftwareRenderBackend::Options options;
     options.dataFolder = config.dataDir;
     options.fullRedraw = fullRedraw;
+    options.threads = threads;
     if (withText)
         options.text = std::make_shared<platform::TextRasterizer>(
             std::make_shared<platform::FontChain>(platform::FontChain::discover()));

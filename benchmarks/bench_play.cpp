@@ -28,11 +28,11 @@ struct PlayScene {
     bench::SceneRuntime rt;
     bool ok = false;
 
-    explicit PlayScene(bool fullRedraw = false) {
+    explicit PlayScene(bool fullRedraw = false, unsigned threads = 0) {
         const std::filesystem::path assets = DRESSUP_ASSET_DIR;
         if (!std::filesystem::exists(assets / "Resources" / "Odeca"))
             return;
-        rt = bench::sceneRuntime("dressup-bench-play", false, fullRedraw);
+        rt = bench::sceneRuntime("dressup-bench-play", false, fullRedraw, threads);
         rt->prefs().setInt("sound", 1);
         rt->prefs().setInt("zvuk", 1);
         game::ButtonManager::redBrojLika = 0;
@@ -49,9 +49,10 @@ struct PlayScene {
 const std::string kRow = "Canvas/Panel/Scroll View/CategoryHolder/Button";
 const std::string kElements = "Canvas/Panel/ScrollViewElementi/Elementi/Button";
 
-// Arg 0: drawing what changed (the scene stands still: nothing is drawn); 1: every frame whole.
+// A frame of the scene standing still, as opened. Arg 0: drawing what changed (nothing is
+// drawn); 1: every frame drawn whole. Arg 1: drawing threads (0: one per hardware thread).
 void BM_PlaySceneFrame(benchmark::State& state) {
-    PlayScene scene(state.range(0) == 1);
+    PlayScene scene(state.range(0) == 1, static_cast<unsigned>(state.range(1)));
     if (!scene.ok) {
         state.SkipWithError("the game's content has not been built");
         return;
@@ -59,7 +60,40 @@ void BM_PlaySceneFrame(benchmark::State& state) {
     for (auto _ : state)
         scene.rt->frame(kFrame);
 }
-BENCHMARK(BM_PlaySceneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlaySceneFrame)
+    ->ArgNames({"whole", "threads"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The girl dressed in a piece of each of six categories and a background chosen, every frame
+// drawn whole on one thread: what a frame costs where everything has to be drawn again, beside
+// one frame copy (BM_FrameCopy_1080x1920).
+void BM_DressedPlaySceneFrameWholeOneThread(benchmark::State& state) {
+    PlayScene scene(true, 1);
+    if (!scene.ok) {
+        state.SkipWithError("the game's content has not been built");
+        return;
+    }
+    for (int category = 1; category <= 6; ++category) {
+        scene.button(kRow + std::to_string(category)).click();
+        scene.rt->frame(kFrame);
+        scene.button(kElements + "2").click();
+        for (int i = 0; i < 30; ++i) // the piece's effects pass
+            scene.rt->frame(kFrame);
+    }
+    scene.button(kRow + "15").click();
+    scene.rt->frame(kFrame);
+    scene.button(kElements + "1").click();
+    for (int i = 0; i < 60; ++i)
+        scene.rt->frame(kFrame);
+    for (auto _ : state)
+        scene.rt->frame(kFrame);
+}
+BENCHMARK(BM_DressedPlaySceneFrameWholeOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The memory-bandwidth floor: one copy of a 1080x1920 frame.
 void BM_FrameCopy_1080x1920(benchmark::State& state) {
