@@ -250,9 +250,14 @@ def face_layer(ch):
     elif face == "mark":
         out.append('<circle cx="356" cy="278" r="3" fill="%s"/>' % shade(skin, -0.55))
     elif face == "studs":
+        # gold studs with a hanging bead, large enough to read on the girl at a phone's size,
+        # lit from the upper left like the wardrobe
         for x in (198, 402):
-            out.append('<circle cx="%d" cy="276" r="7" fill="#f5c542" stroke="#b8860b" stroke-width="2"/>' % x)
-            out.append('<circle cx="%d" cy="274" r="2" fill="#fff6c0"/>' % (x - 2))
+            out.append('<path d="M%d,283 V292" stroke="#b8860b" stroke-width="3"/>' % x)
+            out.append('<circle cx="%d" cy="298" r="6" fill="#ff8fb1" stroke="#b0476a" stroke-width="2.5"/>' % x)
+            out.append('<circle cx="%d" cy="276" r="9.5" fill="#f5c542" stroke="#8a6408" stroke-width="3"/>' % x)
+            out.append('<circle cx="%d" cy="273" r="3" fill="#fff6c0"/>' % (x - 3))
+            out.append('<circle cx="%d" cy="296" r="1.8" fill="#ffffff" opacity="0.9"/>' % (x - 2))
     out.append(line("M298,266 Q296,280 304,282", shade(skin, -0.3), 3))
     out.append(line("M286,300 Q300,312 314,300", shade(ch["lips"], -0.25), 4))
     out.append('<ellipse cx="238" cy="290" rx="18" ry="10" fill="#ff7f9a" opacity="0.35"/>')
