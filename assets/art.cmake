@@ -63,7 +63,7 @@ add_custom_target(contact_sheets
 
 # Sheets of every screen (home, its dialogs, loading, the play scene with each category open) at
 # three screen shapes and in Arabic, Chinese, Russian, Thai and German, played headless by the
-# game itself.
+# game itself from the splash screen, with the sample catalogue served on loopback for the runs.
 add_custom_target(screen_sheets
     COMMAND ${Python3_EXECUTABLE} -B ${_art_tools}/screen_sheet.py
         --game $<TARGET_FILE:dressup>

@@ -7,21 +7,28 @@ screen a labelled thumbnail.
 
     screen_sheet.py --game BUILD/dressup --out BUILD/screen-sheets [--jobs N]
 
-The screenshots of a run stay next to the sheets (one folder per run); a step the game refuses
-(an object off the screen, a scene that does not come) ends that run early and the sheet shows
-what was taken, with the game's own message in the log file of the run.
+Each run starts from the splash screen with the sample catalogue (samples/moregames/) served on
+loopback for the run, so the more-games panels show the banners a player sees. The screenshots
+of a run stay next to the sheets (one folder per run); a step the game refuses (an object off
+the screen, a scene that does not come) ends that run early and the sheet shows what was taken,
+with the game's own message in the log file of the run.
 """
 
 import argparse
 import base64
+import functools
+import http.server
 import os
+import re
 import shutil
 import subprocess
 import sys
+import threading
 from concurrent.futures import ThreadPoolExecutor
 
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
+SAMPLES = os.path.join(os.path.dirname(os.path.dirname(HERE)), "samples")
 sys.path.insert(0, HERE)
 
 from svgkit import esc, font  # noqa: E402
@@ -38,10 +45,16 @@ THUMB_W = 216
 LABEL_H = 34
 
 
+def catalogue_pictures():
+    with open(os.path.join(SAMPLES, "moregames", "banner.xml"), encoding="utf-8") as fh:
+        return re.findall(r"<Slika>([^<]+)</Slika>", fh.read())
+
+
 def script(w, h):
     """(script text, list of (screenshot file, label)) of one run."""
     shots = []
-    lines = ["wait 1.6"]
+    # the splash screen counts this start as the third and opens the home screen after 2 s
+    lines = ["expect-scene Splash", "wait 3.6", "expect-scene ScenaMain"]
 
     def shot(name, label):
         lines.append("screenshot %s.png" % name)
@@ -52,10 +65,13 @@ def script(w, h):
     lines += ["wait 4", "expect-active Canvas/RateDialog"]
     shot("02-rate", "rating dialog")
     lines += ["back", "wait 0.6"]
+    # the splash screen's loader has fetched the catalogue and its pictures by the time the
+    # more-games panel opens
+    catalogue = ["wait-log 20 snimanje: " + p for p in catalogue_pictures()]
     for name, label, opening in (
             ("03-settings", "settings dialog", ["tap-object Canvas/Buttons/btnSoundSettings"]),
             ("04-quit", "quit dialog", ["back"]),
-            ("05-more-games", "more games", ["tap-object Canvas/Buttons/btnMoreGames"]),
+            ("05-more-games", "more games", catalogue + ["tap-object Canvas/Buttons/btnMoreGames"]),
             ("06-about", "about dialog", ["tap-object Canvas/Buttons/btnSettings", "wait 0.6",
                                           "tap-object Canvas/Buttons/DugmiciDesno/btnAbout"])):
         lines += opening + ["wait 0.8"]
@@ -92,19 +108,26 @@ def script(w, h):
     return "\n".join(lines) + "\n", shots
 
 
-def run(game, out, language, size):
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def run(game, out, server, language, size):
     w, h = size
     name = "%s %dx%d" % (language, w, h)
     folder = os.path.join(out, name)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(os.path.join(folder, "data"))
+    with open(os.path.join(folder, "data", "settings.yaml"), "w", encoding="utf-8") as fh:
+        fh.write("catalogueServer: %smoregames/\n" % server)
     text, shots = script(w, h)
     with open(os.path.join(folder, "script.txt"), "w", encoding="utf-8") as fh:
         fh.write(text)
     with open(os.path.join(folder, "log.txt"), "w", encoding="utf-8") as log:
-        subprocess.run([game, "--headless", "--size", "%dx%d" % (w, h), "--start-scene", "ScenaMain",
-                        "--data-dir", "data", "--pref-text", "jezik=" + language, "--pref-int", "zvuk=1",
-                        "--pref-int", "sound=1", "--pref-int", "brUlaza=3", "--script", "script.txt"],
+        subprocess.run([game, "--headless", "--size", "%dx%d" % (w, h), "--data-dir", "data",
+                        "--language", language, "--pref-int", "zvuk=1", "--pref-int", "sound=1",
+                        "--pref-int", "brUlaza=2", "--script", "script.txt"],
                        cwd=folder, stdout=log, stderr=subprocess.STDOUT, timeout=300)
     shutil.rmtree(os.path.join(folder, "data"), ignore_errors=True)
     return name, folder, shots, size
@@ -153,8 +176,22 @@ def main(argv=None):
     os.makedirs(out, exist_ok=True)
     runs = [(lang, size) for lang in LANGUAGES for size in SIZES]
     failed = 0
-    with ThreadPoolExecutor(max_workers=a.jobs) as pool:
-        for name, folder, shots, size in pool.map(lambda r: run(game, out, *r), runs):
+    # the sample catalogue on loopback, for the runs' more-games panels
+    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=SAMPLES))
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    server = "http://127.0.0.1:%d/" % httpd.server_address[1]
+    try:
+        failed = sheets(game, out, server, runs, a.jobs, exe)
+    finally:
+        httpd.shutdown()
+        httpd.server_close()
+    return 1 if failed else 0
+
+
+def sheets(game, out, server, runs, jobs, exe):
+    failed = 0
+    with ThreadPoolExecutor(max_workers=jobs) as pool:
+        for name, folder, shots, size in pool.map(lambda r: run(game, out, server, *r), runs):
             svg, missing = sheet(name, folder, shots, size)
             svg_path = os.path.join(out, name + ".svg")
             with open(svg_path, "w", encoding="utf-8") as fh:
@@ -167,7 +204,7 @@ def main(argv=None):
             print("screen sheet: %s%s" % (os.path.join(out, name + ".png"),
                                           " (%d screens not taken, see %s)" % (missing, os.path.join(folder, "log.txt"))
                                           if missing else ""))
-    return 1 if failed else 0
+    return failed
 
 
 if __name__ == "__main__":
