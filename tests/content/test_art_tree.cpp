@@ -153,7 +153,7 @@ TEST(CharacterArt, EveryCharacterHasBodyFaceAndDefaultHairOnTheSharedCanvas) {
     }
 }
 
-TEST(CharacterArt, HairAndWingFramesHoldAtLeastFramesZeroToTwo) {
+TEST(CharacterArt, HairAndWingFramesHoldThreeDifferentFramesZeroToTwo) {
     for (const char* name : {"Dinah", "Aria", "Philip", "Character4"}) {
         for (const char* kind : {"Kosa", "Cipele"}) {
             const fs::path dir = kResources / "Odeca" / name / kind / "1";
@@ -163,6 +163,12 @@ TEST(CharacterArt, HairAndWingFramesHoldAtLeastFramesZeroToTwo) {
                 EXPECT_TRUE(files.count(frame)) << dir / frame;
                 expectCanvas(dir / frame, kBodyW, kBodyH);
             }
+            // three drawings, so the cycle moves: no frame repeats another
+            const PngImage f[3] = {decodePng(dir / "0.png"), decodePng(dir / "1.png"),
+                                   decodePng(dir / "2.png")};
+            EXPECT_NE(f[0].rgba, f[1].rgba) << dir;
+            EXPECT_NE(f[1].rgba, f[2].rgba) << dir;
+            EXPECT_NE(f[0].rgba, f[2].rgba) << dir;
         }
     }
 }
