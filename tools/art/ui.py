@@ -252,21 +252,21 @@ def tile(fill, stroke, size, glow=False, r=22):
 
 # ---------------------------------------------------------------- panels and dialogs
 
-def panel(w, h, title_color, body_color="#fff7fb", deco=""):
+def panel(w, h, title_color, body_color="#fff7fb", deco="", dashed=True):
     r = 60
+    dash = ('<rect x="40" y="46" width="%d" height="%d" rx="%d" fill="none" stroke="%s" stroke-width="4" stroke-dasharray="16 12"/>'
+            % (w - 80, h - 96, r - 20, shade(title_color, 0.4))) if dashed else ""
     return ('<rect x="14" y="28" width="%d" height="%d" rx="%d" fill="#000000" opacity="0.18"/>'
-            '<rect x="10" y="16" width="%d" height="%d" rx="%d" fill="%s" stroke="%s" stroke-width="10"/>'
-            '<rect x="40" y="46" width="%d" height="%d" rx="%d" fill="none" stroke="%s" stroke-width="4" stroke-dasharray="16 12"/>'
+            '<rect x="10" y="16" width="%d" height="%d" rx="%d" fill="%s" stroke="%s" stroke-width="10"/>%s'
             '<path d="M%d,16 H%d Q%d,16 %d,%d V110 H10 V%d Q10,16 %d,16 Z" fill="%s"/>%s'
-            % (w - 24, h - 36, r, w - 20, h - 36, r, body_color, shade(title_color, -0.2),
-               w - 80, h - 96, r - 20, shade(title_color, 0.4),
+            % (w - 24, h - 36, r, w - 20, h - 36, r, body_color, shade(title_color, -0.2), dash,
                r + 10, w - r - 10, w - 10, w - 10, r + 16, r + 16, r + 10, title_color, deco))
 
 
-def dialog(name, w, h, color, extra=""):
+def dialog(name, w, h, color, extra="", dashed=True):
     deco = ('<path d="%s" fill="#ffffff" opacity="0.9"/><path d="%s" fill="#ffffff" opacity="0.9"/>'
             % (poly(star_pts(70, 64, 22, 9)), poly(star_pts(w - 70, 64, 22, 9))))
-    return doc(panel(w, h, color, deco=deco) + extra, w=w, h=h)
+    return doc(panel(w, h, color, deco=deco, dashed=dashed) + extra, w=w, h=h)
 
 
 def rate_extra(w):
@@ -512,7 +512,8 @@ def jobs(Job):
     out.append(Job("UI/Dijalozi/MenuChoose.png", dialog("choose", 900, 560, TEAL)))
     out.append(Job("UI/Dijalozi/MoreGames.png", dialog("more", 1100, 1900, YELLOW)))
     out.append(Job("UI/Dijalozi/MoreGamesHome.png", dialog("more", 1100, 1380, YELLOW)))
-    out.append(Job("UI/Dijalozi/ZadnjiDialog.png", dialog("final", 1100, 300, PINK)))
+    # the final screen's bars: no dashed border, which would run through the buttons' labels
+    out.append(Job("UI/Dijalozi/ZadnjiDialog.png", dialog("final", 1100, 300, PINK, dashed=False)))
     out.append(Job("UI/ram.png", frame_picture()))
     out.append(Job("UI/LoadingKrug.png", spinner()))
     out.append(Job("UI/Iskra.png", sparkle_picture()))
