@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Sheets of every screen, for review: the home screen, each of its dialogs, the loading screen,
 the play scene with each category (and the backgrounds) open and its dialogs (the photo chooser,
-the about dialog, the final screen and the more-games panel over it), played headless by the game itself
-at three screen shapes and in several languages. One PNG per language and screen size, each
-screen a labelled thumbnail.
+both photo shoots, the about dialog, the final screen and the more-games panel over it), played
+headless by the game itself at three screen shapes and in several languages. One PNG per
+language and screen size, each screen a labelled thumbnail.
 
     screen_sheet.py --game BUILD/dressup --out BUILD/screen-sheets [--jobs N]
 
@@ -98,13 +98,21 @@ def script(w, h):
     side = "MainScena/Buttons/DugmiciDesno/"
     lines += ["tap-object %sbtnKamera" % side, "wait 0.6"]
     shot("24-photo-chooser", "play: photo chooser")
-    lines += ["back", "wait 0.5", "tap-object %sbtnSettings" % side, "wait 0.6", "tap-object %sbtnAbout" % side,
-              "wait 0.6"]
-    shot("25-play-about", "play: about dialog")
+    # both photo shoots (the first touch asks for the permission, the second opens the shoot)
+    for name, label, choice, menu in (("25-camera-shoot", "camera shoot", "btnTakePhoto", "Slikanje"),
+                                      ("26-gallery-shoot", "gallery shoot", "btnLoadPhoto", "UcitajSliku")):
+        if choice == "btnLoadPhoto":
+            lines += ["tap-object %sbtnKamera" % side, "wait 0.6"]
+        lines += ["tap-object MenuChoose/" + choice, "wait 0.2", "tap-object MenuChoose/" + choice,
+                  "expect-active MenuSlikanje/" + menu, "wait 1"]
+        shot(name, "play: " + label)
+        lines += ["tap-object MenuSlikanje/%s/btnCancelSlike" % menu, "wait 0.6"]
+    lines += ["tap-object %sbtnSettings" % side, "wait 0.6", "tap-object %sbtnAbout" % side, "wait 0.6"]
+    shot("27-play-about", "play: about dialog")
     lines += ["back", "wait 0.5", "tap-object %sbtnSave" % side, "wait 3", "expect-active ZadnjiEkran/BtnHolder"]
-    shot("26-final-screen", "final screen")
+    shot("28-final-screen", "final screen")
     lines += ["tap-object ZadnjiEkran/BtnHolder/MoreGamesZE", "wait 0.8"]
-    shot("27-final-more-games", "final screen: more games")
+    shot("29-final-more-games", "final screen: more games")
     return "\n".join(lines) + "\n", shots
 
 
@@ -127,7 +135,8 @@ def run(game, out, server, language, size):
     with open(os.path.join(folder, "log.txt"), "w", encoding="utf-8") as log:
         subprocess.run([game, "--headless", "--size", "%dx%d" % (w, h), "--data-dir", "data",
                         "--language", language, "--pref-int", "zvuk=1", "--pref-int", "sound=1",
-                        "--pref-int", "brUlaza=2", "--script", "script.txt"],
+                        "--pref-int", "brUlaza=2", "--camera", "synthetic", "--pick-image",
+                        os.path.join(SAMPLES, "moregames", "starlight_stage.png"), "--script", "script.txt"],
                        cwd=folder, stdout=log, stderr=subprocess.STDOUT, timeout=300)
     shutil.rmtree(os.path.join(folder, "data"), ignore_errors=True)
     return name, folder, shots, size
