@@ -147,7 +147,9 @@ void deflateBand(const std::uint8_t* data, std::size_t len, const std::uint8_t* 
     if (dictLen > 0) {
         deflateSetDictionary(&z, dict, static_cast<uInt>(dictLen));
     }
-    band.deflated.resize(deflateBound(&z, len) + 64);
+    // Drawn frames shrink to a tenth or less: the output starts at an eighth of the input and
+    // grows when needed, not at the worst case (a little more than the input) for every band.
+    band.deflated.resize(std::max<std::size_t>(len / 8, 4096));
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = static_cast<uInt>(len);
     z.next_out = band.deflated.data();
@@ -173,41 +175,118 @@ void deflateBand(const std::uint8_t* data, std::size_t len, const std::uint8_t* 
     band.length = len;
 }
 
-// The filtered rows as one zlib stream, deflated in bands of `bandRows` rows in parallel.
-std::vector<std::uint8_t> deflateInBands(const std::vector<std::uint8_t>& filtered,
-                                         std::size_t stride, std::size_t height,
-                                         std::size_t bandRows, unsigned threads, int level) {
+// The picture's rows packed to `bpp` bytes a pixel and filtered, a row range at a time.
+class RowFilter {
+public:
+    RowFilter(const engine::Image& image, int bpp, bool adaptive)
+        : image_(image), bpp_(bpp), adaptive_(adaptive),
+          rowBytes_(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(bpp)) {}
+
+    std::size_t stride() const { return rowBytes_ + 1; }
+
+    // Rows [y0, y1) filtered into out, stride() bytes each.
+    void filter(std::size_t y0, std::size_t y1, std::uint8_t* out) const {
+        std::vector<std::uint8_t> prev(rowBytes_, 0), cur(rowBytes_);
+        if (y0 > 0) {
+            pack(y0 - 1, prev);
+        }
+        for (std::size_t y = y0; y < y1; ++y) {
+            pack(y, cur);
+            filterRow(cur.data(), prev.data(), rowBytes_, bpp_, adaptive_,
+                      out + (y - y0) * stride());
+            std::swap(prev, cur);
+        }
+    }
+
+private:
+    void pack(std::size_t y, std::vector<std::uint8_t>& dst) const {
+        const std::uint8_t* src = image_.row(static_cast<int>(y));
+        if (bpp_ == 4) {
+            std::memcpy(dst.data(), src, rowBytes_);
+            return;
+        }
+        const auto width = static_cast<std::size_t>(image_.width);
+        for (std::size_t x = 0; x < width; ++x) {
+            dst[x * 3] = src[x * 4];
+            dst[x * 3 + 1] = src[x * 4 + 1];
+            dst[x * 3 + 2] = src[x * 4 + 2];
+        }
+    }
+
+    const engine::Image& image_;
+    int bpp_;
+    bool adaptive_;
+    std::size_t rowBytes_;
+};
+
+// The filtered rows as one zlib stream (its pieces in order), deflated in bands of `bandRows`
+// rows in parallel. Each band filters its own rows, and the rows before it that its 32 KiB
+// dictionary covers, into a buffer of its own while it runs: the whole filtered picture is never
+// held at once.
+std::vector<std::vector<std::uint8_t>> deflateInBands(const RowFilter& rows, std::size_t height,
+                                                      std::size_t bandRows, unsigned threads,
+                                                      int level) {
+    const std::size_t stride = rows.stride();
     const std::size_t bands = (height + bandRows - 1) / bandRows;
     std::vector<Band> parts(bands);
     parallelFor(bands, threads, [&](std::size_t b) {
-        const std::size_t start = b * bandRows * stride;
-        const std::size_t end = std::min(height, (b + 1) * bandRows) * stride;
+        const std::size_t y0 = b * bandRows;
+        const std::size_t y1 = std::min(height, y0 + bandRows);
+        const std::size_t start = y0 * stride;
         const std::size_t dictLen = std::min(start, kWindow);
-        deflateBand(filtered.data() + start, end - start, filtered.data() + start - dictLen,
-                    dictLen, b + 1 == bands, level, parts[b]);
+        const std::size_t firstRow = (start - dictLen) / stride;
+        std::vector<std::uint8_t> filtered((y1 - firstRow) * stride);
+        rows.filter(firstRow, y1, filtered.data());
+        const std::uint8_t* data = filtered.data() + (y0 - firstRow) * stride;
+        deflateBand(data, (y1 - y0) * stride, data - dictLen, dictLen, b + 1 == bands, level,
+                    parts[b]);
     });
 
-    std::vector<std::uint8_t> zdata;
-    zdata.reserve(2 + 4 + [&] {
-        std::size_t total = 0;
-        for (const Band& p : parts) {
-            total += p.deflated.size();
-        }
-        return total;
-    }());
-    zdata.push_back(0x78);
-    zdata.push_back(0x01); // 32 KiB window, fastest-compression hint; 0x7801 % 31 == 0
+    std::vector<std::vector<std::uint8_t>> pieces;
+    pieces.reserve(bands + 2);
+    pieces.push_back({0x78, 0x01}); // 32 KiB window, fastest-compression hint; 0x7801 % 31 == 0
     uLong adler = 1;
-    for (const Band& p : parts) {
+    for (Band& p : parts) {
         if (p.failed) {
             throw engine::ServiceError("PNG encode: deflate failed");
         }
-        zdata.insert(zdata.end(), p.deflated.begin(), p.deflated.end());
         adler = adler32_combine(adler, p.adler, static_cast<z_off_t>(p.length));
+        pieces.push_back(std::move(p.deflated));
     }
-    putU32(zdata, static_cast<std::uint32_t>(adler));
+    pieces.emplace_back();
+    putU32(pieces.back(), static_cast<std::uint32_t>(adler));
+    return pieces;
+}
 
-    return zdata;
+// The zlib stream made of `pieces`, in IDAT chunks of kIdatChunk bytes (the last one shorter).
+void putIdatChunks(std::vector<std::uint8_t>& out,
+                   const std::vector<std::vector<std::uint8_t>>& pieces) {
+    std::size_t total = 0;
+    for (const auto& p : pieces) {
+        total += p.size();
+    }
+    auto piece = pieces.begin();
+    std::size_t at = 0; // within *piece
+    for (std::size_t off = 0; off < total; off += kIdatChunk) {
+        std::size_t left = std::min(kIdatChunk, total - off);
+        putU32(out, static_cast<std::uint32_t>(left));
+        const std::size_t start = out.size();
+        out.insert(out.end(), {'I', 'D', 'A', 'T'});
+        while (left > 0) {
+            if (at == piece->size()) {
+                ++piece;
+                at = 0;
+                continue;
+            }
+            const std::size_t n = std::min(left, piece->size() - at);
+            out.insert(out.end(), piece->begin() + static_cast<std::ptrdiff_t>(at),
+                       piece->begin() + static_cast<std::ptrdiff_t>(at + n));
+            at += n;
+            left -= n;
+        }
+        const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
+        putU32(out, static_cast<std::uint32_t>(crc));
+    }
 }
 
 } // namespace
@@ -218,10 +297,7 @@ std::vector<std::uint8_t> PngFastEncoder::encode(const engine::Image& image) con
         throw engine::ServiceError("PNG encode: the picture is empty or its size is inconsistent");
     }
     const int bpp = isOpaque(image) ? 3 : 4;
-    const auto width = static_cast<std::size_t>(image.width);
     const auto height = static_cast<std::size_t>(image.height);
-    const std::size_t rowBytes = width * static_cast<std::size_t>(bpp);
-    const std::size_t stride = rowBytes + 1;
     const std::size_t bandRows = static_cast<std::size_t>(std::max(1, settings_.bandRows));
     const std::size_t bands = (height + bandRows - 1) / bandRows;
     unsigned threads = settings_.threads;
@@ -230,35 +306,9 @@ std::vector<std::uint8_t> PngFastEncoder::encode(const engine::Image& image) con
     }
     const int level = std::clamp(settings_.zlibLevel, 1, 9);
 
-    std::vector<std::uint8_t> filtered(stride * height);
-    parallelFor(bands, threads, [&](std::size_t b) {
-        std::vector<std::uint8_t> prev(rowBytes, 0), cur(rowBytes);
-        auto pack = [&](std::size_t y, std::vector<std::uint8_t>& dst) {
-            const std::uint8_t* src = image.row(static_cast<int>(y));
-            if (bpp == 4) {
-                std::memcpy(dst.data(), src, rowBytes);
-                return;
-            }
-            for (std::size_t x = 0; x < width; ++x) {
-                dst[x * 3] = src[x * 4];
-                dst[x * 3 + 1] = src[x * 4 + 1];
-                dst[x * 3 + 2] = src[x * 4 + 2];
-            }
-        };
-        const std::size_t y0 = b * bandRows;
-        const std::size_t y1 = std::min(height, y0 + bandRows);
-        if (y0 > 0) {
-            pack(y0 - 1, prev);
-        }
-        for (std::size_t y = y0; y < y1; ++y) {
-            pack(y, cur);
-            filterRow(cur.data(), prev.data(), rowBytes, bpp, settings_.adaptiveFilter,
-                      filtered.data() + y * stride);
-            std::swap(prev, cur);
-        }
-    });
-
-    std::vector<std::uint8_t> zdata;
+    const RowFilter rows(image, bpp, settings_.adaptiveFilter);
+    const std::size_t stride = rows.stride();
+    std::vector<std::vector<std::uint8_t>> zdata;
     if (settings_.libdeflateLevel > 0) {
         std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
             libdeflate_alloc_compressor(std::clamp(settings_.libdeflateLevel, 1, 12)),
@@ -266,19 +316,29 @@ std::vector<std::uint8_t> PngFastEncoder::encode(const engine::Image& image) con
         if (!compressor) {
             throw engine::ServiceError("PNG encode: out of memory");
         }
-        zdata.resize(libdeflate_zlib_compress_bound(compressor.get(), filtered.size()));
-        const std::size_t n = libdeflate_zlib_compress(compressor.get(), filtered.data(),
-                                                       filtered.size(), zdata.data(), zdata.size());
+        std::vector<std::uint8_t> filtered(stride * height);
+        parallelFor(bands, threads, [&](std::size_t b) {
+            const std::size_t y0 = b * bandRows;
+            rows.filter(y0, std::min(height, y0 + bandRows), filtered.data() + y0 * stride);
+        });
+        std::vector<std::uint8_t>& stream = zdata.emplace_back();
+        stream.resize(libdeflate_zlib_compress_bound(compressor.get(), filtered.size()));
+        const std::size_t n = libdeflate_zlib_compress(
+            compressor.get(), filtered.data(), filtered.size(), stream.data(), stream.size());
         if (n == 0) {
             throw engine::ServiceError("PNG encode: deflate failed");
         }
-        zdata.resize(n);
+        stream.resize(n);
     } else {
-        zdata = deflateInBands(filtered, stride, height, bandRows, threads, level);
+        zdata = deflateInBands(rows, height, bandRows, threads, level);
+    }
+    std::size_t zbytes = 0;
+    for (const auto& p : zdata) {
+        zbytes += p.size();
     }
 
     std::vector<std::uint8_t> out;
-    out.reserve(zdata.size() + zdata.size() / kIdatChunk * 12 + 64);
+    out.reserve(zbytes + zbytes / kIdatChunk * 12 + 64);
     static constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P',  'N',  'G',
                                                             '\r', '\n', 0x1a, '\n'};
     out.insert(out.end(), kSignature.begin(), kSignature.end());
@@ -291,9 +351,7 @@ std::vector<std::uint8_t> PngFastEncoder::encode(const engine::Image& image) con
     ihdr.push_back(0);                // adaptive filtering
     ihdr.push_back(0);                // not interlaced
     putChunk(out, "IHDR", ihdr.data(), ihdr.size());
-    for (std::size_t off = 0; off < zdata.size(); off += kIdatChunk) {
-        putChunk(out, "IDAT", zdata.data() + off, std::min(kIdatChunk, zdata.size() - off));
-    }
+    putIdatChunks(out, zdata);
     putChunk(out, "IEND", nullptr, 0);
     return out;
 }
