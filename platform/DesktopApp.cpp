@@ -57,10 +57,13 @@ std::string quoted(const std::string& text) {
 // Pictures are large, short-lived and made on several threads. glibc raises its threshold for
 // giving a block its own mapping each time such a block is freed, so later pictures come from the
 // heap and the holes they leave stay resident; a fixed threshold hands every picture-sized block
-// back to the system when it goes.
+// back to the system when it goes. glibc also gives threads heaps of their own (up to eight a
+// core), each keeping the small blocks freed in it; the drawing and encoding threads allocate
+// little, so two heaps serve them all.
 void returnLargeBlocksToTheSystem() {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 
