@@ -29,8 +29,9 @@ public:
     // Waits until every capture asked for so far is written (or has failed).
     virtual void finishCaptures() {}
     // The picture the latest captureScreen(path) took, while the backend still holds it (until
-    // its next capture); null when it holds none for that path. A caller that edits a capture it
-    // has just asked for takes the pixels from here instead of reading its file back.
+    // its next capture, or a few seconds); null when it holds none for that path. A caller that
+    // edits a capture it has just asked for takes the pixels from here instead of reading its file
+    // back.
     virtual std::shared_ptr<const Image> capturedFrame(const std::string& path) const {
         (void)path;
         return nullptr;

@@ -65,6 +65,10 @@ void SoftwareRenderBackend::drawChanges(const FrameComposer::Frame& composed, in
 
 void SoftwareRenderBackend::draw(engine::Runtime& runtime) {
     reportFailedCaptures(runtime);
+    now_ = runtime.time().unscaledTimeAsDouble();
+    if (lastCapture_ && now_ - lastCaptureAt_ > kCaptureKeptSeconds) {
+        lastCapture_.reset(); // the writer holds its own reference until the file is written
+    }
     const engine::Screen& screen = runtime.screen();
     composer_.compose(runtime, composed_);
     if (options_.fullRedraw) {
@@ -248,6 +252,7 @@ void SoftwareRenderBackend::keepCapture(const std::filesystem::path& target) {
     lastCapture_.reset(); // the previous capture's pixels go before the copy is made
     lastCapture_ = std::make_shared<const engine::Image>(frame_);
     lastCapturePath_ = target;
+    lastCaptureAt_ = now_;
 }
 
 std::shared_ptr<const engine::Image>

@@ -49,8 +49,10 @@ public:
     // complete some frames later.
     void captureScreen(const std::string& path) override;
     // The frame the latest capture took, when it was taken for `path` (as given, or the file it
-    // names).
+    // names), for kCaptureKeptSeconds after it was taken; then it is let go (a whole frame that
+    // nothing shows), and the file is what remains.
     std::shared_ptr<const engine::Image> capturedFrame(const std::string& path) const override;
+    static constexpr double kCaptureKeptSeconds = 5.0;
     std::vector<std::string> reportFailedCaptures(engine::Runtime& runtime) override;
 
     // The frame last drawn (rows from the top, RGBA, opaque): what captures write.
@@ -105,6 +107,8 @@ private:
     std::map<std::filesystem::path, std::unique_ptr<CaptureWriter>> writers_;
     std::filesystem::path lastCapturePath_; // the file the latest capture writes
     std::shared_ptr<const engine::Image> lastCapture_;
+    double now_ = 0;           // real time of the frame last drawn
+    double lastCaptureAt_ = 0; // when lastCapture_ was taken
     // Captures being written, by the path they were asked for, until their outcome is known.
     std::vector<std::pair<std::string, std::shared_ptr<const CaptureWriter::Job>>> pending_;
 };

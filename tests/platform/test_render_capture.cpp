@@ -137,6 +137,25 @@ TEST_F(RenderCapture, AdPlaceholdersAreShownButNotCaptured) {
     EXPECT_EQ(pixel(renderer_->shownFrame(), 20, 1), sky);
 }
 
+TEST_F(RenderCapture, TheCapturedFrameIsKeptForItsPathAFewSecondsThenLetGo) {
+    captureOneFrame("kept.png");
+    const auto kept = runtime_->capturedFrame("kept.png");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->rgba, renderer_->frame().rgba);
+    EXPECT_EQ(runtime_->capturedFrame((dir_ / "data" / "kept.png").string()), kept);
+    EXPECT_EQ(runtime_->capturedFrame("other.png"), nullptr);
+    const double keptFor = platform::SoftwareRenderBackend::kCaptureKeptSeconds;
+    for (double t = 0; t < keptFor - 0.5; t += 0.25) {
+        runtime_->frame(0.25);
+    }
+    EXPECT_NE(runtime_->capturedFrame("kept.png"), nullptr) << "still wanted for the photo";
+    for (int i = 0; i < 4; ++i) {
+        runtime_->frame(0.25);
+    }
+    EXPECT_EQ(runtime_->capturedFrame("kept.png"), nullptr);
+    EXPECT_EQ(read(dir_ / "data" / "kept.png").rgba, kept->rgba) << "the file remains";
+}
+
 TEST_F(RenderCapture, CaptureBeforeAnyFrameIsRefused) {
     EXPECT_THROW(renderer_->captureScreen("x.png"), engine::ServiceError);
 }
