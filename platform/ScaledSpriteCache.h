@@ -92,11 +92,12 @@ public:
         bool operator==(const Key&) const = default;
     };
 
-    // The default budget suits a phone: what a 1080x2340 play screen draws (its background
-    // 10 to 16 MiB scaled, the character's visible layers a few MiB each) with a little to
-    // spare; what is not drawn for a second goes, and what this frame does not draw goes first
-    // when room is needed.
-    explicit ScaledSpriteCache(std::size_t byteBudget = std::size_t{32} << 20, int keepFrames = 60);
+    // The default budget suits a phone: what a 1080x2340 play screen draws (about 19.5 MiB: its
+    // background 9.6 MiB, kept to the part on screen, and the character's visible layers) with
+    // a little to spare; what is not drawn for a second goes, and what this frame does not draw
+    // goes first when room is needed. A frame that draws more than the budget keeps all of it
+    // (nothing it draws is dropped), only the spare pictures go.
+    explicit ScaledSpriteCache(std::size_t byteBudget = std::size_t{24} << 20, int keepFrames = 60);
 
     // The scaled picture for `key`; `pixels` is called only when it has to be made. The
     // reference stays valid until the next endFrame().
