@@ -106,9 +106,10 @@ void BM_FrameCopy_1080x1920(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameCopy_1080x1920)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A touch on an element button, going round the twelve dresses, and the frame that shows it.
-// Arg 0: as in play, the dress shown before is released, so each one is decoded and scaled on
-// its first frame again. Arg 1: the twelve dresses are held (decoded, and scaled once drawn), so
+// A touch on an element button, going round the dresses, and the frame that shows it.
+// Arg 0: as in play, the dress shown before is released, so each one of the twelve is decoded
+// and scaled on its first frame again. Arg 1: three dresses are held (decoded, and scaled once
+// drawn: three fit in what the scaled-picture budget keeps beside the frame's own pictures), so
 // the figure is the change and the frame without the first decode and scale.
 void BM_ElementTouchToDressedFrame(benchmark::State& state) {
     PlayScene scene;
@@ -124,14 +125,15 @@ void BM_ElementTouchToDressedFrame(benchmark::State& state) {
     }
     scene.button(kRow + "1").click();
     scene.rt->frame(kFrame);
+    const int round = state.range(0) == 1 ? 3 : 12;
     int a = 0;
-    for (int i = 0; i < 12 && state.range(0) == 1; ++i) { // every dress drawn once
-        a = (a + 1) % 12;
+    for (int i = 0; i < round && state.range(0) == 1; ++i) { // every dress drawn once
+        a = (a + 1) % round;
         scene.button(kElements + std::to_string(a)).click();
         scene.rt->frame(kFrame);
     }
     for (auto _ : state) {
-        a = (a + 1) % 12;
+        a = (a + 1) % round;
         scene.button(kElements + std::to_string(a)).click();
         scene.rt->frame(kFrame);
     }
