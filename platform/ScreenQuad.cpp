@@ -22,10 +22,18 @@ Rgba8 Rgba8::from(const engine::Color& c) {
     return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
 }
 
+namespace {
+constexpr float kEpsilon = 1e-3f;
+}
+
 bool ScreenQuad::axisAligned() const {
-    constexpr float kEpsilon = 1e-3f;
     return std::fabs(right.y) < kEpsilon && std::fabs(down.x) < kEpsilon &&
            std::fabs(right.x) >= kEpsilon && std::fabs(down.y) >= kEpsilon;
+}
+
+bool ScreenQuad::quarterTurned() const {
+    return std::fabs(right.x) < kEpsilon && std::fabs(down.y) < kEpsilon &&
+           std::fabs(right.y) >= kEpsilon && std::fabs(down.x) >= kEpsilon;
 }
 
 } // namespace platform

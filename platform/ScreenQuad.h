@@ -55,6 +55,9 @@ struct ScreenQuad {
 
     // True when the edge vectors are (w, 0) and (0, h): the fast, cached path.
     bool axisAligned() const;
+    // True when they are (0, w) and (h, 0): turned by a quarter or three quarters (mirrored or
+    // not), each screen row showing one source column.
+    bool quarterTurned() const;
 };
 
 } // namespace platform

@@ -172,6 +172,127 @@ inline void sampleOver(std::uint8_t* d, const std::uint8_t* a, const std::uint8_
 #endif
 }
 
+// The vertical half of a sample: two 8-bit premultiplied pixels a column apart in the source
+// (`top` and `bottom`, already blended horizontally), weight tv of the bottom one out of 256,
+// tinted unless `plain`, blended over d; the same numbers as sampleOver.
+inline void sampleColumnOver(std::uint8_t* d, const std::uint8_t* top, const std::uint8_t* bottom,
+                             std::uint32_t tv, bool plain, const std::uint16_t* mul) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [&](const std::uint8_t* q) {
+        int v = 0;
+        std::memcpy(&v, q, 4);
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+    };
+    const auto wt = static_cast<short>(256 - tv), wb = static_cast<short>(tv);
+    const __m128i tb = _mm_mullo_epi16(_mm_unpacklo_epi64(load(top), load(bottom)),
+                                       _mm_set_epi16(wb, wb, wb, wb, wt, wt, wt, wt));
+    __m128i px = _mm_add_epi16(tb, _mm_srli_si128(tb, 8));
+    px = _mm_srli_epi16(_mm_add_epi16(px, _mm_set1_epi16(128)), 8);
+    auto div255 = [](__m128i x) {
+        x = _mm_add_epi16(x, _mm_set1_epi16(128));
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    if (!plain) {
+        px = div255(_mm_mullo_epi16(
+            px, _mm_set_epi16(0, 0, 0, 0, static_cast<short>(mul[3]), static_cast<short>(mul[2]),
+                              static_cast<short>(mul[1]), static_cast<short>(mul[0]))));
+    }
+    const int alpha = _mm_extract_epi16(px, 3);
+    if (alpha == 0) {
+        return;
+    }
+    const __m128i inv = _mm_set1_epi16(static_cast<short>(255 - alpha));
+    const __m128i out = _mm_add_epi16(px, div255(_mm_mullo_epi16(load(d), inv)));
+    const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_unpacklo_epi64(out, zero), zero));
+    std::memcpy(d, &packed, 4);
+#else
+    std::uint8_t px[4];
+    for (int ch = 0; ch < 4; ++ch) {
+        px[ch] = static_cast<std::uint8_t>((top[ch] * (256 - tv) + bottom[ch] * tv + 128) >> 8);
+    }
+    if (plain) {
+        if (px[3] != 0) {
+            blendRun(d, px, 1);
+        }
+    } else {
+        blendRunTinted(d, px, 1, mul);
+    }
+#endif
+}
+
+// c = (l * (256 - t) + r * t) >> 8 per channel: the horizontal half of a sample.
+inline void blendPixelPair(std::uint8_t* c, const std::uint8_t* l, const std::uint8_t* r,
+                           std::uint32_t t) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    int a = 0, b = 0;
+    std::memcpy(&a, l, 4);
+    std::memcpy(&b, r, 4);
+    const auto wl = static_cast<short>(256 - t), wr = static_cast<short>(t);
+    const __m128i lr = _mm_mullo_epi16(
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)), zero),
+        _mm_set_epi16(wr, wr, wr, wr, wl, wl, wl, wl));
+    const __m128i sum = _mm_srli_epi16(_mm_add_epi16(lr, _mm_srli_si128(lr, 8)), 8);
+    const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(sum, zero));
+    std::memcpy(c, &packed, 4);
+#else
+    for (int ch = 0; ch < 4; ++ch) {
+        c[ch] = static_cast<std::uint8_t>((l[ch] * (256 - t) + r[ch] * t) >> 8);
+    }
+#endif
+}
+
+// sampleColumnOver for n pixels in a row: pixel i reads column[pick[i]] and the one after it,
+// with weight[i]; two at a time with SSE2, the same numbers (a pixel whose sample is clear gets
+// d * 255 / 255, which is d).
+inline void sampleColumnRunOver(std::uint8_t* d, const std::uint8_t* column,
+                                const std::int32_t* pick, const std::uint16_t* weight,
+                                std::size_t n, bool plain, const std::uint16_t* mul) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c128 = _mm_set1_epi16(128), c255 = _mm_set1_epi16(255);
+    const __m128i c256 = _mm_set1_epi16(256);
+    const __m128i tint = _mm_set_epi16(static_cast<short>(mul[3]), static_cast<short>(mul[2]),
+                                       static_cast<short>(mul[1]), static_cast<short>(mul[0]),
+                                       static_cast<short>(mul[3]), static_cast<short>(mul[2]),
+                                       static_cast<short>(mul[1]), static_cast<short>(mul[0]));
+    auto div255 = [&](__m128i x) {
+        x = _mm_add_epi16(x, c128);
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    for (; i + 2 <= n; i += 2, d += 8) {
+        // Each pixel's two source pixels lie side by side in the column.
+        const __m128i a = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(column + pick[i] * 4)), zero);
+        const __m128i b = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(column + pick[i + 1] * 4)), zero);
+        // Weights: [256 - t] x 4 for the first pixel of each pair, [t] x 4 for the second.
+        const __m128i ta = _mm_set1_epi16(static_cast<short>(weight[i]));
+        const __m128i tb = _mm_set1_epi16(static_cast<short>(weight[i + 1]));
+        const __m128i wa = _mm_unpacklo_epi64(_mm_sub_epi16(c256, ta), ta);
+        const __m128i wb = _mm_unpacklo_epi64(_mm_sub_epi16(c256, tb), tb);
+        const __m128i pa = _mm_mullo_epi16(a, wa), pb = _mm_mullo_epi16(b, wb);
+        __m128i px = _mm_add_epi16(_mm_unpacklo_epi64(pa, pb), _mm_unpackhi_epi64(pa, pb));
+        px = _mm_srli_epi16(_mm_add_epi16(px, c128), 8);
+        if (!plain) {
+            px = div255(_mm_mullo_epi16(px, tint));
+        }
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xff), 0xff);
+        const __m128i dv =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d)), zero);
+        const __m128i out =
+            _mm_add_epi16(px, div255(_mm_mullo_epi16(dv, _mm_sub_epi16(c255, alpha))));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(out, zero));
+    }
+#endif
+    for (; i < n; ++i, d += 4) {
+        const std::uint8_t* top = column + static_cast<std::size_t>(pick[i]) * 4;
+        sampleColumnOver(d, top, top + 4, weight[i], plain, mul);
+    }
+}
+
 } // namespace
 
 SoftwareRasterizer::SoftwareRasterizer(unsigned threads) : workers_(threads) {}
@@ -338,8 +459,15 @@ bool SoftwareRasterizer::prepare(const ScreenQuad& q, int frameW, int frameH, Pr
         return true;
     }
 
-    // Turned or skewed: invert the mapping from source pixels to the screen.
-    setInverse(q, srcW, srcH, out);
+    // Turned or skewed: invert the mapping from source pixels to the screen. A quarter turn is
+    // taken as exact (the sine and cosine of a float angle leave a trace of the other axis far
+    // below the 1/256 pixel the samples resolve), so every screen row reads one source column.
+    out.quarter = q.quarterTurned();
+    if (out.quarter) {
+        setInverse(q.origin, {0, q.right.y}, {q.down.x, 0}, srcW, srcH, out);
+    } else {
+        setInverse(q.origin, q.right, q.down, srcW, srcH, out);
+    }
     if (out.ux == 0 && out.uy == 0) {
         return false;
     }
@@ -363,9 +491,10 @@ bool SoftwareRasterizer::prepare(const ScreenQuad& q, int frameW, int frameH, Pr
     return true;
 }
 
-void SoftwareRasterizer::setInverse(const ScreenQuad& q, int srcW, int srcH, Prepared& out) {
-    const double ax = q.right.x / srcW, ay = q.right.y / srcW; // screen per source column
-    const double bx = q.down.x / srcH, by = q.down.y / srcH;   // screen per source row
+void SoftwareRasterizer::setInverse(engine::Vec2 origin, engine::Vec2 right, engine::Vec2 down,
+                                    int srcW, int srcH, Prepared& out) {
+    const double ax = right.x / srcW, ay = right.y / srcW; // screen per source column
+    const double bx = down.x / srcH, by = down.y / srcH;   // screen per source row
     const double det = ax * by - bx * ay;
     if (std::fabs(det) < 1e-12) {
         out.ux = out.uy = out.vx = out.vy = 0;
@@ -376,8 +505,8 @@ void SoftwareRasterizer::setInverse(const ScreenQuad& q, int srcW, int srcH, Pre
     out.uy = -bx / det;
     out.vx = -ay / det;
     out.vy = ax / det;
-    out.u0 = -(out.ux * q.origin.x + out.uy * q.origin.y);
-    out.v0 = -(out.vx * q.origin.x + out.vy * q.origin.y);
+    out.u0 = -(out.ux * origin.x + out.uy * origin.y);
+    out.v0 = -(out.vx * origin.x + out.vy * origin.y);
 }
 
 void SoftwareRasterizer::resolvePictures() {
@@ -726,6 +855,10 @@ void SoftwareRasterizer::drawStretched(const Prepared& p, engine::Image& frame, 
 
 void SoftwareRasterizer::drawTransformed(const Prepared& p, engine::Image& frame,
                                          const Area& area) {
+    if (p.quarter) {
+        drawQuarterTurned(p, frame, area);
+        return;
+    }
     const ScaledSprite& s = *p.sprite;
     const int y0 = std::max(p.clipY0, area.y0);
     const int y1 = std::min(p.clipY1, area.y1);
@@ -793,6 +926,80 @@ void SoftwareRasterizer::drawTransformed(const Prepared& p, engine::Image& frame
     }
 }
 
+void SoftwareRasterizer::drawQuarterTurned(const Prepared& p, engine::Image& frame,
+                                           const Area& area) {
+    // The turned path's numbers for a mapping where u depends on the row only and v on the
+    // column only (ux = vy = 0): every row steps through the same source rows, so their picks
+    // and weights are found once, and each row blends its one pair of source columns into a
+    // column of 8-bit pixels (the samples' first, horizontal blend, cut to 8 bits as there)
+    // that all its pixels then read.
+    const ScaledSprite& s = *p.sprite;
+    const int y0 = std::max(p.clipY0, area.y0);
+    const int y1 = std::min(p.clipY1, area.y1);
+    const int clipX0 = std::max(p.clipX0, area.x0), clipX1 = std::min(p.clipX1, area.x1);
+    const int bx0 = s.boxX, bx1 = s.boxX + s.boxW - 1;
+    const int by0 = s.boxY, by1 = s.boxY + s.boxH - 1;
+    if (y1 <= y0 || clipX1 <= clipX0 || std::fabs(p.vx) < 1e-12) {
+        return;
+    }
+    // Columns whose centres map inside the drawn rows of the source (as the turned path finds
+    // them; the same for every row).
+    double a = (p.vMin - p.v0) / p.vx - 0.5, b = (p.vMax - p.v0) / p.vx - 0.5;
+    if (a > b) {
+        std::swap(a, b);
+    }
+    const double lo = std::max<double>(p.clipX0, a), hi = std::min<double>(p.clipX1, b);
+    const int first = std::max(p.clipX0, static_cast<int>(std::ceil(lo)));
+    const int xb = std::max(clipX0, first);
+    const int xe = std::min(clipX1, static_cast<int>(std::ceil(hi)));
+    if (xe <= xb) {
+        return;
+    }
+    // Per column: where its pair of source rows starts in the blended column, which holds
+    // source rows by0 - 1 .. by1 + 1 (the ends repeated, as the clamped samples read them),
+    // and the weight of the second row.
+    const auto n = static_cast<std::size_t>(xe - xb);
+    std::vector<std::int32_t> pick(n);
+    std::vector<std::uint16_t> weight(n);
+    const auto dV = static_cast<std::int64_t>(p.vx * 65536.0);
+    auto v = static_cast<std::int64_t>((p.v0 + p.vx * (first + 0.5) - 0.5) * 65536.0) +
+             dV * (xb - first);
+    int rowLo = by1 + 1, rowHi = by0 - 1;
+    for (std::size_t i = 0; i < n; ++i, v += dV) {
+        const int iv = std::clamp(static_cast<int>(v >> 16), by0 - 1, by1);
+        pick[i] = iv - (by0 - 1);
+        weight[i] = static_cast<std::uint16_t>((v >> 8) & 255);
+        rowLo = std::min(rowLo, iv);
+        rowHi = std::max(rowHi, iv + 1);
+    }
+    std::vector<std::uint8_t> column(static_cast<std::size_t>(s.boxH + 2) * 4);
+    for (int y = y0; y < y1; ++y) {
+        const double u = p.u0 + p.uy * (y + 0.5);
+        if (u < p.uMin || u >= p.uMax) {
+            continue;
+        }
+        const auto uf = static_cast<std::int64_t>((u - 0.5) * 65536.0);
+        const int iu = static_cast<int>(uf >> 16);
+        const auto tu = static_cast<std::uint32_t>((uf >> 8) & 255);
+        const int u0i = std::clamp(iu, bx0, bx1), u1i = std::clamp(iu + 1, bx0, bx1);
+        // The blended column over the source rows this row's pixels read.
+        const int r0 = std::max(rowLo, by0 - 1), r1 = std::min(rowHi, by1 + 1);
+        std::uint8_t seen = 0;
+        for (int r = r0; r <= r1; ++r) {
+            const int sr = std::clamp(r, by0, by1);
+            const std::uint8_t* l = s.pixel(u0i, sr);
+            const std::uint8_t* rt = s.pixel(u1i, sr);
+            blendPixelPair(column.data() + static_cast<std::size_t>(r - (by0 - 1)) * 4, l, rt, tu);
+            seen |= l[3] | rt[3];
+        }
+        if (seen == 0) {
+            continue;
+        }
+        sampleColumnRunOver(frame.row(y) + static_cast<std::size_t>(xb) * 4, column.data(),
+                            pick.data(), weight.data(), n, p.plain, p.mul);
+    }
+}
+
 void SoftwareRasterizer::draw(const std::vector<ScreenQuad>& quads, engine::Image& frame) {
     if (frame.empty()) {
         return;
@@ -834,7 +1041,7 @@ std::vector<std::uint8_t> SoftwareRasterizer::howDrawn(std::size_t quadCount) co
     std::vector<std::uint8_t> out(quadCount, 0);
     for (const Prepared& p : prepared_) {
         if (p.index < quadCount && drawable(p)) {
-            out[p.index] = p.fill ? 1 : p.stretched ? 2 : p.transformed ? 3 : 4;
+            out[p.index] = p.fill ? 1 : p.stretched ? 2 : p.quarter ? 5 : p.transformed ? 3 : 4;
         }
     }
     return out;

@@ -3,7 +3,8 @@
 // Draws a list of quads, in order, over a frame in memory (RGBA, rows from the top), blending with
 // integer arithmetic. Quads that are neither turned nor skewed are drawn from pictures scaled once
 // to their size on screen (ScaledSpriteCache), clipped to the frame and skipping the transparent
-// runs of each row; turned quads are sampled bilinearly through their inverse mapping. The frame
+// runs of each row; turned quads are sampled bilinearly through their inverse mapping (those
+// turned by a quarter exactly one source column per screen row, a scaled transpose). The frame
 // is cut into horizontal bands drawn side by side by BandWorkers; every pixel gets the same
 // operations in the same order whatever the number of threads, so the result is exact and
 // repeatable.
@@ -65,6 +66,7 @@ private:
     struct Prepared {
         const ScaledSprite* sprite = nullptr;
         bool transformed = false;
+        bool quarter = false;   // transformed: turned by a quarter or three quarters exactly
         bool stretched = false; // axis-aligned, sampled from the source at its own size
         bool fill = false;      // axis-aligned plain colour: the clip rectangle filled
         int x = 0, y = 0;       // top-left of the scaled picture on screen
@@ -94,7 +96,8 @@ private:
         return p.fill || (p.sprite && !p.sprite->emptyBox());
     }
     static bool coversOpaquely(const Prepared& p, const Area& a);
-    static void setInverse(const ScreenQuad& q, int srcW, int srcH, Prepared& out);
+    static void setInverse(engine::Vec2 origin, engine::Vec2 right, engine::Vec2 down, int srcW,
+                           int srcH, Prepared& out);
     void resolvePictures();
     // A part of a row of a cached picture that shows in the frame: screen row y, columns
     // [begin, end), of prepared_[quad].
@@ -111,6 +114,7 @@ private:
     static void drawFill(const Prepared& p, engine::Image& frame, const Area& area);
     static void drawStretched(const Prepared& p, engine::Image& frame, const Area& area);
     static void drawTransformed(const Prepared& p, engine::Image& frame, const Area& area);
+    static void drawQuarterTurned(const Prepared& p, engine::Image& frame, const Area& area);
 
     ScaledSpriteCache cache_;
     BandWorkers workers_;

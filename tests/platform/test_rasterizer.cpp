@@ -172,6 +172,68 @@ TEST(Rasterizer, QuarterTurnMapsCornersOntoCorners) {
     EXPECT_EQ(pixel(f, 1, 4), (Px{0, 0, 0, 255}));
 }
 
+TEST(Rasterizer, QuarterTurnsLookAsTheGeneralTurnedPathDrawsThem) {
+    // Turned by a quarter or three quarters, mirrored or not, larger and smaller than the
+    // picture, tinted or not: the same pixels, within 1 per channel (the golden pictures allow 3),
+    // as the general turned path gives when the quad is skewed by a trace too small to see (2/1000
+    // of a pixel over its whole edge).
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> channel(0, 255);
+    engine::Image img(23, 17);
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            std::uint8_t* p = img.at(x, y);
+            const int a = (x + y) % 5 == 0 ? 0 : channel(rng);
+            for (int c = 0; c < 3; ++c) {
+                p[c] = static_cast<std::uint8_t>(channel(rng));
+            }
+            p[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    auto tex = std::make_shared<engine::Texture>(std::move(img));
+    struct Case {
+        engine::Vec2 origin, right, down;
+        Rgba8 tint;
+    };
+    const Case cases[] = {
+        {{70, 3}, {0, 51.5f}, {-36.2f, 0}, {}},                // a quarter
+        {{4, 60}, {0, -51.5f}, {36.2f, 0}, {}},                // three quarters
+        {{4, 3}, {0, 51.5f}, {36.2f, 0}, {200, 255, 90, 180}}, // mirrored
+        {{60, 50}, {0, -13.3f}, {-9.1f, 0}, {}},               // smaller than the picture
+    };
+    for (const Case& c : cases) {
+        ScreenQuad exact = quadOf(tex, 0, 0, 0, 0);
+        exact.origin = c.origin;
+        exact.right = c.right;
+        exact.down = c.down;
+        exact.tint = c.tint;
+        ScreenQuad general = exact;
+        general.right.x = 2e-3f;
+        ASSERT_TRUE(exact.quarterTurned());
+        ASSERT_FALSE(general.quarterTurned());
+        SoftwareRasterizer r(1);
+        auto a = frameOf(80, 64), b = frameOf(80, 64);
+        r.draw({exact}, a);
+        r.draw({general}, b);
+        int worst = 0, drawn = 0;
+        for (std::size_t i = 0; i < a.rgba.size(); ++i) {
+            worst = std::max(worst, std::abs(a.rgba[i] - b.rgba[i]));
+            drawn += b.rgba[i] != 0 && i % 4 != 3;
+        }
+        EXPECT_LE(worst, 1) << c.origin.x << "," << c.origin.y;
+        EXPECT_GT(drawn, 100);
+        // A part drawn again gives the same pixels as the whole frame.
+        auto part = frameOf(80, 64);
+        const SoftwareRasterizer::Area area{13, 9, 41, 30};
+        r.drawAreas({exact}, part, std::span(&area, 1), {0, 0, 0, 255});
+        for (int y = area.y0; y < area.y1; ++y) {
+            for (int x = area.x0; x < area.x1; ++x) {
+                ASSERT_EQ(pixel(part, x, y), pixel(a, x, y)) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(Rasterizer, SamePictureWithOneThreadOrMany) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> pos(-40, 200), size(5, 120), angle(-1, 1);
