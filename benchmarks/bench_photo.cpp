@@ -70,7 +70,8 @@ void BM_CameraShootFrame(benchmark::State& state) {
         state.SkipWithError("the game's content has not been built");
         return;
     }
-    auto rt = bench::sceneRuntime("dressup-bench-photo", false);
+    auto rt = bench::sceneRuntime("dressup-bench-photo", false, false,
+                                  static_cast<unsigned>(state.range(2)));
     rt->platform().cameras = std::make_shared<EveryFrameCamera>(static_cast<int>(state.range(0)),
                                                                 static_cast<int>(state.range(1)));
     game::ButtonManager::redBrojLika = 0;
@@ -84,9 +85,12 @@ void BM_CameraShootFrame(benchmark::State& state) {
     for (auto _ : state)
         rt->frame(kFrame);
 }
+// Args: the camera's picture size, drawing threads (0: one per hardware thread).
 BENCHMARK(BM_CameraShootFrame)
-    ->Args({640, 480})
-    ->Args({1280, 720})
+    ->ArgNames({"w", "h", "threads"})
+    ->Args({640, 480, 0})
+    ->Args({1280, 720, 0})
+    ->Args({1280, 720, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
