@@ -184,7 +184,8 @@ void WebApp::begin(bool persistent) {
         log.error(std::string("Texts will not be drawn: ") + e.what());
     }
     SoftwareRenderBackend::Options render;
-    render.threads = 1; // the page has one thread
+    render.threads = 1;                                         // the page has one thread
+    render.fullRedraw = query("redraw").value_or("") == "full"; // for comparisons, as the desktop's
     render.text = text;
     render.dataFolder = runtime.paths().persistentDataPath();
     render.ads = [weak = std::weak_ptr<WebHost>(host_)]() -> std::optional<AdView> {

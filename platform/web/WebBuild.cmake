@@ -5,8 +5,10 @@
 # The same warnings as the desktop; emscripten's libc++ has C++20 coroutines under
 # std::experimental, which compat/coroutine maps. One routine handing over to another
 # (symmetric transfer) needs WebAssembly tail calls (Chrome 112, Firefox 121, Safari 18.2).
-add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions -mtail-call)
+# The SSE2 paths of the drawing and the PNG reader are built as WebAssembly SIMD (emscripten
+# translates the SSE2 intrinsics; Chrome 91, Firefox 89, Safari 16.4), with the same results.
+add_compile_options(-fexceptions -mtail-call -msimd128 -msse2 -mbulk-memory -Wno-deprecated-experimental-coroutine)
+add_link_options(-fexceptions -mtail-call -msimd128 -mbulk-memory)
 include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/compat)
 
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)

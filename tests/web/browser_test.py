@@ -10,11 +10,13 @@ band where the page may show the ad placeholder is left out).
 
     browser_test.py --site build/web/site --dressup build/dev/dressup --script tests/web/phone.txt
 
-Exits 0 when every step passed; prints each step's failure otherwise. Also prints the page's
-first-frame time and the time of a play-scene frame in the browser.
+Exits 0 when every step passed; prints each step's failure otherwise. Also prints the size of
+the page with all its files as a web server sends them compressed, the page's first-frame time,
+and (--measure-frames) the time of a play-scene frame in the browser and on the desktop.
 """
 import argparse
 import base64
+import gzip
 import math
 import os
 import pathlib
@@ -64,6 +66,18 @@ def parse(text):
         if words:
             commands.append((number, words, " ".join(words)))
     return commands
+
+
+def site_size(folder):
+    """Bytes of every file of the page, as they are and gzip-compressed at level 6 (a web
+    server's usual compression), each file on its own as a server sends it."""
+    plain = packed = 0
+    for path in sorted(pathlib.Path(folder).rglob("*")):
+        if path.is_file():
+            data = path.read_bytes()
+            plain += len(data)
+            packed += len(gzip.compress(data, compresslevel=6, mtime=0))
+    return plain, packed
 
 
 def frames_for(seconds):
@@ -323,32 +337,35 @@ def run_desktop(dressup, commands, shots, data):
             raise Failure(f"the desktop run of part {index + 1} failed: {result.stderr[-2000:]}")
 
 
-def desktop_seconds(dressup, frames, data):
+def desktop_seconds(dressup, frames, data, extra):
     start = time.monotonic()
     subprocess.run([dressup, "--headless", "--seed", "1", "--size", f"{WIDTH}x{HEIGHT}",
                     "--render-threads", "1", "--start-scene", "ScenaPlay", "--data-dir", str(data),
-                    "--frames", str(frames)], check=True, capture_output=True, timeout=600)
+                    "--frames", str(frames)] + extra, check=True, capture_output=True, timeout=600)
     return time.monotonic() - start
 
 
 def measure(browser, base, dressup, frames, work):
     """Milliseconds of a play-scene frame (the game's work and drawing at 720x1280) in the
-    browser and on the desktop with one drawing thread, the median of three runs each."""
-    page = Page(browser, f"{base}?step=1&seed=1&lang=en&size={WIDTH}x{HEIGHT}&scene=ScenaPlay",
-                work / "downloads")
-    page.open()
-    page.step(96)
-    web = sorted(page.step(frames) / frames for _ in range(3))[1]
+    browser and on the desktop with one drawing thread: as the game draws them (only what
+    changed) and drawn whole. Each side's best of three runs, so that other work on the machine
+    counts as little as it can; on the desktop a run of `frames` frames more than a run to the
+    same start, the difference being the frames."""
     settle = 96
-    desk = []
-    for i in range(3):
-        data = work / f"measure-{i}"
-        short = desktop_seconds(dressup, settle, data)
-        long = desktop_seconds(dressup, settle + frames, data)
-        desk.append((long - short) * 1000 / frames)
-    desk = sorted(desk)[1]
-    print(f"play-scene frame: browser {web:.2f} ms, desktop (one drawing thread) {desk:.2f} ms, "
-          f"ratio {web / desk:.2f}")
+    for label, query, extra in (("play-scene frame", "", []),
+                                ("play-scene frame drawn whole", "&redraw=full", ["--full-redraw"])):
+        page = Page(browser, f"{base}?step=1&seed=1&lang=en&size={WIDTH}x{HEIGHT}&scene=ScenaPlay"
+                    + query, work / "downloads")
+        page.open()
+        page.step(settle)
+        web = min(page.step(frames) / frames for _ in range(3))
+        short = min(desktop_seconds(dressup, settle, work / f"measure-{len(extra)}-{i}", extra)
+                    for i in range(3))
+        long = min(desktop_seconds(dressup, settle + frames, work / f"measure-{len(extra)}-{i}",
+                                   extra) for i in range(3))
+        desk = (long - short) * 1000 / frames
+        print(f"{label}: browser {web:.2f} ms, desktop (one drawing thread) {desk:.2f} ms, "
+              f"ratio {web / desk:.2f}")
 
 
 def main():
@@ -371,6 +388,9 @@ def main():
     server = browser = None
     failures = []
     try:
+        plain, packed = site_size(opts.site)
+        print(f"web: the page with all its files is {plain / 1e6:.1f} MB, {packed / 1e6:.1f} MB "
+              "gzip-compressed (level 6) as a web server sends it")
         server = Server(opts.site)
         base = f"http://127.0.0.1:{server.port}/"
         # A first visit as a player makes it (own profile: its stored data stays apart).
