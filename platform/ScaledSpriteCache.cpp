@@ -260,18 +260,35 @@ void ScaledSpriteCache::makeRoom(std::size_t incoming) {
     if (bytes_ <= room) {
         return;
     }
-    std::vector<std::pair<std::uint64_t, Key>> order;
+    // What has not been drawn for a while goes first, the least recently drawn first. Then what
+    // was drawn lately but not in this frame, the largest first: a picture just replaced (the
+    // old background, the piece taken off) is large and gone for good, while the frames of an
+    // animation, drawn in turn, come back within a few frames.
+    struct Candidate {
+        bool recent = false;
+        std::uint64_t used = 0;
+        std::size_t bytes = 0;
+        Key key;
+    };
+    std::vector<Candidate> order;
     order.reserve(entries_.size());
     for (const auto& [k, e] : entries_) {
-        order.emplace_back(e.lastUsed, k);
+        if (e.lastUsed != frame_) {
+            order.push_back(
+                {frame_ - e.lastUsed <= kRecentFrames, e.lastUsed, e.sprite.bytes(), k});
+        }
     }
-    std::sort(order.begin(), order.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [used, k] : order) {
-        if (bytes_ <= room || used == frame_) {
+    std::sort(order.begin(), order.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.recent != b.recent) {
+            return !a.recent;
+        }
+        return a.recent ? a.bytes > b.bytes : a.used < b.used;
+    });
+    for (const Candidate& c : order) {
+        if (bytes_ <= room) {
             break;
         }
-        auto it = entries_.find(k);
+        auto it = entries_.find(c.key);
         bytes_ -= it->second.sprite.bytes();
         entries_.erase(it);
     }

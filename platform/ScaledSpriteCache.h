@@ -120,10 +120,13 @@ public:
     // appears): a picture is kept only where it shows while it stays in place.
     bool isMoving(const void* identity, int x, int y);
 
-    // Before `incoming` bytes of new pictures are made: drops the least recently used entries
-    // not drawn in this frame until they fit in the budget beside what is kept (a background
-    // being replaced goes before its successor is scaled, not after).
+    // Before `incoming` bytes of new pictures are made: drops entries not drawn in this frame
+    // until they fit in the budget beside what is kept (a background being replaced goes before
+    // its successor is scaled, not after): first those not drawn for kRecentFrames, least
+    // recently drawn first, then the largest of the others (an animation's frames, drawn in
+    // turn, stay while a replaced picture goes).
     void makeRoom(std::size_t incoming);
+    static constexpr std::uint64_t kRecentFrames = 30;
 
     // Drops entries whose source is gone, entries not used for `keepFrames` frames, and the
     // least recently used ones beyond the budget.

@@ -551,6 +551,52 @@ TEST(ScaledSpriteCache, MakingRoomDropsWhatThisFrameDoesNotDraw) {
     EXPECT_EQ(cache.size(), 1u);
 }
 
+// Beyond what this frame draws: what has not been drawn for a while goes first, then the largest
+// of what was drawn lately (the picture just replaced), and the small frames of an animation
+// drawn a few frames ago stay.
+TEST(ScaledSpriteCache, MakingRoomDropsTheLongUnusedThenTheLargestRecent) {
+    using Cache = platform::ScaledSpriteCache;
+    Cache cache(100000, 1000);
+    const auto sprite = [](int w, int h) {
+        return Cache::scale(rendertest::solid(w, h, {1, 2, 3, 255}), 0, 0, w, h, w, h, false,
+                            false);
+    };
+    const auto old = std::make_shared<int>(0), replaced = std::make_shared<int>(1),
+               frameA = std::make_shared<int>(2), frameB = std::make_shared<int>(3),
+               shown = std::make_shared<int>(4);
+    const auto key = [](const std::shared_ptr<int>& o, int side) {
+        return Cache::Key{o.get(), 1, 0, 0, side, side, side, side, false, false};
+    };
+    const auto draw = [&](const std::shared_ptr<int>& o, int side) {
+        if (!cache.find(key(o, side), o)) {
+            cache.insert(key(o, side), o, sprite(side, side));
+        }
+    };
+    draw(old, 10); // then not drawn for a long while
+    const std::size_t oldBytes = cache.bytes();
+    for (std::uint64_t f = 0; f < Cache::kRecentFrames + 5; ++f) {
+        cache.endFrame();
+    }
+    draw(replaced, 40); // drawn until the frame before
+    const std::size_t replacedBytes = cache.bytes() - oldBytes;
+    draw(frameA, 20); // smaller, drawn in turn
+    draw(shown, 20);
+    cache.endFrame();
+    draw(frameB, 20);
+    draw(replaced, 40);
+    draw(shown, 20);
+    cache.endFrame();
+    draw(shown, 20); // this frame
+    ASSERT_EQ(cache.size(), 5u);
+    // Room for exactly the two that should go.
+    cache.makeRoom(100000 - (cache.bytes() - oldBytes - replacedBytes));
+    EXPECT_EQ(cache.find(key(old, 10), old), nullptr) << "not drawn for long: first";
+    EXPECT_EQ(cache.find(key(replaced, 40), replaced), nullptr) << "the largest recent one";
+    EXPECT_NE(cache.find(key(frameA, 20), frameA), nullptr);
+    EXPECT_NE(cache.find(key(frameB, 20), frameB), nullptr);
+    EXPECT_NE(cache.find(key(shown, 20), shown), nullptr);
+}
+
 TEST(ScaledSpriteCache, StripsScaleTheSameOneAfterAnotherOrSideBySide) {
     const engine::Image img = transparentBorders();
     struct Case {
