@@ -95,6 +95,13 @@ public:
     const Image& image() const;
     int storedX() const { return storedX_; }
     int storedY() const { return storedY_; }
+    // The size of the part kept (image()'s size), known without decoding.
+    int storedWidth() const {
+        return decoded_ ? image_.width : (storedWidth_ > 0 ? storedWidth_ : width_);
+    }
+    int storedHeight() const {
+        return decoded_ ? image_.height : (storedHeight_ > 0 ? storedHeight_ : height_);
+    }
     // Replaces size and pixels; the texture no longer refers to its file.
     void setImage(Image image);
     // Like setImage, but hands the old pixels back in `image` for reuse (camera frames).

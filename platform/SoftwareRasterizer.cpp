@@ -550,11 +550,27 @@ void SoftwareRasterizer::resolvePictures() {
     // decoded again soon after it was let go (one drawn at ever new sizes or parts) keeps its
     // pixels until it has been quiet for a while.
     constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
+    // What the scaled copies will hold: at most the part of each picture its file keeps (a
+    // cropped picture's visible part) at the size drawn, within what the frame keeps of it. An
+    // estimate of whole pictures would make room for far more than comes and drop pictures that
+    // are drawn again a few frames later.
     std::size_t incoming = 0;
     for (const Missing& m : missing) {
-        const bool part = m.key.keepX1 > m.key.keepX0;
-        incoming += static_cast<std::size_t>(part ? m.key.keepX1 - m.key.keepX0 : m.key.width) *
-                    static_cast<std::size_t>(part ? m.key.keepY1 - m.key.keepY0 : m.key.height) * 4;
+        auto w = static_cast<std::size_t>(m.key.width), h = static_cast<std::size_t>(m.key.height);
+        if (const engine::Texture* t = m.quad->texture.get();
+            t && m.key.srcW > 0 && m.key.srcH > 0) {
+            w = std::min(w, static_cast<std::size_t>(t->storedWidth()) * w /
+                                    static_cast<std::size_t>(m.key.srcW) +
+                                2);
+            h = std::min(h, static_cast<std::size_t>(t->storedHeight()) * h /
+                                    static_cast<std::size_t>(m.key.srcH) +
+                                2);
+        }
+        if (m.key.keepX1 > m.key.keepX0) {
+            w = std::min(w, static_cast<std::size_t>(m.key.keepX1 - m.key.keepX0));
+            h = std::min(h, static_cast<std::size_t>(m.key.keepY1 - m.key.keepY0));
+        }
+        incoming += w * h * 4;
     }
     cache_.makeRoom(incoming);
     for (std::size_t next = 0; next < missing.size();) {
