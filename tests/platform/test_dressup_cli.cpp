@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sqlite3.h>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -424,6 +425,28 @@ TEST_F(DressupCli, PrefsPrintsEveryStoredKey) {
     EXPECT_NE(r.out.find("brUlaza = 3\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("jezik = \"local_de\"\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("quote = \"a \\\"b\\\"\"\n"), std::string::npos) << r.out;
+}
+
+// A crafted store (a view standing for millions of rows) is not read: the command says which
+// file is wrong and why, and prints no value.
+TEST_F(DressupCli, PrefsOfACraftedStoreNamesTheFileAndReadsNoFurther) {
+    const fs::path file = dir_ / "data" / "preferences.sqlite3";
+    fs::create_directories(file.parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE VIEW prefs AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                           "SELECT i + 1 FROM n LIMIT 5000000) SELECT 'k' || i AS key, 'int' "
+                           "AS kind, i AS value FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const Outcome r = run({"prefs", "--data-dir", (dir_ / "data").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out.substr(0, 200);
+    EXPECT_NE(r.err.find("the store " + file.string() + " is damaged (\"prefs\" is not a table)"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(DressupCli, PrefsOfAnEmptyFolderSaysSoAndCreatesNothing) {
