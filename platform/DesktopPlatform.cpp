@@ -11,6 +11,7 @@
 #include "platform/SdlAudioBackend.h"
 #include "platform/TextRasterizer.h"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace platform {
@@ -69,7 +70,14 @@ DesktopPlatform::DesktopPlatform(engine::Runtime& runtime, const AppOptions& opt
                     (*linkRecorder)(url);
                 return true;
             },
-            logLine);
+            logLine,
+            // Headless runs play on simulated time: the interval between links is game time, so
+            // a script or a random player's seed drops the same links on every run.
+            [&runtime] {
+                return std::chrono::steady_clock::time_point(
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(runtime.time().unscaledTimeAsDouble())));
+            });
     } else {
         services_.links =
             std::make_shared<DesktopLinkOpener>(DesktopLinkOpener::Launcher{}, logLine);
