@@ -265,7 +265,7 @@ public:
             thread_ = std::thread([this] { run(); });
         } catch (const std::system_error&) {
             // No threads here (the browser build): waiting values are written at once, and the
-            // main connection's commits are synced as they are made (synchronous=FULL).
+            // main connection's commits are synced when the store closes.
         }
     }
 
@@ -466,6 +466,9 @@ void Preferences::closeDb() {
     // connection's close is then the last one, which folds the log into the file.
     writer_.reset();
     if (db_) {
+        // The close folds the log into the file when it is the last one: synced, like the
+        // writer's checkpoints.
+        sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
@@ -554,10 +557,13 @@ bool Preferences::tryOpen(std::string& why, bool& damaged) {
                           ", not wal");
         }
     }
-    // Commits reach the operating system at once and the disk when the writer syncs them;
-    // checkpoints (which sync) are the writer's, never the caller's.
-    if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0", nullptr,
-                     nullptr, nullptr) != SQLITE_OK) {
+    // Commits reach the operating system at once and the disk when the writer syncs them:
+    // checkpoints (which sync the log before they touch the database file) are the writer's,
+    // never the caller's. Not even NORMAL here: it would sync the log's header on the caller's
+    // thread whenever a write starts the log over after the writer's checkpoint. The last close
+    // syncs (see closeDb).
+    if (sqlite3_exec(db_, "PRAGMA synchronous=OFF; PRAGMA wal_autocheckpoint=0", nullptr, nullptr,
+                     nullptr) != SQLITE_OK) {
         rc = sqlite3_errcode(db_);
         return fail("synchronous");
     }

@@ -5,6 +5,7 @@
 #include "engine/Preferences.h"
 #include "scratch_mount.h"
 #include "services_fixtures.h"
+#include "sync_counting_vfs.h"
 
 #include <chrono>
 #include <climits>
@@ -463,6 +464,33 @@ TEST(Preferences, ALockedStoreQueuesWritesInOrder) {
     EXPECT_EQ(again.getInt("n"), 5);
     EXPECT_EQ(again.getString("last"), "5");
     EXPECT_EQ(again.getInt("after"), 1);
+}
+
+// A write returns once the operating system has it (so a killed process keeps it); the syncs to
+// the disk are all the background writer's, never the caller's, however the writes fall between
+// the writer's syncs (the write after a finished sync starts the log over).
+TEST(Preferences, WritesNeverSyncOnTheCallersThread) {
+    TempDir dir;
+    const auto file = dir / "prefs.db";
+    Preferences(file, nullptr).setInt("made", 1); // the store exists before the count starts
+    services_test::SyncCountingVfs vfs;
+    {
+        Preferences prefs(file, nullptr);
+        const int atOpen = vfs.syncsOn(std::this_thread::get_id());
+        for (std::int32_t i = 0; i < 20; ++i) {
+            prefs.setInt("n", i);
+            prefs.setString("t", std::to_string(i));
+            if (i % 4 == 3) {
+                ASSERT_TRUE(prefs.flush());
+            }
+        }
+        ASSERT_TRUE(prefs.flush());
+        EXPECT_EQ(vfs.syncsOn(std::this_thread::get_id()), atOpen);
+        EXPECT_GT(vfs.totalSyncs(), atOpen); // the writer did sync
+    }
+    Preferences again(file, nullptr);
+    EXPECT_EQ(again.getInt("n"), 19);
+    EXPECT_EQ(again.getString("t"), "19");
 }
 
 // The data folder deleted while the game runs: said in the log, and the next write makes a new
