@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 namespace engine {
 
@@ -79,6 +81,18 @@ std::optional<std::string> pragmaText(sqlite3* db, const char* sql, int& rc) {
 constexpr const char* kUpsert = "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
                                 "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, "
                                 "value = excluded.value";
+
+// SQLite's message for the connection's last failure, with the operating system's reason when a
+// file operation failed ("disk I/O error (No space left on device)").
+std::string failureOf(sqlite3* db) {
+    std::string text = sqlite3_errmsg(db);
+    const int primary = sqlite3_errcode(db) & 0xff;
+    const int reason = sqlite3_system_errno(db);
+    if ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && reason != 0) {
+        text += std::string(" (") + std::strerror(reason) + ")";
+    }
+    return text;
+}
 
 bool isBusyCode(int rc) {
     const int primary = rc & 0xff;
@@ -398,8 +412,8 @@ private:
                 changed_.wait_for(lock, std::chrono::milliseconds(20));
                 continue;
             }
-            log("Preferences: cannot store key \"" + entry.key + "\": " + sqlite3_errmsg(db) +
-                "; the value holds for this run only");
+            log("Preferences: cannot store key \"" + entry.key + "\" in " + file_.string() + ": " +
+                failureOf(db) + "; the value holds for this run only");
             queue_.pop_front();
         }
         lock.unlock();
@@ -534,12 +548,21 @@ bool Preferences::tryOpen(std::string& why, bool& damaged) {
         sqlite3_open_v2(file_.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto fail = [&](const std::string& what) {
-        why = what + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+        why = what + ": " + (db_ ? failureOf(db_) : sqlite3_errstr(rc));
         damaged = isDamageCode(rc) || damaged;
         return false;
     };
     if (rc != SQLITE_OK) {
         return fail("open");
+    }
+    // SQLite falls back to reading a file it may not write (a read-only file system or file):
+    // that is a store to read, and every write would fail.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        why = "it opens read-only";
+        if (::access(file_.c_str(), W_OK) != 0) {
+            why += std::string(" (") + std::strerror(errno) + ")";
+        }
+        return false;
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 2000);
@@ -778,8 +801,8 @@ void Preferences::store(std::string_view key, const Value& value) {
     } else if (isBusyCode(rc)) {
         writer_->enqueue(key, value);
     } else {
-        logError("Preferences: cannot store key \"" + std::string(key) +
-                 "\": " + sqlite3_errmsg(db_) + "; the value holds for this run only");
+        logError("Preferences: cannot store key \"" + std::string(key) + "\" in " + file_.string() +
+                 ": " + failureOf(db_) + "; the value holds for this run only");
     }
 }
 

@@ -312,10 +312,13 @@ TEST(Preferences, AStoreThatCannotBeWrittenKeepsItsStoredValues) {
         const char* what;
         const char* options;
         std::function<bool(services_test::ScratchMount&)> spoil;
+        bool killed = false; // the store's log and index left as a killed run leaves them
     };
     const Case cases[] = {
         {"a read-only folder", "size=1m",
          [](services_test::ScratchMount& m) { return m.makeReadOnly(); }},
+        {"a read-only folder after a killed run", "size=1m",
+         [](services_test::ScratchMount& m) { return m.makeReadOnly(); }, true},
         {"a full disk", "size=256k", [](services_test::ScratchMount& m) { return m.fillSpace(); }},
         {"no inodes left", "size=4m,nr_inodes=12",
          [](services_test::ScratchMount& m) {
@@ -329,11 +332,19 @@ TEST(Preferences, AStoreThatCannotBeWrittenKeepsItsStoredValues) {
             GTEST_SKIP() << mount.why();
         }
         const auto file = mount / "prefs.db";
+        TempDir elsewhere;
         {
-            Preferences prefs(file, nullptr);
+            Preferences prefs(c.killed ? elsewhere / "prefs.db" : file, nullptr);
             prefs.setInt("sound", 0);
             prefs.setInt("brUlaza", 7);
             prefs.setString("jezik", "local_de");
+            if (c.killed) {
+                ASSERT_TRUE(prefs.flush());
+                for (const char* suffix : {"", "-wal", "-shm"}) {
+                    std::filesystem::copy_file(elsewhere / ("prefs.db" + std::string(suffix)),
+                                               file.string() + suffix);
+                }
+            }
         }
         ASSERT_TRUE(c.spoil(mount)) << c.what;
         const auto before = services_test::readBytes(file);

@@ -110,11 +110,11 @@ TEST(FullDisk, TheGameGoesOnWithTheStoredSettingsWhenItsFolderCannotBeWritten) {
         {"a full disk",
          "size=8m",
          [](services_test::ScratchMount& m) { return m.fillSpace(); },
-         {"cannot store key", "No space left on device"}},
+         {"preferences.sqlite3 for writing (", "cannot store key", "No space left on device"}},
         {"a read-only data folder",
          "size=8m",
          [](services_test::ScratchMount& m) { return m.makeReadOnly(); },
-         {"cannot store key", "Read-only file system"}},
+         {"preferences.sqlite3 for writing (", "cannot store key", "Read-only file system"}},
     };
     ::setenv("no_proxy", "127.0.0.1,localhost", 1);
     LoopbackHttpServer server;
