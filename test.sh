@@ -37,12 +37,19 @@ jobs=${DRESSUP_JOBS:-$(( $(nproc) < mem_jobs ? $(nproc) : mem_jobs ))}
 step "format check"
 ./scripts/check-format.sh
 
+# The full-disk and read-only tests mount a small tmpfs, which needs root; for another user the
+# tests run in a user and mount namespace of their own, where that user may mount.
+own_mounts=()
+if [ "$(id -u)" -ne 0 ] && unshare --user --map-root-user --mount true 2>/dev/null; then
+    own_mounts=(unshare --user --map-root-user --mount)
+fi
+
 # Runs one preset's tests, keeping ctest's report in build/<preset>-tests.log; fails when any
 # test was skipped, naming it.
 run_tests() {
     local preset=$1 log=build/$1-tests.log
     shift
-    env "$@" ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log"
+    env "$@" "${own_mounts[@]}" ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log"
     if grep -q '(Skipped)' "$log"; then
         echo "test.sh: tests were skipped under the $preset preset:" >&2
         grep '(Skipped)' "$log" >&2

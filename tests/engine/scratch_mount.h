@@ -1,8 +1,8 @@
 #pragma once
 
 // A small tmpfs mounted for one test, to give it a disk that fills up, runs out of inodes or turns
-// read-only. Mounting needs root (CAP_SYS_ADMIN); without it `ok()` is false and `why()` says
-// why, for the test to skip with that message.
+// read-only. Mounting needs root (CAP_SYS_ADMIN), or a user and mount namespace of the test's
+// own; without either `ok()` is false and `why()` says why, for the test to skip with that message.
 
 #include <cerrno>
 #include <cstring>
@@ -25,7 +25,8 @@ public:
         std::filesystem::create_directories(path_, ec);
         if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
             why_ = std::string("cannot mount a tmpfs (") + std::strerror(errno) +
-                   "): run as root to test a full disk and a read-only folder";
+                   "): run as root, or in a user and mount namespace of its own (as ./test.sh "
+                   "does for other users), to test a full disk and a read-only folder";
             std::filesystem::remove(path_, ec);
             return;
         }
