@@ -370,6 +370,10 @@ private:
         if (!top.node || !top.node.IsMap())
             return;
         for (const auto& kv : top.node) {
+            if (!kv.first.IsScalar())
+                fail(file_, kv.first,
+                     "a field of " + what + " is named by " + scalarText(kv.first) +
+                         ", not a text");
             const std::string key = kv.first.as<std::string>();
             if (!top.used.count(key))
                 fail(file_, kv.first, "unknown field '" + key + "' of " + what);

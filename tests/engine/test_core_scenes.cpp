@@ -92,6 +92,8 @@ TEST_F(Scenes, BadFilesNameTheFileTheLineAndTheFault) {
         {"objects:\n  - name: A\n    [x]: 1\n", 3, "a key in an object must be a text"},
         {"? [objects]\n: []\n", 1, "a key in the scene must be a text"},
         {"templates:\n  ? [T]\n  : {name: T}\nobjects: []\n", 2, "a template is named by a text"},
+        {"objects:\n  - name: A\n    components:\n      - {type: Probe, [11.4, 2.6]}\n", 4,
+         "a field of Probe is named by a list, not a text"},
     };
     for (const Case& c : cases) {
         writeScene("Bad", c.yaml);
