@@ -346,7 +346,8 @@ TEST(HomeTouchTargets, TheRightHandButtonsAndTheirSlideOutsAreFingerSizedAndApar
 
 // The dialogs' buttons (interface buttons: their rectangles take the taps), each dialog open on
 // its own: the quit and rating dialogs' two buttons, the about dialog's links, its social button
-// and its close button, the settings dialog's switches, volume control and close button.
+// and its close button, the settings dialog's switches, volume control and close button; and the
+// volume track's length.
 TEST(HomeTouchTargets, TheDialogsButtonsAreFingerSizedAndApart) {
     HOME_SCENE_OR_SKIP();
     const std::vector<std::pair<std::string, std::vector<std::string>>> dialogs = {
@@ -384,6 +385,12 @@ TEST(HomeTouchTargets, TheDialogsButtonsAreFingerSizedAndApart) {
                 }
             g.object(dialog).setActive(false);
         }
+        // The volume track the finger sweeps: well over a finger's width on every device.
+        Box track;
+        for (const engine::Vec3& c :
+             g.component<engine::UIRect>("Canvas/SettingsDialog/StazaSlika").worldCorners())
+            track.add(c);
+        EXPECT_GE((track.xMax - track.xMin) * dpPerUnit, 64.0f) << "the volume track";
     }
 }
 
