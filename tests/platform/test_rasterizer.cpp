@@ -234,6 +234,55 @@ TEST(Rasterizer, QuarterTurnsLookAsTheGeneralTurnedPathDrawsThem) {
     }
 }
 
+TEST(Rasterizer, LeavingOutWhatLaterOpaquePixelsHideGivesThePaintersPixels) {
+    // Overlapping pictures with opaque and translucent runs (some tinted, which hide nothing),
+    // opaque and translucent fills: drawn in one list, where hidden parts are left out, and one
+    // quad at a time, where nothing can be: the same bytes.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> pos(-30, 150), size(8, 110);
+    std::uniform_int_distribution<int> channel(0, 255), kind(0, 9);
+    std::vector<ScreenQuad> quads;
+    for (int i = 0; i < 40; ++i) {
+        ScreenQuad q;
+        if (kind(rng) < 2) { // a fill, opaque or not
+            q.image = std::make_shared<const engine::Image>(solid(1, 1, {255, 255, 255, 255}));
+            q.srcW = q.srcH = 1;
+            q.origin = {pos(rng), pos(rng)};
+            q.right = {size(rng), 0};
+            q.down = {0, size(rng)};
+            q.solid = true;
+            q.tint = {static_cast<std::uint8_t>(channel(rng)), 90, 40,
+                      static_cast<std::uint8_t>(kind(rng) < 5 ? 255 : channel(rng))};
+        } else {
+            // Columns in bands: clear, translucent and opaque runs on every row.
+            engine::Image img(9 + i % 13, 7 + i % 11);
+            for (int y = 0; y < img.height; ++y) {
+                for (int x = 0; x < img.width; ++x) {
+                    std::uint8_t* px = img.at(x, y);
+                    const int band = (x + y / 3 + i) % 7;
+                    px[3] = band < 2 ? 0 : band < 4 ? static_cast<std::uint8_t>(channel(rng)) : 255;
+                    for (int c = 0; c < 3; ++c) {
+                        px[c] = static_cast<std::uint8_t>(channel(rng));
+                    }
+                }
+            }
+            q = quadOf(std::make_shared<engine::Texture>(std::move(img)), pos(rng), pos(rng),
+                       size(rng), size(rng));
+            if (kind(rng) == 0) {
+                q.tint = {255, 200, 255, 255};
+            }
+        }
+        quads.push_back(q);
+    }
+    SoftwareRasterizer all(1), oneByOne(1);
+    auto a = frameOf(140, 150), b = frameOf(140, 150);
+    all.draw(quads, a);
+    for (const ScreenQuad& q : quads) {
+        oneByOne.draw({q}, b);
+    }
+    EXPECT_EQ(a.rgba, b.rgba);
+}
+
 TEST(Rasterizer, SamePictureWithOneThreadOrMany) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> pos(-40, 200), size(5, 120), angle(-1, 1);
