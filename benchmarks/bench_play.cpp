@@ -57,8 +57,15 @@ void BM_PlaySceneFrame(benchmark::State& state) {
         state.SkipWithError("the game's content has not been built");
         return;
     }
+    auto* renderer =
+        dynamic_cast<platform::SoftwareRenderBackend*>(scene.rt->platform().renderer.get());
+    const std::uint64_t pixels = renderer ? renderer->pixelsRedrawn() : 0;
     for (auto _ : state)
         scene.rt->frame(kFrame);
+    // What the scene's own animations (sparkles, pulsing buttons) make it draw again.
+    if (renderer && state.iterations() > 0)
+        state.counters["redrawn_px"] = static_cast<double>(renderer->pixelsRedrawn() - pixels) /
+                                       static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PlaySceneFrame)
     ->ArgNames({"whole", "threads"})
