@@ -203,17 +203,27 @@ TEST(Kills, NothingWrittenBeforeAKillIsLostAndNoFileIsHalfWritten) {
     ASSERT_EQ(number(prefs, "brUlaza"), 2);
     ASSERT_EQ(number(prefs, "brojka"), 8);
 
+    // The kill comes at a random moment of a session; the window shrinks to the shortest
+    // session seen, so a machine that got faster since the whole runs still gets its kills.
     std::mt19937 random(2027);
+    double window = longest;
     int kills = 0, rounds = 0, strays = 0;
-    while (kills < kKills && rounds < 3 * kKills) {
+    while (kills < kKills && rounds < 4 * kKills) {
         const int round = 2 + rounds++;
         server.setReply("/mg/banner.xml", {200, catalogue(round % 2 == 1), 0});
-        const double at = std::uniform_real_distribution<double>(0.05, longest)(random);
+        const double at = std::uniform_real_distribution<double>(0.05, window)(random);
         {
+            const auto started = std::chrono::steady_clock::now();
             ChildProcess game(run(round, {}), output);
             if (game.waitFor(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                    std::chrono::duration<double>(at))))
-                continue; // it ended before the kill came: no kill this round
+                    std::chrono::duration<double>(at)))) {
+                // It ended before the kill came: no kill this round.
+                const double took =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
+                        .count();
+                window = std::max(0.1, std::min(window, took));
+                continue;
+            }
             if (!game.kill())
                 continue; // it ended just before the kill
             ++kills;
@@ -267,7 +277,7 @@ TEST(Kills, NothingWrittenBeforeAKillIsLostAndNoFileIsHalfWritten) {
     EXPECT_EQ(number(storedPrefs(data), "brUlaza"), startsBefore + 1);
     EXPECT_EQ(temporaries(photos), std::set<std::string>{});
     EXPECT_EQ(temporaries(cache), std::set<std::string>{});
-    std::cout << "kills: " << kills << " SIGKILLs in " << rounds << " rounds (up to " << longest
+    std::cout << "kills: " << kills << " SIGKILLs in " << rounds << " rounds (up to " << window
               << " s into a session); " << keptPhotos.size() << " photos kept, " << strays
               << " unfinished temporary files seen after kills, none left after the "
               << "next whole run; nothing lost\n";
