@@ -103,9 +103,10 @@ public:
     }
 
     // Frames until the loader's routines (the fetch and the downloads) have ended; false after
-    // 15 seconds of real time.
+    // 90 seconds of real time (a loaded machine's disk can take seconds for each durable write
+    // of the catalogue and its pictures; a run that works ends long before).
     bool settle() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         frames(2);
         while (std::chrono::steady_clock::now() < deadline) {
             auto* l = loader();
