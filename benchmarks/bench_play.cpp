@@ -1,6 +1,7 @@
 // The play scene at 1080x1920 in the software renderer, with the built content: one element
 // touch from the tap to the dressed frame (wardrobe change, release of unused art, drawing),
-// the wardrobe change on its own, and a full frame of the scene standing still.
+// the wardrobe change on its own, a frame of the scene standing still, and frames of the girl
+// dressed: drawn whole, drawn as the game draws them, and just after a dress goes on.
 
 #include "bench_fixture.h"
 #include "dressup/ButtonManager.h"
@@ -44,10 +45,42 @@ struct PlayScene {
     engine::Button& button(const std::string& path) {
         return *rt->find(path)->getComponent<engine::Button>();
     }
+    // The girl dressed in a piece of each of six categories and a background chosen, every
+    // effect of the choices passed.
+    void dress();
 };
 
 const std::string kRow = "Canvas/Panel/Scroll View/CategoryHolder/Button";
 const std::string kElements = "Canvas/Panel/ScrollViewElementi/Elementi/Button";
+
+void PlayScene::dress() {
+    for (int category = 1; category <= 6; ++category) {
+        button(kRow + std::to_string(category)).click();
+        rt->frame(kFrame);
+        button(kElements + "2").click();
+        for (int i = 0; i < 30; ++i) // the piece's effects pass
+            rt->frame(kFrame);
+    }
+    button(kRow + "15").click();
+    rt->frame(kFrame);
+    button(kElements + "1").click();
+    for (int i = 0; i < 60; ++i)
+        rt->frame(kFrame);
+}
+
+// Pixels the software renderer has drawn since it started (0 for another renderer).
+std::uint64_t pixelsRedrawn(const PlayScene& scene) {
+    auto* renderer =
+        dynamic_cast<platform::SoftwareRenderBackend*>(scene.rt->platform().renderer.get());
+    return renderer ? renderer->pixelsRedrawn() : 0;
+}
+
+// The pixels drawn per iteration of `state` since the count stood at `from`.
+void countRedrawn(benchmark::State& state, const PlayScene& scene, std::uint64_t from) {
+    if (state.iterations() > 0)
+        state.counters["redrawn_px"] = static_cast<double>(pixelsRedrawn(scene) - from) /
+                                       static_cast<double>(state.iterations());
+}
 
 // A frame of the scene standing still, as opened. Arg 0: drawing what changed (nothing is
 // drawn); 1: every frame drawn whole. Arg 1: drawing threads (0: one per hardware thread).
@@ -57,15 +90,11 @@ void BM_PlaySceneFrame(benchmark::State& state) {
         state.SkipWithError("the game's content has not been built");
         return;
     }
-    auto* renderer =
-        dynamic_cast<platform::SoftwareRenderBackend*>(scene.rt->platform().renderer.get());
-    const std::uint64_t pixels = renderer ? renderer->pixelsRedrawn() : 0;
+    // What the scene's own animations (sparkles, pulsing buttons) make it draw again.
+    const std::uint64_t from = pixelsRedrawn(scene);
     for (auto _ : state)
         scene.rt->frame(kFrame);
-    // What the scene's own animations (sparkles, pulsing buttons) make it draw again.
-    if (renderer && state.iterations() > 0)
-        state.counters["redrawn_px"] = static_cast<double>(renderer->pixelsRedrawn() - pixels) /
-                                       static_cast<double>(state.iterations());
+    countRedrawn(state, scene, from);
 }
 BENCHMARK(BM_PlaySceneFrame)
     ->ArgNames({"whole", "threads"})
@@ -85,22 +114,64 @@ void BM_DressedPlaySceneFrameWholeOneThread(benchmark::State& state) {
         state.SkipWithError("the game's content has not been built");
         return;
     }
-    for (int category = 1; category <= 6; ++category) {
-        scene.button(kRow + std::to_string(category)).click();
-        scene.rt->frame(kFrame);
-        scene.button(kElements + "2").click();
-        for (int i = 0; i < 30; ++i) // the piece's effects pass
-            scene.rt->frame(kFrame);
-    }
-    scene.button(kRow + "15").click();
-    scene.rt->frame(kFrame);
-    scene.button(kElements + "1").click();
-    for (int i = 0; i < 60; ++i)
-        scene.rt->frame(kFrame);
+    scene.dress();
     for (auto _ : state)
         scene.rt->frame(kFrame);
 }
 BENCHMARK(BM_DressedPlaySceneFrameWholeOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same dressed scene on one thread drawn as the game draws it: only the rectangles its
+// own animations damaged are drawn again.
+void BM_DressedPlaySceneFrameOneThread(benchmark::State& state) {
+    PlayScene scene(false, 1);
+    if (!scene.ok) {
+        state.SkipWithError("the game's content has not been built");
+        return;
+    }
+    scene.dress();
+    const std::uint64_t from = pixelsRedrawn(scene);
+    for (auto _ : state)
+        scene.rt->frame(kFrame);
+    countRedrawn(state, scene, from);
+}
+BENCHMARK(BM_DressedPlaySceneFrameOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The dressed scene on one thread, the frame just after a dress goes on (two dresses in turn,
+// both held and scaled already): the frame that draws the dress's rectangle again. The touch
+// and the wardrobe change are left out of the time.
+void BM_DressedPlaySceneFramePieceOnOneThread(benchmark::State& state) {
+    PlayScene scene(false, 1);
+    if (!scene.ok) {
+        state.SkipWithError("the game's content has not been built");
+        return;
+    }
+    scene.dress();
+    const auto held = scene.rt->resources().loadAllSprites("Odeca/Character1/Haljine");
+    for (const auto& sprite : held)
+        sprite->texture()->image();
+    scene.button(kRow + "1").click();
+    for (int i = 0; i < 60; ++i)
+        scene.rt->frame(kFrame);
+    int a = 2;
+    const auto putOn = [&] {
+        a = a == 2 ? 3 : 2;
+        scene.button(kElements + std::to_string(a)).click();
+    };
+    for (int i = 0; i < 2; ++i) { // both dresses drawn once, their effects passed
+        putOn();
+        for (int f = 0; f < 30; ++f)
+            scene.rt->frame(kFrame);
+    }
+    const std::uint64_t from = pixelsRedrawn(scene);
+    for (auto _ : state) {
+        state.PauseTiming();
+        putOn();
+        state.ResumeTiming();
+        scene.rt->frame(kFrame);
+    }
+    countRedrawn(state, scene, from);
+}
+BENCHMARK(BM_DressedPlaySceneFramePieceOnOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The memory-bandwidth floor: one copy of a 1080x1920 frame.
 void BM_FrameCopy_1080x1920(benchmark::State& state) {
