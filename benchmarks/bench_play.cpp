@@ -137,10 +137,11 @@ void BM_DressedPlaySceneFrameOneThread(benchmark::State& state) {
 BENCHMARK(BM_DressedPlaySceneFrameOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The dressed scene on one thread, the frame just after a dress goes on (two dresses in turn,
-// both held and scaled already): the frame that draws the dress's rectangle again. The touch
-// and the wardrobe change are left out of the time.
+// both held and scaled already). Arg 0: as the game draws it, the dress's rectangle and its
+// sparkle drawn again; 1: the same frame drawn whole. The touch and the wardrobe change are left
+// out of the time.
 void BM_DressedPlaySceneFramePieceOnOneThread(benchmark::State& state) {
-    PlayScene scene(false, 1);
+    PlayScene scene(state.range(0) == 1, 1);
     if (!scene.ok) {
         state.SkipWithError("the game's content has not been built");
         return;
@@ -171,7 +172,12 @@ void BM_DressedPlaySceneFramePieceOnOneThread(benchmark::State& state) {
     }
     countRedrawn(state, scene, from);
 }
-BENCHMARK(BM_DressedPlaySceneFramePieceOnOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DressedPlaySceneFramePieceOnOneThread)
+    ->ArgName("whole")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The memory-bandwidth floor: one copy of a 1080x1920 frame.
 void BM_FrameCopy_1080x1920(benchmark::State& state) {
