@@ -6,6 +6,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "child_process.h"
+#include "soak_files.h"
 #include "tests/engine/scratch_mount.h"
 
 #include <chrono>
@@ -22,6 +23,8 @@
 namespace fs = std::filesystem;
 using soaktest::ChildProcess;
 using soaktest::readFile;
+using soaktest::TempFolder;
+using soaktest::wholePng;
 
 namespace {
 
@@ -68,30 +71,6 @@ std::map<std::string, std::uintmax_t> filesBelow(const fs::path& folder) {
     return found;
 }
 
-bool wholePng(const fs::path& file) {
-    const std::string bytes = readFile(file);
-    return bytes.size() > 16 && bytes.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) == 0 &&
-           bytes.compare(bytes.size() - 8, 8, std::string("IEND\xae\x42\x60\x82", 8)) == 0;
-}
-
-class Folder {
-public:
-    Folder() {
-        std::random_device device;
-        path_ = fs::temp_directory_path() /
-                ("dressup-disk-" + std::to_string(device()) + "-" + std::to_string(device()));
-        fs::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 struct Ran {
     int exitCode = -1;
     std::string output;
@@ -132,7 +111,7 @@ TEST(FullDisk, TheGameGoesOnWithTheStoredSettingsWhenItsFolderCannotBeWritten) {
         fs::create_directories(data);
         std::ofstream(data / "settings.yaml") << "catalogueServer: " << server.url("/mg/") << "\n";
         // The game's working folder, home and desktop folders: nothing may appear there.
-        Folder work;
+        TempFolder work("dressup-disk");
         const fs::path home = work.path() / "home";
         fs::create_directories(home);
         ::setenv("HOME", home.c_str(), 1);

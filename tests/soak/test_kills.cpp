@@ -9,6 +9,7 @@
 #include "LoopbackHttpServer.h"
 #include "child_process.h"
 #include "platform/ImageCodecs.h"
+#include "soak_files.h"
 
 #include <chrono>
 #include <filesystem>
@@ -24,6 +25,7 @@
 namespace fs = std::filesystem;
 using soaktest::ChildProcess;
 using soaktest::readFile;
+using soaktest::TempFolder;
 
 namespace {
 
@@ -32,24 +34,6 @@ constexpr int kKills = 10;
 #else
 constexpr int kKills = 30;
 #endif
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::random_device device;
-        path_ = fs::temp_directory_path() /
-                ("dressup-kills-" + std::to_string(device()) + "-" + std::to_string(device()));
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // From the splash through the home screen to the play scene, then four photos.
 const char* const kSession = R"(wait 2.2
@@ -89,7 +73,7 @@ bool decodesAsPng(const fs::path& file, std::string& why) {
 }
 
 std::map<std::string, std::string> storedPrefs(const fs::path& data) {
-    TempFolder out;
+    TempFolder out("dressup-kills");
     const fs::path file = out.path() / "prefs.txt";
     {
         ChildProcess prefs({(fs::path(DRESSUP_BINARY_DIR) / "dressup").string(), "prefs",
@@ -135,7 +119,7 @@ std::set<std::string> temporaries(const fs::path& folder) {
 } // namespace
 
 TEST(Kills, NothingWrittenBeforeAKillIsLostAndNoFileIsHalfWritten) {
-    TempFolder dir;
+    TempFolder dir("dressup-kills");
     const fs::path data = dir.path() / "data";
     const fs::path photos = data / "Velvetine Games";
     const fs::path cache = data / "MoreGamesData";

@@ -14,6 +14,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "child_process.h"
+#include "soak_files.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -33,6 +34,8 @@ namespace {
 
 using soaktest::readFile;
 using soaktest::shellQuoted;
+using soaktest::TempFolder;
+using soaktest::wholePng;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -74,32 +77,6 @@ double secondsFromEnvironment() {
     return env && *env ? std::stod(env) : kDefaultSeconds;
 }
 
-bool wholePng(const fs::path& file) {
-    const std::string bytes = readFile(file);
-    static const std::string signature("\x89PNG\r\n\x1a\n", 8);
-    static const std::string end("IEND\xae\x42\x60\x82", 8);
-    return bytes.size() > 16 && bytes.compare(0, 8, signature) == 0 &&
-           bytes.compare(bytes.size() - 8, 8, end) == 0;
-}
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::random_device device;
-        path_ = fs::temp_directory_path() /
-                ("dressup-soak-" + std::to_string(device()) + "-" + std::to_string(device()));
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 // What one seed's run found.
 struct SeedRun {
     std::string failure; // empty when the run ended well
@@ -111,7 +88,7 @@ struct SeedRun {
 // `reached`.
 SeedRun playSeed(std::uint64_t seed, double seconds, const std::string& startScene) {
     SeedRun result;
-    TempFolder dir;
+    TempFolder dir("dressup-soak");
     const fs::path data = dir.path() / "data";
     fs::create_directories(data);
 
