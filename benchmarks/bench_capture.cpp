@@ -1,14 +1,16 @@
 // The final screen's photo pipeline at 1080x1920, from the capture request to the final file,
 // beside the same steps done with libpng's default settings, in the same run:
-//   photoPipeline/game     the drawn play scene kept in memory, written by the capture writer
-//                          (one encode, temporary name, fsync, rename), the band laid over the
-//                          kept frame in 8-bit pixels, the final picture encoded once and written
-//                          the same way;
-//   photoPipeline/libpng   libpng's defaults (zlib level 6, adaptive filters, RGBA): the capture
-//                          written, read back and decoded, the band laid as four floats a pixel
-//                          through a texture, the picture encoded and written again.
-// Both write through engine::writeFileAtomically into the same temporary folder. final_bytes is
-// the size of the final file. The encoders alone are compared on a synthetic frame below.
+//   photoPipeline/game     the drawn play scene captured through the renderer as the runtime asks
+//                          for it (a copy of the frame kept, encoded in parallel bands and written
+//                          by the capture writer: temporary name, fsync, rename), the band laid
+//                          over a copy of the kept frame in 8-bit pixels, the rows from the band
+//                          down encoded again over the capture's own bands, one more such write;
+//   photoPipeline/libpng   libpng's defaults (zlib level 6, adaptive filters, RGBA): the same copy
+//                          of the frame written, read back and decoded, the band laid as four
+//                          floats a pixel through a texture, the picture encoded and written again.
+// Both write through engine::writeFileAtomically into a temporary folder. final_bytes is the size
+// of the final file; reused the share of photos made over the capture's bands. The encoders alone
+// are compared on a synthetic frame below.
 
 #include "bench_fixture.h"
 #include "engine/AtomicFile.h"
@@ -17,7 +19,6 @@
 #include "engine/SceneManager.h"
 #include "engine/Texture.h"
 #include "photo/WatermarkBand.h"
-#include "platform/CaptureWriter.h"
 #include "platform/ImageCodecs.h"
 #include "platform/PngFastEncoder.h"
 
@@ -30,7 +31,6 @@
 #include <iterator>
 #include <png.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -140,23 +140,31 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
 }
 
 // The play scene as the final screen captures it: Aria dressed over the default background, the
-// buttons cleared away (rendered once, at 1080x1920).
-const Image& playFrame() {
-    static const Image frame = [] {
-        auto rt = bench::sceneRuntime("dressup-bench-photo-scene", true);
-        rt->scenes().loadSceneNow("ScenaPlay");
+// buttons cleared away (drawn once, at 1080x1920), in a runtime kept for the whole run.
+bench::SceneRuntime& playScene() {
+    static bench::SceneRuntime rt = [] {
+        auto made = bench::sceneRuntime("dressup-bench-photo-scene", true);
+        made->scenes().loadSceneNow("ScenaPlay");
         for (int i = 0; i < 100; ++i)
-            rt->frame(bench::kFrame);
-        if (auto* buttons = rt->find("MainScena/Buttons"))
+            made->frame(bench::kFrame);
+        if (auto* buttons = made->find("MainScena/Buttons"))
             buttons->setLocalPosition({0, 0, -20});
-        if (auto* panel = rt->find("Canvas/Panel"))
+        if (auto* panel = made->find("Canvas/Panel"))
             panel->setActive(false);
-        rt->frame(bench::kFrame);
-        auto* renderer =
-            dynamic_cast<platform::SoftwareRenderBackend*>(rt->platform().renderer.get());
-        return renderer ? renderer->frame() : gameFrame();
+        made->frame(bench::kFrame);
+        return made;
     }();
-    return frame;
+    return rt;
+}
+
+platform::SoftwareRenderBackend* playRenderer() {
+    return dynamic_cast<platform::SoftwareRenderBackend*>(playScene()->platform().renderer.get());
+}
+
+const Image& playFrame() {
+    static const Image fallback = gameFrame();
+    const auto* renderer = playRenderer();
+    return renderer ? renderer->frame() : fallback;
 }
 
 // The game's watermark at the screen's width.
@@ -241,12 +249,14 @@ void floatBand(engine::Texture& picture, const engine::Texture& mark) {
 }
 
 void photoPipelineLibpng(benchmark::State& state) {
-    const Image& frame = playFrame();
+    // The same drawn frame, copied as the renderer copies it for a capture.
+    const Image& drawn = playFrame();
     const engine::Texture mark(gameWatermark());
     const TempFolder dir("dressup-bench-photo-libpng");
     const auto path = dir.path / "Photo01.png";
     std::size_t finalBytes = 0;
     for (auto _ : state) {
+        const Image frame = drawn;
         engine::writeFileAtomically(path, libpngEncode(frame));
         engine::Texture picture(libpngDecode(readFile(path)));
         floatBand(picture, mark);
@@ -260,27 +270,37 @@ void photoPipelineLibpng(benchmark::State& state) {
 // ---- The game's pipeline ------------------------------------------------------------------------
 
 void photoPipelineGame(benchmark::State& state) {
-    const Image& frame = playFrame();
-    const Image mark = gameWatermark();
+    auto* renderer = playRenderer();
+    if (!renderer) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    const engine::Texture mark(gameWatermark());
     const platform::ImageCodecs codecs;
     const TempFolder dir("dressup-bench-photo-game");
-    platform::CaptureWriter writer(dir.path);
-    const auto path = dir.path / "Photo01.png";
-    std::size_t finalBytes = 0;
+    const auto path = (dir.path / "Photo01.png").string();
+    std::size_t finalBytes = 0, reused = 0;
     for (auto _ : state) {
-        // The renderer's copy of the drawn frame, written by the capture writer's thread.
-        auto kept = std::make_shared<const Image>(frame);
-        auto job = writer.write(kept, path);
-        while (!job->isDone())
-            std::this_thread::yield();
-        // The final screen: the band over the kept frame, one encode, one write.
-        Image picture = *kept;
-        game::combineWatermarkBand(picture, mark);
-        const auto final = codecs.encodePng(picture);
+        // The capture as the runtime asks for it after the frame is drawn: the renderer keeps a
+        // copy of the frame and its capture writer encodes and writes it on its own thread.
+        renderer->captureScreen(path);
+        renderer->finishCaptures();
+        // The final screen (ZadnjiEkran::Watermark): the band over the kept frame in 8-bit
+        // pixels, the rows from the band down encoded again, one durable write.
+        Image picture = *renderer->capturedFrame(path);
+        game::combineWatermarkBand(picture, mark.image());
+        auto final = renderer->encodeOverCapture(path, picture,
+                                                 game::bandTopRow(picture.height, mark.height()));
+        if (!final.empty())
+            ++reused;
+        else
+            final = codecs.encodePng(picture);
         engine::writeFileAtomically(path, final);
         finalBytes = final.size();
     }
     state.counters["final_bytes"] = static_cast<double>(finalBytes);
+    state.counters["reused"] = static_cast<double>(reused) /
+                               static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
 }
 
 // The PNG encode of one frame alone, for the codec comparison.

@@ -36,6 +36,17 @@ public:
         (void)path;
         return nullptr;
     }
+    // The PNG file of `picture`, made from the capture latest taken for `path` by changing rows
+    // `firstChangedRow` (from the top) and below only, when the backend still holds that
+    // capture's written encode and can reuse it for the rows above; empty otherwise (the caller
+    // encodes the picture itself). The bytes are those a fresh encode gives.
+    virtual std::vector<std::uint8_t>
+    encodeOverCapture(const std::string& path, const Image& picture, int firstChangedRow) const {
+        (void)path;
+        (void)picture;
+        (void)firstChangedRow;
+        return {};
+    }
     // Logs "Screen capture to <path> failed: <why>" for each capture that has failed in another
     // thread since the last call, and returns those lines. (Captures that fail at once throw
     // from captureScreen.)

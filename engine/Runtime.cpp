@@ -114,6 +114,13 @@ std::shared_ptr<const Image> Runtime::capturedFrame(const std::string& path) con
     return path == blankCapturePath_ ? blankCapture_ : nullptr;
 }
 
+std::vector<std::uint8_t> Runtime::encodeOverCapture(const std::string& path, const Image& picture,
+                                                     int firstChangedRow) const {
+    if (platform_.renderer)
+        return platform_.renderer->encodeOverCapture(path, picture, firstChangedRow);
+    return {};
+}
+
 std::vector<std::string> Runtime::reportFailedCaptures() {
     return platform_.renderer ? platform_.renderer->reportFailedCaptures(*this)
                               : std::vector<std::string>{};

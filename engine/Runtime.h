@@ -132,6 +132,10 @@ public:
     // The picture the latest capture to `path` wrote, while it is still held (see
     // RenderBackend::capturedFrame); null otherwise.
     std::shared_ptr<const Image> capturedFrame(const std::string& path) const;
+    // The capture to `path` changed from a row down, encoded reusing the capture's own encode
+    // (see RenderBackend::encodeOverCapture); empty when that cannot be done.
+    std::vector<std::uint8_t> encodeOverCapture(const std::string& path, const Image& picture,
+                                                int firstChangedRow) const;
     // Logs the captures that have failed since the last frame (the renderer also does so each
     // frame); for callers that wait for a capture between frames.
     std::vector<std::string> reportFailedCaptures();

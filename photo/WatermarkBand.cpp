@@ -3,6 +3,7 @@
 #include "engine/Math.h"
 #include "engine/Texture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace game {
@@ -14,6 +15,16 @@ int bandDestinationRow(int i, int pictureHeight, int watermarkHeight) {
 
 int bandDestinationColumn(int k, int pictureWidth, int watermarkWidth) {
     return k + pictureWidth / 2 - watermarkWidth / 2;
+}
+
+int bandTopRow(int pictureHeight, int watermarkHeight) {
+    int top = pictureHeight;
+    for (int i = 0; i < watermarkHeight; ++i) {
+        const int row = bandDestinationRow(i, pictureHeight, watermarkHeight);
+        if (row >= 0 && row < pictureHeight)
+            top = std::min(top, pictureHeight - 1 - row);
+    }
+    return top;
 }
 
 const std::array<std::uint8_t, 256>& bandLightenTable() {

@@ -27,6 +27,10 @@ int bandDestinationRow(int i, int pictureHeight, int watermarkHeight);
 // The picture column of watermark column k.
 int bandDestinationColumn(int k, int pictureWidth, int watermarkWidth);
 
+// The first picture row, counted from the top, that the band can change (pictureHeight when it
+// changes none): the rows above it are the picture's own.
+int bandTopRow(int pictureHeight, int watermarkHeight);
+
 // The 8-bit result of lightening each 8-bit value by 0.3 (index: the value before).
 const std::array<std::uint8_t, 256>& bandLightenTable();
 

@@ -223,12 +223,22 @@ engine::Image ZadnjiEkran::Watermark(int screenWidth) {
     try {
         Skaliranje(screenWidth);
         engine::Image picture = capturePixels();
-        if (watermark)
+        int firstChangedRow = picture.height;
+        if (watermark) {
             combineWatermarkBand(picture, watermark->image());
-        const auto codec = runtime().platform().images;
-        if (!codec)
-            throw engine::ServiceError("no picture encoder to write " + masterPath);
-        engine::writeFileAtomically(masterPath, codec->encodePng(picture));
+            firstChangedRow = bandTopRow(picture.height, watermark->height());
+        }
+        // The capture's file already holds the rows above the band, deflated: only the rows
+        // from the band down are encoded again when the renderer still has that encode.
+        std::vector<std::uint8_t> png =
+            runtime().encodeOverCapture(putanja, picture, firstChangedRow);
+        if (png.empty()) {
+            const auto codec = runtime().platform().images;
+            if (!codec)
+                throw engine::ServiceError("no picture encoder to write " + masterPath);
+            png = codec->encodePng(picture);
+        }
+        engine::writeFileAtomically(masterPath, png);
         return picture;
     } catch (const std::exception& e) {
         runtime().log().error(std::string("ZadnjiEkran: the photo could not be finished: ") +

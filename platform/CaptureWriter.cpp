@@ -36,9 +36,16 @@ std::string CaptureWriter::Job::error() const {
     return error_;
 }
 
-void CaptureWriter::Job::finish(std::string error) {
+std::shared_ptr<const PngFastEncoder::Bands> CaptureWriter::Job::bands() const {
+    std::lock_guard lock(mutex_);
+    return bands_;
+}
+
+void CaptureWriter::Job::finish(std::string error,
+                                std::shared_ptr<const PngFastEncoder::Bands> bands) {
     std::lock_guard lock(mutex_);
     error_ = std::move(error);
+    bands_ = error_.empty() ? std::move(bands) : nullptr;
     done_ = true;
 }
 
@@ -89,8 +96,9 @@ CaptureWriter::write(std::shared_ptr<const engine::Image> frame, const fs::path&
     }
     auto job = std::shared_ptr<Job>(new Job(resolve(path)));
     if (!worker_.joinable()) {
-        std::string failure = writeFile(Task{std::move(frame), job});
-        job->finish(failure);
+        std::shared_ptr<const PngFastEncoder::Bands> bands;
+        std::string failure = writeFile(Task{std::move(frame), job}, bands);
+        job->finish(failure, std::move(bands));
         if (!failure.empty()) {
             std::lock_guard lock(mutex_);
             lastError_ = std::move(failure);
@@ -133,8 +141,10 @@ void CaptureWriter::run() {
             queue_.pop_front();
             ++busy_;
         }
-        std::string failure = writeFile(task);
-        task.job->finish(failure);
+        std::shared_ptr<const PngFastEncoder::Bands> bands;
+        std::string failure = writeFile(task, bands);
+        task.frame.reset(); // the caller may take the frame over once the job is done
+        task.job->finish(failure, std::move(bands));
         {
             std::lock_guard lock(mutex_);
             --busy_;
@@ -146,11 +156,18 @@ void CaptureWriter::run() {
     }
 }
 
-std::string CaptureWriter::writeFile(const Task& task) {
+std::string CaptureWriter::writeFile(const Task& task,
+                                     std::shared_ptr<const PngFastEncoder::Bands>& bands) {
     const fs::path& target = task.job->path();
     std::vector<std::uint8_t> png;
     try {
-        png = codecs_.encodePng(*task.frame, effort_);
+        if (effort_ == engine::PngEffort::Fast) {
+            auto kept = std::make_shared<PngFastEncoder::Bands>();
+            png = PngFastEncoder({}, encoders_).encode(*task.frame, kept.get());
+            bands = std::move(kept);
+        } else {
+            png = codecs_.encodePng(*task.frame, effort_);
+        }
     } catch (const std::exception& e) {
         return "Capture " + target.string() + ": " + e.what();
     }

@@ -2,7 +2,9 @@
 
 #include "engine/Image.h"
 #include "engine/Services.h"
+#include "platform/BandWorkers.h"
 #include "platform/ImageCodecs.h"
+#include "platform/PngFastEncoder.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -27,16 +29,20 @@ public:
         bool isDone() const;
         std::string error() const; // empty on success
         const std::filesystem::path& path() const { return path_; }
+        // The deflated bands of the file written (fast encodes that succeeded; null otherwise),
+        // for an encode of the same picture changed further down (PngFastEncoder::encodeAfter).
+        std::shared_ptr<const PngFastEncoder::Bands> bands() const;
 
     private:
         friend class CaptureWriter;
         explicit Job(std::filesystem::path path) : path_(std::move(path)) {}
-        void finish(std::string error);
+        void finish(std::string error, std::shared_ptr<const PngFastEncoder::Bands> bands);
 
         std::filesystem::path path_;
         mutable std::mutex mutex_;
         bool done_ = false;
         std::string error_;
+        std::shared_ptr<const PngFastEncoder::Bands> bands_;
     };
 
     explicit CaptureWriter(std::filesystem::path root,
@@ -68,11 +74,12 @@ private:
     };
 
     void run();
-    std::string writeFile(const Task& task);
+    std::string writeFile(const Task& task, std::shared_ptr<const PngFastEncoder::Bands>& bands);
 
     std::filesystem::path root_;
     engine::PngEffort effort_;
     ImageCodecs codecs_;
+    BandWorkers encoders_; // the fast encode's bands, on threads kept from one write to the next
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::deque<Task> queue_;

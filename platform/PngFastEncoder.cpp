@@ -1,6 +1,7 @@
 #include "platform/PngFastEncoder.h"
 
 #include "engine/Services.h"
+#include "platform/BandWorkers.h"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <libdeflate.h>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -43,6 +45,16 @@ template <class Fn> void parallelFor(std::size_t count, unsigned threads, Fn fn)
     worker();
     for (std::thread& t : pool) {
         t.join();
+    }
+}
+
+// fn(0..count-1) on the given workers, or else on up to `threads` threads started for it.
+template <class Fn>
+void runBands(std::size_t count, unsigned threads, BandWorkers* workers, const Fn& fn) {
+    if (workers) {
+        workers->run(static_cast<int>(count), [&](int i) { fn(static_cast<std::size_t>(i)); });
+    } else {
+        parallelFor(count, threads, fn);
     }
 }
 
@@ -119,10 +131,11 @@ void filterRow(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n,
     }
 }
 
-bool isOpaque(const engine::Image& image) {
+// Whether every pixel from row `fromRow` down is opaque.
+bool isOpaque(const engine::Image& image, std::size_t fromRow = 0) {
     const std::uint8_t* p = image.rgba.data();
     const std::size_t n = image.rgba.size();
-    for (std::size_t i = 3; i < n; i += 4) {
+    for (std::size_t i = fromRow * static_cast<std::size_t>(image.width) * 4 + 3; i < n; i += 4) {
         if (p[i] != 255) {
             return false;
         }
@@ -130,19 +143,13 @@ bool isOpaque(const engine::Image& image) {
     return true;
 }
 
-struct Band {
-    std::vector<std::uint8_t> deflated;
-    uLong adler = 1;
-    std::size_t length = 0; // filtered bytes in the band
-    bool failed = false;
-};
+using KeptBand = PngFastEncoder::Bands::Band;
 
-void deflateBand(const std::uint8_t* data, std::size_t len, const std::uint8_t* dict,
-                 std::size_t dictLen, bool last, int level, Band& band) {
+bool deflateBand(const std::uint8_t* data, std::size_t len, const std::uint8_t* dict,
+                 std::size_t dictLen, bool last, int level, KeptBand& band) {
     z_stream z{};
     if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        band.failed = true;
-        return;
+        return false;
     }
     if (dictLen > 0) {
         deflateSetDictionary(&z, dict, static_cast<uInt>(dictLen));
@@ -155,10 +162,11 @@ void deflateBand(const std::uint8_t* data, std::size_t len, const std::uint8_t* 
     z.next_out = band.deflated.data();
     z.avail_out = static_cast<uInt>(band.deflated.size());
     const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+    bool ok = true;
     for (;;) {
         const int ret = deflate(&z, flush);
         if (ret == Z_STREAM_ERROR) {
-            band.failed = true;
+            ok = false;
             break;
         }
         if ((last && ret == Z_STREAM_END) || (!last && z.avail_in == 0 && z.avail_out > 0)) {
@@ -171,8 +179,9 @@ void deflateBand(const std::uint8_t* data, std::size_t len, const std::uint8_t* 
     }
     band.deflated.resize(band.deflated.size() - z.avail_out);
     deflateEnd(&z);
-    band.adler = adler32(1L, data, static_cast<uInt>(len));
+    band.adler = static_cast<std::uint32_t>(adler32(1L, data, static_cast<uInt>(len)));
     band.length = len;
+    return ok;
 }
 
 // The picture's rows packed to `bpp` bytes a pixel and filtered, a row range at a time.
@@ -219,17 +228,23 @@ private:
     std::size_t rowBytes_;
 };
 
-// The filtered rows as one zlib stream (its pieces in order), deflated in bands of `bandRows`
-// rows in parallel. Each band filters its own rows, and the rows before it that its 32 KiB
-// dictionary covers, into a buffer of its own while it runs: the whole filtered picture is never
-// held at once.
-std::vector<std::vector<std::uint8_t>> deflateInBands(const RowFilter& rows, std::size_t height,
-                                                      std::size_t bandRows, unsigned threads,
-                                                      int level) {
+// The filtered rows deflated in bands of `bandRows` rows in parallel, each band a piece of one
+// zlib stream. Each band filters its own rows, and the rows before it that its 32 KiB dictionary
+// covers, into a buffer of its own while it runs: the whole filtered picture is never held at
+// once. The first `reused` bands are copied from `earlier` instead.
+std::vector<KeptBand> deflateInBands(const RowFilter& rows, std::size_t height,
+                                     std::size_t bandRows, unsigned threads, BandWorkers* workers,
+                                     int level, const std::vector<KeptBand>* earlier,
+                                     std::size_t reused) {
     const std::size_t stride = rows.stride();
     const std::size_t bands = (height + bandRows - 1) / bandRows;
-    std::vector<Band> parts(bands);
-    parallelFor(bands, threads, [&](std::size_t b) {
+    std::vector<KeptBand> parts(bands);
+    std::atomic<bool> failed{false};
+    for (std::size_t b = 0; b < reused; ++b) {
+        parts[b] = (*earlier)[b];
+    }
+    runBands(bands - reused, threads, workers, [&](std::size_t i) {
+        const std::size_t b = reused + i;
         const std::size_t y0 = b * bandRows;
         const std::size_t y1 = std::min(height, y0 + bandRows);
         const std::size_t start = y0 * stride;
@@ -238,29 +253,20 @@ std::vector<std::vector<std::uint8_t>> deflateInBands(const RowFilter& rows, std
         std::vector<std::uint8_t> filtered((y1 - firstRow) * stride);
         rows.filter(firstRow, y1, filtered.data());
         const std::uint8_t* data = filtered.data() + (y0 - firstRow) * stride;
-        deflateBand(data, (y1 - y0) * stride, data - dictLen, dictLen, b + 1 == bands, level,
-                    parts[b]);
-    });
-
-    std::vector<std::vector<std::uint8_t>> pieces;
-    pieces.reserve(bands + 2);
-    pieces.push_back({0x78, 0x01}); // 32 KiB window, fastest-compression hint; 0x7801 % 31 == 0
-    uLong adler = 1;
-    for (Band& p : parts) {
-        if (p.failed) {
-            throw engine::ServiceError("PNG encode: deflate failed");
+        if (!deflateBand(data, (y1 - y0) * stride, data - dictLen, dictLen, b + 1 == bands, level,
+                         parts[b])) {
+            failed = true;
         }
-        adler = adler32_combine(adler, p.adler, static_cast<z_off_t>(p.length));
-        pieces.push_back(std::move(p.deflated));
+    });
+    if (failed) {
+        throw engine::ServiceError("PNG encode: deflate failed");
     }
-    pieces.emplace_back();
-    putU32(pieces.back(), static_cast<std::uint32_t>(adler));
-    return pieces;
+    return parts;
 }
 
 // The zlib stream made of `pieces`, in IDAT chunks of kIdatChunk bytes (the last one shorter).
 void putIdatChunks(std::vector<std::uint8_t>& out,
-                   const std::vector<std::vector<std::uint8_t>>& pieces) {
+                   const std::vector<std::span<const std::uint8_t>>& pieces) {
     std::size_t total = 0;
     for (const auto& p : pieces) {
         total += p.size();
@@ -279,8 +285,7 @@ void putIdatChunks(std::vector<std::uint8_t>& out,
                 continue;
             }
             const std::size_t n = std::min(left, piece->size() - at);
-            out.insert(out.end(), piece->begin() + static_cast<std::ptrdiff_t>(at),
-                       piece->begin() + static_cast<std::ptrdiff_t>(at + n));
+            out.insert(out.end(), piece->data() + at, piece->data() + at + n);
             at += n;
             left -= n;
         }
@@ -291,15 +296,28 @@ void putIdatChunks(std::vector<std::uint8_t>& out,
 
 } // namespace
 
-std::vector<std::uint8_t> PngFastEncoder::encode(const engine::Image& image) const {
+std::vector<std::uint8_t> PngFastEncoder::encode(const engine::Image& image, Bands* keep) const {
+    return encodeAfter(image, Bands{}, 0, keep);
+}
+
+std::vector<std::uint8_t> PngFastEncoder::encodeAfter(const engine::Image& image,
+                                                      const Bands& earlier, int firstChangedRow,
+                                                      Bands* keep) const {
     if (image.empty() ||
         image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
         throw engine::ServiceError("PNG encode: the picture is empty or its size is inconsistent");
     }
-    const int bpp = isOpaque(image) ? 3 : 4;
     const auto height = static_cast<std::size_t>(image.height);
     const std::size_t bandRows = static_cast<std::size_t>(std::max(1, settings_.bandRows));
     const std::size_t bands = (height + bandRows - 1) / bandRows;
+    const bool sameShape = earlier.width == image.width && earlier.height == image.height &&
+                           earlier.settings == settings_ && earlier.bands.size() == bands &&
+                           firstChangedRow > 0;
+    // An opaque earlier picture is still opaque above the first changed row.
+    const std::size_t unchangedRows =
+        sameShape && earlier.bpp == 3 ? std::min(height, static_cast<std::size_t>(firstChangedRow))
+                                      : 0;
+    const int bpp = isOpaque(image, unchangedRows) ? 3 : 4;
     unsigned threads = settings_.threads;
     if (threads == 0) {
         threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
@@ -308,7 +326,8 @@ std::vector<std::uint8_t> PngFastEncoder::encode(const engine::Image& image) con
 
     const RowFilter rows(image, bpp, settings_.adaptiveFilter);
     const std::size_t stride = rows.stride();
-    std::vector<std::vector<std::uint8_t>> zdata;
+    std::vector<KeptBand> parts;
+    std::vector<std::uint8_t> single; // the libdeflate stream
     if (settings_.libdeflateLevel > 0) {
         std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
             libdeflate_alloc_compressor(std::clamp(settings_.libdeflateLevel, 1, 12)),
@@ -317,23 +336,49 @@ std::vector<std::uint8_t> PngFastEncoder::encode(const engine::Image& image) con
             throw engine::ServiceError("PNG encode: out of memory");
         }
         std::vector<std::uint8_t> filtered(stride * height);
-        parallelFor(bands, threads, [&](std::size_t b) {
+        runBands(bands, threads, workers_, [&](std::size_t b) {
             const std::size_t y0 = b * bandRows;
             rows.filter(y0, std::min(height, y0 + bandRows), filtered.data() + y0 * stride);
         });
-        std::vector<std::uint8_t>& stream = zdata.emplace_back();
-        stream.resize(libdeflate_zlib_compress_bound(compressor.get(), filtered.size()));
+        single.resize(libdeflate_zlib_compress_bound(compressor.get(), filtered.size()));
         const std::size_t n = libdeflate_zlib_compress(
-            compressor.get(), filtered.data(), filtered.size(), stream.data(), stream.size());
+            compressor.get(), filtered.data(), filtered.size(), single.data(), single.size());
         if (n == 0) {
             throw engine::ServiceError("PNG encode: deflate failed");
         }
-        stream.resize(n);
+        single.resize(n);
     } else {
-        zdata = deflateInBands(rows, height, bandRows, threads, level);
+        // Bands that end above the first changed row are those of `earlier`, byte for byte.
+        std::size_t reused = 0;
+        if (sameShape && earlier.bpp == bpp) {
+            reused = std::min(bands, static_cast<std::size_t>(firstChangedRow) / bandRows);
+        }
+        parts = deflateInBands(rows, height, bandRows, threads, workers_, level, &earlier.bands,
+                               reused);
+    }
+
+    static constexpr std::array<std::uint8_t, 2> kZlibHeader{
+        0x78, 0x01}; // 32 KiB window, fastest-compression hint; 0x7801 % 31 == 0
+    std::array<std::uint8_t, 4> adlerBytes{};
+    std::vector<std::span<const std::uint8_t>> pieces;
+    if (parts.empty()) {
+        pieces.emplace_back(single);
+    } else {
+        pieces.reserve(parts.size() + 2);
+        pieces.emplace_back(kZlibHeader);
+        uLong adler = 1;
+        for (const KeptBand& p : parts) {
+            adler = adler32_combine(adler, p.adler, static_cast<z_off_t>(p.length));
+            pieces.emplace_back(p.deflated);
+        }
+        for (int i = 0; i < 4; ++i) {
+            adlerBytes[static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(adler >> (24 - 8 * i));
+        }
+        pieces.emplace_back(adlerBytes);
     }
     std::size_t zbytes = 0;
-    for (const auto& p : zdata) {
+    for (const auto& p : pieces) {
         zbytes += p.size();
     }
 
@@ -351,8 +396,18 @@ std::vector<std::uint8_t> PngFastEncoder::encode(const engine::Image& image) con
     ihdr.push_back(0);                // adaptive filtering
     ihdr.push_back(0);                // not interlaced
     putChunk(out, "IHDR", ihdr.data(), ihdr.size());
-    putIdatChunks(out, zdata);
+    putIdatChunks(out, pieces);
     putChunk(out, "IEND", nullptr, 0);
+    if (keep) {
+        *keep = Bands{};
+        if (!parts.empty()) {
+            keep->width = image.width;
+            keep->height = image.height;
+            keep->bpp = bpp;
+            keep->settings = settings_;
+            keep->bands = std::move(parts);
+        }
+    }
     return out;
 }
 

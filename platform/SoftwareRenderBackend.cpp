@@ -68,6 +68,7 @@ void SoftwareRenderBackend::draw(engine::Runtime& runtime) {
     now_ = runtime.time().unscaledTimeAsDouble();
     if (lastCapture_ && now_ - lastCaptureAt_ > kCaptureKeptSeconds) {
         lastCapture_.reset(); // the writer holds its own reference until the file is written
+        lastCaptureJob_.reset();
     }
     const engine::Screen& screen = runtime.screen();
     composer_.compose(runtime, composed_);
@@ -234,7 +235,8 @@ void SoftwareRenderBackend::captureScreen(const std::string& path) {
                                        " does not exist");
         }
         keepCapture(p.lexically_normal());
-        pending_.emplace_back(path, writerFor(p.parent_path()).write(lastCapture_, p));
+        lastCaptureJob_ = writerFor(p.parent_path()).write(lastCapture_, p);
+        pending_.emplace_back(path, lastCaptureJob_);
         return;
     }
     if (options_.dataFolder.empty()) {
@@ -245,36 +247,53 @@ void SoftwareRenderBackend::captureScreen(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
     keepCapture(target);
-    pending_.emplace_back(path, writer.write(lastCapture_, p));
+    lastCaptureJob_ = writer.write(lastCapture_, p);
+    pending_.emplace_back(path, lastCaptureJob_);
 }
 
 void SoftwareRenderBackend::keepCapture(const std::filesystem::path& target) {
     lastCapture_.reset(); // the previous capture's pixels go before the copy is made
+    lastCaptureJob_.reset();
     lastCapture_ = std::make_shared<const engine::Image>(frame_);
     lastCapturePath_ = target;
     lastCaptureAt_ = now_;
 }
 
-std::shared_ptr<const engine::Image>
-SoftwareRenderBackend::capturedFrame(const std::string& path) const {
+bool SoftwareRenderBackend::holdsCaptureFor(const std::string& path) const {
     if (!lastCapture_ || path.empty()) {
-        return nullptr;
+        return false;
     }
     const std::filesystem::path p(path);
     if (p.is_absolute()) {
-        return p.lexically_normal() == lastCapturePath_ ? lastCapture_ : nullptr;
+        return p.lexically_normal() == lastCapturePath_;
     }
     if (options_.dataFolder.empty()) {
-        return nullptr;
+        return false;
     }
     try {
         auto it = writers_.find(options_.dataFolder);
-        if (it != writers_.end() && it->second->resolve(p) == lastCapturePath_) {
-            return lastCapture_;
-        }
+        return it != writers_.end() && it->second->resolve(p) == lastCapturePath_;
     } catch (const engine::ServiceError&) {
+        return false;
     }
-    return nullptr;
+}
+
+std::shared_ptr<const engine::Image>
+SoftwareRenderBackend::capturedFrame(const std::string& path) const {
+    return holdsCaptureFor(path) ? lastCapture_ : nullptr;
+}
+
+std::vector<std::uint8_t> SoftwareRenderBackend::encodeOverCapture(const std::string& path,
+                                                                   const engine::Image& picture,
+                                                                   int firstChangedRow) const {
+    if (!holdsCaptureFor(path) || !lastCaptureJob_ || !lastCaptureJob_->isDone()) {
+        return {};
+    }
+    const auto bands = lastCaptureJob_->bands();
+    if (!bands) {
+        return {};
+    }
+    return PngFastEncoder{}.encodeAfter(picture, *bands, firstChangedRow);
 }
 
 std::vector<std::string> SoftwareRenderBackend::reportFailedCaptures(engine::Runtime& runtime) {

@@ -53,6 +53,11 @@ public:
     // nothing shows), and the file is what remains.
     std::shared_ptr<const engine::Image> capturedFrame(const std::string& path) const override;
     static constexpr double kCaptureKeptSeconds = 5.0;
+    // Reuses the bands of the capture's file that lie above `firstChangedRow` once it is
+    // written (PngFastEncoder::encodeAfter).
+    std::vector<std::uint8_t> encodeOverCapture(const std::string& path,
+                                                const engine::Image& picture,
+                                                int firstChangedRow) const override;
     std::vector<std::string> reportFailedCaptures(engine::Runtime& runtime) override;
 
     // The frame last drawn (rows from the top, RGBA, opaque): what captures write.
@@ -86,6 +91,7 @@ private:
     void drawAds(const AdView& ads, int width, int height, float dpi, double now);
     CaptureWriter& writerFor(const std::filesystem::path& folder);
     void keepCapture(const std::filesystem::path& target);
+    bool holdsCaptureFor(const std::string& path) const;
 
     Options options_;
     FrameComposer composer_;
@@ -107,8 +113,9 @@ private:
     std::map<std::filesystem::path, std::unique_ptr<CaptureWriter>> writers_;
     std::filesystem::path lastCapturePath_; // the file the latest capture writes
     std::shared_ptr<const engine::Image> lastCapture_;
-    double now_ = 0;           // real time of the frame last drawn
-    double lastCaptureAt_ = 0; // when lastCapture_ was taken
+    std::shared_ptr<const CaptureWriter::Job> lastCaptureJob_; // its write
+    double now_ = 0;                                           // real time of the frame last drawn
+    double lastCaptureAt_ = 0;                                 // when lastCapture_ was taken
     // Captures being written, by the path they were asked for, until their outcome is known.
     std::vector<std::pair<std::string, std::shared_ptr<const CaptureWriter::Job>>> pending_;
 };

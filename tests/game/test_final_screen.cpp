@@ -256,7 +256,16 @@ TEST(FinalScreenBand, EightBitPixelsEqualTheFloatArithmetic) {
         engine::Texture reference(picture);
         referenceBand(reference, engine::Texture(mark));
         EXPECT_EQ(fast.rgba, reference.image().rgba) << W << "x" << H << " " << w << "x" << h;
+        // The rows above bandTopRow are the picture's own, and the band starts on that row.
+        const int top = game::bandTopRow(H, h);
+        const std::size_t rowBytes = static_cast<std::size_t>(W) * 4;
+        EXPECT_TRUE(std::equal(fast.rgba.begin(),
+                               fast.rgba.begin() + static_cast<std::ptrdiff_t>(top * rowBytes),
+                               picture.rgba.begin()));
+        EXPECT_FALSE(std::equal(fast.row(top), fast.row(top) + rowBytes, picture.row(top)));
     }
+    EXPECT_EQ(game::bandTopRow(1920, 151), 1920 - 152);
+    EXPECT_EQ(game::bandTopRow(40, 0), 40);
     // Every value of the table: +0.3 saturating at 1.
     const auto& table = game::bandLightenTable();
     for (int v = 0; v < 256; ++v)

@@ -221,6 +221,57 @@ TEST(PngFastEncoder, OutputDoesNotDependOnTheThreadCountAndFiltersAgree) {
     }
 }
 
+// A picture changed from a row down, encoded after the original's kept bands, is byte for byte
+// its fresh encode: at band edges and between them, with no change, a change at the top, one
+// that makes the lower rows translucent, and bands kept with other settings.
+TEST(PngFastEncoder, AnEncodeAfterAChangeFromARowDownIsTheFreshEncode) {
+    using Settings = platform::PngFastEncoder::Settings;
+    const Settings settings{3, 32, 3, false};
+    const platform::PngFastEncoder encoder(settings);
+    const Image original = testPicture(97, 300, false);
+    platform::PngFastEncoder::Bands kept;
+    const Bytes first = encoder.encode(original, &kept);
+    ASSERT_EQ(kept.bands.size(), 10u);
+    struct Case {
+        int changedFrom;
+        bool translucent;
+        Settings keptWith;
+    };
+    for (const Case c :
+         {Case{0, false, settings}, Case{1, false, settings}, Case{31, false, settings},
+          Case{32, false, settings}, Case{33, false, settings}, Case{250, false, settings},
+          Case{299, false, settings}, Case{300, false, settings}, Case{200, true, settings},
+          Case{200, false, Settings{3, 64, 3, false}}}) {
+        SCOPED_TRACE(c.changedFrom);
+        Image changed = original;
+        for (int y = c.changedFrom; y < changed.height; ++y)
+            for (int x = 0; x < changed.width; x += 3) {
+                changed.at(x, y)[0] = static_cast<std::uint8_t>(255 - changed.at(x, y)[0]);
+                if (c.translucent)
+                    changed.at(x, y)[3] = 128;
+            }
+        platform::PngFastEncoder::Bands earlier = kept;
+        if (!(c.keptWith == settings))
+            platform::PngFastEncoder(c.keptWith).encode(original, &earlier);
+        const Bytes after = encoder.encodeAfter(changed, earlier, c.changedFrom);
+        EXPECT_EQ(after, encoder.encode(changed));
+        EXPECT_EQ(ImageCodecs::decodePng(after, "after", {}).rgba, changed.rgba);
+    }
+    EXPECT_EQ(encoder.encodeAfter(original, kept, 300), first);
+}
+
+// The bands that end above the changed row are taken as kept, not deflated again: a kept band
+// altered on purpose shows up in the output exactly when it lies above that row.
+TEST(PngFastEncoder, OnlyTheBandsFromTheChangedRowDownAreDeflatedAgain) {
+    const platform::PngFastEncoder encoder(platform::PngFastEncoder::Settings{3, 32, 2, false});
+    const Image picture = testPicture(64, 128, false);
+    platform::PngFastEncoder::Bands kept;
+    const Bytes fresh = encoder.encode(picture, &kept);
+    kept.bands[1].deflated.push_back(0); // band 1: rows 32 to 63
+    EXPECT_EQ(encoder.encodeAfter(picture, kept, 63), fresh) << "band 1 holds a changed row";
+    EXPECT_NE(encoder.encodeAfter(picture, kept, 64), fresh) << "band 1 lies above the change";
+}
+
 TEST(PngFastEncoder, RefusesInconsistentPictures) {
     Image broken(4, 4);
     broken.rgba.resize(10);

@@ -156,6 +156,24 @@ TEST_F(RenderCapture, TheCapturedFrameIsKeptForItsPathAFewSecondsThenLetGo) {
     EXPECT_EQ(read(dir_ / "data" / "kept.png").rgba, kept->rgba) << "the file remains";
 }
 
+// The final photo made from a kept capture: once the capture's file is written, the picture
+// changed from a row down is encoded from the capture's own bands into the bytes a fresh encode
+// gives; for another path, or once the capture is let go, there is nothing to reuse.
+TEST_F(RenderCapture, APictureChangedBelowARowIsEncodedFromTheCapturesBands) {
+    captureOneFrame("photo.png");
+    engine::Image picture = *runtime_->capturedFrame("photo.png");
+    for (int y = 50; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.at(x, y)[1] = 255;
+    const auto png = runtime_->encodeOverCapture("photo.png", picture, 50);
+    EXPECT_EQ(png, platform::ImageCodecs().encodePng(picture));
+    EXPECT_TRUE(runtime_->encodeOverCapture("other.png", picture, 50).empty());
+    for (int i = 0; i < 24; ++i) {
+        runtime_->frame(0.25);
+    }
+    EXPECT_TRUE(runtime_->encodeOverCapture("photo.png", picture, 50).empty());
+}
+
 TEST_F(RenderCapture, CaptureBeforeAnyFrameIsRefused) {
     EXPECT_THROW(renderer_->captureScreen("x.png"), engine::ServiceError);
 }
