@@ -3,7 +3,7 @@
 //   photoPipeline/game     the drawn play scene captured through the renderer as the runtime asks
 //                          for it (a copy of the frame kept, encoded in parallel bands and written
 //                          by the capture writer: temporary name, fsync, rename), the band laid
-//                          over a copy of the kept frame in 8-bit pixels, the rows from the band
+//                          over the kept frame (handed over, not copied) in 8-bit pixels, the rows from the band
 //                          down encoded again over the capture's own bands, one more such write;
 //   photoPipeline/libpng   libpng's defaults (zlib level 6, adaptive filters, RGBA): the same copy
 //                          of the frame written, read back and decoded, the band laid as four
@@ -287,7 +287,7 @@ void photoPipelineGame(benchmark::State& state) {
         renderer->finishCaptures();
         // The final screen (ZadnjiEkran::Watermark): the band over the kept frame in 8-bit
         // pixels, the rows from the band down encoded again, one durable write.
-        Image picture = *renderer->capturedFrame(path);
+        Image picture = *renderer->takeCapturedFrame(path);
         game::combineWatermarkBand(picture, mark.image());
         auto final = renderer->encodeOverCapture(path, picture,
                                                  game::bandTopRow(picture.height, mark.height()));

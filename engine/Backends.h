@@ -36,6 +36,13 @@ public:
         (void)path;
         return nullptr;
     }
+    // The picture capturedFrame(path) gives, handed over to the caller to change: the backend
+    // lets it go (copied when others still hold it); nullopt when it holds none for that path.
+    virtual std::optional<Image> takeCapturedFrame(const std::string& path) {
+        if (auto frame = capturedFrame(path))
+            return *frame;
+        return std::nullopt;
+    }
     // The PNG file of `picture`, made from the capture latest taken for `path` by changing rows
     // `firstChangedRow` (from the top) and below only, when the backend still holds that
     // capture's written encode and can reuse it for the rows above; empty otherwise (the caller

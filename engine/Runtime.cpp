@@ -114,6 +114,14 @@ std::shared_ptr<const Image> Runtime::capturedFrame(const std::string& path) con
     return path == blankCapturePath_ ? blankCapture_ : nullptr;
 }
 
+std::optional<Image> Runtime::takeCapturedFrame(const std::string& path) {
+    if (platform_.renderer)
+        return platform_.renderer->takeCapturedFrame(path);
+    if (path == blankCapturePath_ && blankCapture_)
+        return *blankCapture_;
+    return std::nullopt;
+}
+
 std::vector<std::uint8_t> Runtime::encodeOverCapture(const std::string& path, const Image& picture,
                                                      int firstChangedRow) const {
     if (platform_.renderer)

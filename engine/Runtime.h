@@ -132,6 +132,8 @@ public:
     // The picture the latest capture to `path` wrote, while it is still held (see
     // RenderBackend::capturedFrame); null otherwise.
     std::shared_ptr<const Image> capturedFrame(const std::string& path) const;
+    // The same picture handed over to be changed (RenderBackend::takeCapturedFrame).
+    std::optional<Image> takeCapturedFrame(const std::string& path);
     // The capture to `path` changed from a row down, encoded reusing the capture's own encode
     // (see RenderBackend::encodeOverCapture); empty when that cannot be done.
     std::vector<std::uint8_t> encodeOverCapture(const std::string& path, const Image& picture,

@@ -197,8 +197,8 @@ engine::Routine ZadnjiEkran::Slikaj() {
 }
 
 engine::Image ZadnjiEkran::capturePixels() {
-    if (auto frame = runtime().capturedFrame(putanja))
-        return *frame;
+    if (auto frame = runtime().takeCapturedFrame(putanja))
+        return std::move(*frame);
     const auto codec = runtime().platform().images;
     if (!codec)
         throw engine::ServiceError("no picture decoder to read " + putanja);

@@ -35,6 +35,14 @@ public:
     std::shared_ptr<const engine::Image> capturedFrame(const std::string& path) const override {
         return inner_->capturedFrame(path);
     }
+    std::optional<engine::Image> takeCapturedFrame(const std::string& path) override {
+        return inner_->takeCapturedFrame(path);
+    }
+    std::vector<std::uint8_t> encodeOverCapture(const std::string& path,
+                                                const engine::Image& picture,
+                                                int firstChangedRow) const override {
+        return inner_->encodeOverCapture(path, picture, firstChangedRow);
+    }
     std::vector<std::string> reportFailedCaptures(engine::Runtime& runtime) override {
         return inner_->reportFailedCaptures(runtime);
     }

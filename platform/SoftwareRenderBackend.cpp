@@ -66,9 +66,10 @@ void SoftwareRenderBackend::drawChanges(const FrameComposer::Frame& composed, in
 void SoftwareRenderBackend::draw(engine::Runtime& runtime) {
     reportFailedCaptures(runtime);
     now_ = runtime.time().unscaledTimeAsDouble();
-    if (lastCapture_ && now_ - lastCaptureAt_ > kCaptureKeptSeconds) {
+    if (lastCaptureJob_ && now_ - lastCaptureAt_ > kCaptureKeptSeconds) {
         lastCapture_.reset(); // the writer holds its own reference until the file is written
         lastCaptureJob_.reset();
+        lastCapturePath_.clear();
     }
     const engine::Screen& screen = runtime.screen();
     composer_.compose(runtime, composed_);
@@ -254,13 +255,13 @@ void SoftwareRenderBackend::captureScreen(const std::string& path) {
 void SoftwareRenderBackend::keepCapture(const std::filesystem::path& target) {
     lastCapture_.reset(); // the previous capture's pixels go before the copy is made
     lastCaptureJob_.reset();
-    lastCapture_ = std::make_shared<const engine::Image>(frame_);
+    lastCapture_ = std::make_shared<engine::Image>(frame_);
     lastCapturePath_ = target;
     lastCaptureAt_ = now_;
 }
 
 bool SoftwareRenderBackend::holdsCaptureFor(const std::string& path) const {
-    if (!lastCapture_ || path.empty()) {
+    if (lastCapturePath_.empty() || path.empty()) {
         return false;
     }
     const std::filesystem::path p(path);
@@ -281,6 +282,20 @@ bool SoftwareRenderBackend::holdsCaptureFor(const std::string& path) const {
 std::shared_ptr<const engine::Image>
 SoftwareRenderBackend::capturedFrame(const std::string& path) const {
     return holdsCaptureFor(path) ? lastCapture_ : nullptr;
+}
+
+std::optional<engine::Image> SoftwareRenderBackend::takeCapturedFrame(const std::string& path) {
+    if (!lastCapture_ || !holdsCaptureFor(path)) {
+        return std::nullopt;
+    }
+    std::optional<engine::Image> frame;
+    if (lastCapture_.use_count() == 1) {
+        frame = std::move(*lastCapture_);
+    } else {
+        frame = *lastCapture_; // still being written
+    }
+    lastCapture_.reset();
+    return frame;
 }
 
 std::vector<std::uint8_t> SoftwareRenderBackend::encodeOverCapture(const std::string& path,

@@ -53,6 +53,8 @@ public:
     // nothing shows), and the file is what remains.
     std::shared_ptr<const engine::Image> capturedFrame(const std::string& path) const override;
     static constexpr double kCaptureKeptSeconds = 5.0;
+    // Without a copy once the capture's file is written (the writer has let it go).
+    std::optional<engine::Image> takeCapturedFrame(const std::string& path) override;
     // Reuses the bands of the capture's file that lie above `firstChangedRow` once it is
     // written (PngFastEncoder::encodeAfter).
     std::vector<std::uint8_t> encodeOverCapture(const std::string& path,
@@ -111,9 +113,9 @@ private:
     SoftwareRasterizer::Area changedBox_{};
     DamageTracker damage_;
     std::map<std::filesystem::path, std::unique_ptr<CaptureWriter>> writers_;
-    std::filesystem::path lastCapturePath_; // the file the latest capture writes
-    std::shared_ptr<const engine::Image> lastCapture_;
-    std::shared_ptr<const CaptureWriter::Job> lastCaptureJob_; // its write
+    std::filesystem::path lastCapturePath_;                    // the file the latest capture writes
+    std::shared_ptr<engine::Image> lastCapture_;               // null once handed over or let go
+    std::shared_ptr<const CaptureWriter::Job> lastCaptureJob_; // its write, kept as long
     double now_ = 0;                                           // real time of the frame last drawn
     double lastCaptureAt_ = 0;                                 // when lastCapture_ was taken
     // Captures being written, by the path they were asked for, until their outcome is known.

@@ -156,12 +156,17 @@ TEST_F(RenderCapture, TheCapturedFrameIsKeptForItsPathAFewSecondsThenLetGo) {
     EXPECT_EQ(read(dir_ / "data" / "kept.png").rgba, kept->rgba) << "the file remains";
 }
 
-// The final photo made from a kept capture: once the capture's file is written, the picture
-// changed from a row down is encoded from the capture's own bands into the bytes a fresh encode
-// gives; for another path, or once the capture is let go, there is nothing to reuse.
+// The final photo made from a kept capture: once the capture's file is written, its frame is
+// handed over to be changed, and the picture changed from a row down is encoded from the
+// capture's own bands into the bytes a fresh encode gives; for another path, or once the capture
+// is let go, there is nothing to reuse.
 TEST_F(RenderCapture, APictureChangedBelowARowIsEncodedFromTheCapturesBands) {
     captureOneFrame("photo.png");
-    engine::Image picture = *runtime_->capturedFrame("photo.png");
+    auto taken = runtime_->takeCapturedFrame("photo.png");
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->rgba, renderer_->frame().rgba);
+    EXPECT_EQ(runtime_->capturedFrame("photo.png"), nullptr) << "handed over, not kept twice";
+    engine::Image picture = std::move(*taken);
     for (int y = 50; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
             picture.at(x, y)[1] = 255;
