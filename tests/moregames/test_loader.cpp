@@ -76,6 +76,8 @@ protected:
 
 TEST_F(Loader, AFirstRunTakesTheServersCatalogueOverAndStoresEveryPicture) {
     serveSample(server_, "/mg/");
+    // The catalogue's answer is held back a second, so the checks before it cannot race it.
+    server_.setReply("/mg/banner.xml", {200, readFile(sampleFolder() / "banner.xml"), 1000});
     MoreGamesRun run(data_, server());
     // Before the answer: the folder is made, nothing cached, nothing taken over.
     EXPECT_TRUE(fs::is_directory(cache()));
@@ -133,6 +135,7 @@ TEST_F(Loader, TheCachedCatalogueIsInUseAtStartAndPicturesAreNeverFetchedTwice) 
     // The server changes a picture: the cache keeps the one it has.
     const std::string before = readFile(cache() / "starlight_stage.png");
     server_.setReply("/mg/starlight_stage.png", {200, pngOf(3, 3), 0});
+    server_.setReply("/mg/banner.xml", {200, readFile(sampleFolder() / "banner.xml"), 1000});
     MoreGamesRun second(data_, server());
     EXPECT_EQ(second.names(), kSampleNames); // read from the cache before any answer
     EXPECT_FALSE(UcitajSaServera::bAzurirano);
@@ -149,9 +152,9 @@ TEST_F(Loader, AnEmptyServerCatalogueReplacesTheCachedOne) {
         MoreGamesRun run(data_, server());
         ASSERT_TRUE(run.settle());
     }
-    server_.setReply("/mg/banner.xml", {200, "<orvGames/>", 0});
+    server_.setReply("/mg/banner.xml", {200, "<orvGames/>", 1000});
     MoreGamesRun run(data_, server());
-    EXPECT_EQ(run.names().size(), 5u);
+    EXPECT_EQ(run.names().size(), 5u); // the cached one until the answer
     ASSERT_TRUE(run.settle());
     EXPECT_TRUE(UcitajSaServera::bAzurirano);
     EXPECT_TRUE(UcitajSaServera::igre.empty());
