@@ -14,7 +14,6 @@ namespace {
 
 using phototest::Shoot;
 
-constexpr const char* kShoot = "MenuSlikanje/UcitajSliku";
 constexpr const char* kQuad = "SlikaKamera/SlikaPrava";
 
 std::shared_ptr<engine::Texture> shown(Shoot& s) {
