@@ -116,34 +116,24 @@ inline void blendRunTinted(std::uint8_t* d, const std::uint8_t* s, int n,
     }
 }
 
-// One bilinear sample of four premultiplied pixels (a b / c e, weights tu and tv out of 256),
-// tinted unless `plain`, blended over d. The SSE2 and the plain version compute exactly the same
-// numbers: the horizontal blend is cut to 8 bits before the vertical one.
-inline void sampleOver(std::uint8_t* d, const std::uint8_t* a, const std::uint8_t* b,
-                       const std::uint8_t* c, const std::uint8_t* e, std::uint32_t tu,
-                       std::uint32_t tv, bool plain, const std::uint16_t* mul) {
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    auto load = [&](const std::uint8_t* q) {
-        int v = 0;
-        std::memcpy(&v, q, 4);
-        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
-    };
-    const auto wl = static_cast<short>(256 - tu), wr = static_cast<short>(tu);
-    const __m128i wu = _mm_set_epi16(wr, wr, wr, wr, wl, wl, wl, wl);
-    const __m128i ab = _mm_mullo_epi16(_mm_unpacklo_epi64(load(a), load(b)), wu);
-    const __m128i ce = _mm_mullo_epi16(_mm_unpacklo_epi64(load(c), load(e)), wu);
-    const __m128i top = _mm_srli_epi16(_mm_add_epi16(ab, _mm_srli_si128(ab, 8)), 8);
-    const __m128i bottom = _mm_srli_epi16(_mm_add_epi16(ce, _mm_srli_si128(ce, 8)), 8);
-    __m128i px = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - tv))),
-                               _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(tv))));
-    px = _mm_srli_epi16(_mm_add_epi16(px, _mm_set1_epi16(128)), 8);
-    auto div255 = [](__m128i x) {
-        x = _mm_add_epi16(x, _mm_set1_epi16(128));
-        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-    };
+// One 8-bit pixel widened to four 16-bit lanes.
+inline __m128i loadPixel(const std::uint8_t* q) {
+    int v = 0;
+    std::memcpy(&v, q, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+}
+
+inline __m128i div255x8(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+// The end of a sample: the premultiplied pixel in the low four lanes of px, tinted unless
+// `plain`, blended over d (nothing written when it is transparent).
+inline void tintAndBlendOver(std::uint8_t* d, __m128i px, bool plain, const std::uint16_t* mul) {
     if (!plain) {
-        px = div255(_mm_mullo_epi16(
+        px = div255x8(_mm_mullo_epi16(
             px, _mm_set_epi16(0, 0, 0, 0, static_cast<short>(mul[3]), static_cast<short>(mul[2]),
                               static_cast<short>(mul[1]), static_cast<short>(mul[0]))));
     }
@@ -152,9 +142,30 @@ inline void sampleOver(std::uint8_t* d, const std::uint8_t* a, const std::uint8_
         return;
     }
     const __m128i inv = _mm_set1_epi16(static_cast<short>(255 - alpha));
-    const __m128i out = _mm_add_epi16(px, div255(_mm_mullo_epi16(load(d), inv)));
-    const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(out, zero));
+    const __m128i out = _mm_add_epi16(px, div255x8(_mm_mullo_epi16(loadPixel(d), inv)));
+    const int packed = _mm_cvtsi128_si32(
+        _mm_packus_epi16(_mm_unpacklo_epi64(out, _mm_setzero_si128()), _mm_setzero_si128()));
     std::memcpy(d, &packed, 4);
+}
+#endif
+
+// One bilinear sample of four premultiplied pixels (a b / c e, weights tu and tv out of 256),
+// tinted unless `plain`, blended over d. The SSE2 and the plain version compute exactly the same
+// numbers: the horizontal blend is cut to 8 bits before the vertical one.
+inline void sampleOver(std::uint8_t* d, const std::uint8_t* a, const std::uint8_t* b,
+                       const std::uint8_t* c, const std::uint8_t* e, std::uint32_t tu,
+                       std::uint32_t tv, bool plain, const std::uint16_t* mul) {
+#if defined(__SSE2__)
+    const auto wl = static_cast<short>(256 - tu), wr = static_cast<short>(tu);
+    const __m128i wu = _mm_set_epi16(wr, wr, wr, wr, wl, wl, wl, wl);
+    const __m128i ab = _mm_mullo_epi16(_mm_unpacklo_epi64(loadPixel(a), loadPixel(b)), wu);
+    const __m128i ce = _mm_mullo_epi16(_mm_unpacklo_epi64(loadPixel(c), loadPixel(e)), wu);
+    const __m128i top = _mm_srli_epi16(_mm_add_epi16(ab, _mm_srli_si128(ab, 8)), 8);
+    const __m128i bottom = _mm_srli_epi16(_mm_add_epi16(ce, _mm_srli_si128(ce, 8)), 8);
+    __m128i px = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - tv))),
+                               _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(tv))));
+    px = _mm_srli_epi16(_mm_add_epi16(px, _mm_set1_epi16(128)), 8);
+    tintAndBlendOver(d, px, plain, mul);
 #else
     std::uint8_t px[4];
     for (int ch = 0; ch < 4; ++ch) {
@@ -178,34 +189,12 @@ inline void sampleOver(std::uint8_t* d, const std::uint8_t* a, const std::uint8_
 inline void sampleColumnOver(std::uint8_t* d, const std::uint8_t* top, const std::uint8_t* bottom,
                              std::uint32_t tv, bool plain, const std::uint16_t* mul) {
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    auto load = [&](const std::uint8_t* q) {
-        int v = 0;
-        std::memcpy(&v, q, 4);
-        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
-    };
     const auto wt = static_cast<short>(256 - tv), wb = static_cast<short>(tv);
-    const __m128i tb = _mm_mullo_epi16(_mm_unpacklo_epi64(load(top), load(bottom)),
+    const __m128i tb = _mm_mullo_epi16(_mm_unpacklo_epi64(loadPixel(top), loadPixel(bottom)),
                                        _mm_set_epi16(wb, wb, wb, wb, wt, wt, wt, wt));
     __m128i px = _mm_add_epi16(tb, _mm_srli_si128(tb, 8));
     px = _mm_srli_epi16(_mm_add_epi16(px, _mm_set1_epi16(128)), 8);
-    auto div255 = [](__m128i x) {
-        x = _mm_add_epi16(x, _mm_set1_epi16(128));
-        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-    };
-    if (!plain) {
-        px = div255(_mm_mullo_epi16(
-            px, _mm_set_epi16(0, 0, 0, 0, static_cast<short>(mul[3]), static_cast<short>(mul[2]),
-                              static_cast<short>(mul[1]), static_cast<short>(mul[0]))));
-    }
-    const int alpha = _mm_extract_epi16(px, 3);
-    if (alpha == 0) {
-        return;
-    }
-    const __m128i inv = _mm_set1_epi16(static_cast<short>(255 - alpha));
-    const __m128i out = _mm_add_epi16(px, div255(_mm_mullo_epi16(load(d), inv)));
-    const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_unpacklo_epi64(out, zero), zero));
-    std::memcpy(d, &packed, 4);
+    tintAndBlendOver(d, px, plain, mul);
 #else
     std::uint8_t px[4];
     for (int ch = 0; ch < 4; ++ch) {
