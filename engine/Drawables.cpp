@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <typeinfo>
 
 namespace engine {
 
@@ -127,21 +128,71 @@ struct Collector {
         return d;
     }
 
-    void component(const GameObject& o, const Component& c, const Canvas* canvas) {
-        if (!c.enabled() || c.isDestroyed())
-            return;
-        // One cast sorts out the world renderers from everything else (casts that fail cost a
-        // walk of the class tree, so they are kept few).
-        if (const auto* r = dynamic_cast<const Renderer*>(&c))
-            renderer(o, *r);
-        else if (auto* img = dynamic_cast<const UIImage*>(&c))
-            image(o, img, canvas);
-        else if (auto* txt = dynamic_cast<const UIText*>(&c))
-            text(o, txt, canvas);
+    // What a component is to the walk. Casts that fail cost a walk of the class tree, and a
+    // scene has thousands of components but a few dozen classes, so each class is sorted out
+    // once per walk.
+    enum class Kind : std::uint8_t { Other, Sprite, Quad, Text3D, Particles, Image, Text };
+    struct KindOf {
+        const std::type_info* type = nullptr;
+        Kind kind = Kind::Other;
+        bool clip = false, canvas = false;
+    };
+    std::vector<KindOf> kinds;
+    std::vector<Kind> kindsHere; // of the object being collected
+
+    const KindOf& kindOf(const Component& c) {
+        const std::type_info* type = &typeid(c);
+        for (const KindOf& k : kinds)
+            if (k.type == type)
+                return k;
+        KindOf k;
+        k.type = type;
+        if (dynamic_cast<const Renderer*>(&c)) {
+            k.kind = dynamic_cast<const SpriteRenderer*>(&c)   ? Kind::Sprite
+                     : dynamic_cast<const QuadRenderer*>(&c)   ? Kind::Quad
+                     : dynamic_cast<const TextMesh*>(&c)       ? Kind::Text3D
+                     : dynamic_cast<const ParticleSystem*>(&c) ? Kind::Particles
+                                                               : Kind::Other;
+        } else if (dynamic_cast<const UIImage*>(&c)) {
+            k.kind = Kind::Image;
+        } else if (dynamic_cast<const UIText*>(&c)) {
+            k.kind = Kind::Text;
+        }
+        k.clip = dynamic_cast<const ClipRect*>(&c) != nullptr;
+        k.canvas = dynamic_cast<const Canvas*>(&c) != nullptr;
+        kinds.push_back(k);
+        return kinds.back();
     }
 
-    void renderer(const GameObject& o, const Renderer& c) {
-        if (auto* s = dynamic_cast<const SpriteRenderer*>(&c)) {
+    void component(const GameObject& o, const Component& c, Kind kind, const Canvas* canvas) {
+        if (!c.enabled() || c.isDestroyed())
+            return;
+        switch (kind) {
+        case Kind::Sprite:
+            sprite(o, static_cast<const SpriteRenderer*>(&c));
+            break;
+        case Kind::Quad:
+            quadRenderer(o, static_cast<const QuadRenderer*>(&c));
+            break;
+        case Kind::Text3D:
+            textMesh(o, static_cast<const TextMesh&>(c));
+            break;
+        case Kind::Particles:
+            particles(o, static_cast<const ParticleSystem*>(&c));
+            break;
+        case Kind::Image:
+            image(o, &static_cast<const UIImage&>(c), canvas);
+            break;
+        case Kind::Text:
+            text(o, &static_cast<const UIText&>(c), canvas);
+            break;
+        case Kind::Other:
+            break;
+        }
+    }
+
+    void sprite(const GameObject& o, const SpriteRenderer* s) {
+        {
             if (!s->sprite || !s->sprite->texture() || s->color.a <= 0)
                 return;
             Rect uv = s->sprite->uvRect();
@@ -154,18 +205,28 @@ struct Collector {
             // Flipping mirrors the bounds about the pivot and the picture with them.
             d.quads.push_back(quad(s->localBounds(), uv, s->color));
             out.push_back(std::move(d));
-        } else if (auto* q = dynamic_cast<const QuadRenderer*>(&c)) {
+        }
+    }
+
+    void quadRenderer(const GameObject& o, const QuadRenderer* q) {
+        {
             if (q->color.a <= 0)
                 return;
             Drawable d = base(q, o, nullptr, q);
             d.texture = q->mainTexture;
             d.quads.push_back(quad(QuadRenderer::localBounds(), q->uvRect, q->color));
             out.push_back(std::move(d));
-        } else if (auto* t = dynamic_cast<const TextMesh*>(&c)) {
-            if (t->text.empty() || t->color.a <= 0)
-                return;
-            out.push_back(base(t, o, nullptr, t));
-        } else if (auto* p = dynamic_cast<const ParticleSystem*>(&c)) {
+        }
+    }
+
+    void textMesh(const GameObject& o, const TextMesh& t) {
+        if (t.text.empty() || t.color.a <= 0)
+            return;
+        out.push_back(base(&t, o, nullptr, &t));
+    }
+
+    void particles(const GameObject& o, const ParticleSystem* p) {
+        {
             if (p->particles().empty())
                 return;
             Drawable d = base(p, o, nullptr, p);
@@ -235,19 +296,31 @@ struct Collector {
             return;
         const Placement here = parent.child(o.transform());
         std::optional<Rect> hereClip = std::move(parentClip);
-        if (const ClipRect* own = o.getComponent<ClipRect>(); own && own->enabled()) {
-            const Rect r = own->worldRect();
+        const std::vector<Component*> components = o.components();
+        kindsHere.clear();
+        const ClipRect* ownClip = nullptr;
+        const Canvas* ownCanvas = nullptr;
+        for (const Component* c : components) {
+            const KindOf& k = kindOf(*c);
+            kindsHere.push_back(k.kind);
+            if (k.clip && !ownClip)
+                ownClip = static_cast<const ClipRect*>(c);
+            if (k.canvas && !ownCanvas)
+                ownCanvas = static_cast<const Canvas*>(c);
+        }
+        if (ownClip && ownClip->enabled()) {
+            const Rect r = ownClip->worldRect();
             hereClip = hereClip ? ClipRect::intersect(*hereClip, r) : r;
         }
-        if (const Canvas* own = o.getComponent<Canvas>(); own && own->enabled()) {
-            canvas = own;
+        if (ownCanvas && ownCanvas->enabled()) {
+            canvas = ownCanvas;
             depthOfCanvas = here.tz;
         }
         place = here;
         canvasDepth = depthOfCanvas;
         clip = hereClip;
-        for (const Component* c : o.components())
-            component(o, *c, canvas);
+        for (std::size_t i = 0; i < components.size(); ++i)
+            component(o, *components[i], kindsHere[i], canvas);
         for (std::size_t i = 0; i < o.childCount(); ++i)
             walk(*o.child(i), here, canvas, depthOfCanvas, hereClip);
     }

@@ -161,6 +161,16 @@ const ScaledSprite* ScaledSpriteCache::find(const Key& key,
     return nullptr;
 }
 
+const ScaledSprite* ScaledSpriteCache::peek(const Key& key,
+                                            const std::weak_ptr<const void>& owner) const {
+    auto it = entries_.find(key);
+    if (it == entries_.end() || it->second.owner.owner_before(owner) ||
+        owner.owner_before(it->second.owner) || it->second.owner.expired()) {
+        return nullptr;
+    }
+    return &it->second.sprite;
+}
+
 const ScaledSprite& ScaledSpriteCache::insert(const Key& key, std::weak_ptr<const void> owner,
                                               ScaledSprite sprite) {
     ++misses_;

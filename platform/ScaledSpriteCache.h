@@ -106,6 +106,8 @@ public:
 
     // The entry for `key` when it is cached for this owner (and marks it used), else nullptr.
     const ScaledSprite* find(const Key& key, const std::weak_ptr<const void>& owner);
+    // The same without marking it used or counting a hit.
+    const ScaledSprite* peek(const Key& key, const std::weak_ptr<const void>& owner) const;
     // Stores a scaled picture made by the caller (scale()); returns the stored one. Entries of
     // older versions of the same source go (they can never be drawn again).
     const ScaledSprite& insert(const Key& key, std::weak_ptr<const void> owner,

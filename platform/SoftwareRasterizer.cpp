@@ -22,6 +22,8 @@ inline std::uint32_t div255(std::uint32_t x) {
 }
 
 constexpr int kBandRows = 64;
+// Fewer pixels to draw again than this are drawn on the calling thread alone.
+constexpr std::int64_t kAloneBelowPixels = 32 * 1024;
 
 int roundPixel(float v) {
     return static_cast<int>(std::floor(v + 0.5f));
@@ -1052,6 +1054,18 @@ std::vector<std::uint8_t> SoftwareRasterizer::howDrawn(std::size_t quadCount) co
     return out;
 }
 
+std::vector<std::optional<SoftwareRasterizer::Placement>>
+SoftwareRasterizer::placements(std::size_t quadCount) const {
+    std::vector<std::optional<Placement>> out(quadCount);
+    for (const Prepared& p : prepared_) {
+        if (p.index < quadCount && drawable(p) && !p.fill && !p.stretched && !p.transformed) {
+            out[p.index] =
+                Placement{p.key, p.owner, p.x, p.y, Area{p.clipX0, p.clipY0, p.clipX1, p.clipY1}};
+        }
+    }
+    return out;
+}
+
 void SoftwareRasterizer::drawPrepared(engine::Image& frame, std::span<const Area> areas,
                                       Rgba8 background) {
     if (!frame.empty() && !areas.empty()) {
@@ -1099,8 +1113,30 @@ void SoftwareRasterizer::drawAreas(engine::Image& frame, std::span<const Area> a
             skippedClears_ += covered ? 1 : 0;
         }
     }
+    // Only the bands an area reaches; a small change is drawn on this thread alone, where waking
+    // the others would cost more than it saves.
     const int bands = (frame.height + kBandRows - 1) / kBandRows;
-    workers_.run(bands, [&](int band) {
+    std::vector<std::uint8_t> reached(static_cast<std::size_t>(std::max(bands, 0)), 0);
+    std::int64_t pixels = 0;
+    for (const Area& a : areas) {
+        const int y0 = std::max(a.y0, 0), y1 = std::min(a.y1, frame.height);
+        const int x0 = std::max(a.x0, 0), x1 = std::min(a.x1, frame.width);
+        if (y1 <= y0 || x1 <= x0) {
+            continue;
+        }
+        pixels += static_cast<std::int64_t>(x1 - x0) * (y1 - y0);
+        for (int b = y0 / kBandRows; b <= (y1 - 1) / kBandRows; ++b) {
+            reached[static_cast<std::size_t>(b)] = 1;
+        }
+    }
+    std::vector<int> drawn;
+    for (int b = 0; b < bands; ++b) {
+        if (reached[static_cast<std::size_t>(b)] != 0) {
+            drawn.push_back(b);
+        }
+    }
+    auto drawBand = [&](int index) {
+        const int band = drawn[static_cast<std::size_t>(index)];
         std::vector<Piece> pieces;
         std::vector<std::size_t> starts;
         const int yBegin = band * kBandRows;
@@ -1141,7 +1177,15 @@ void SoftwareRasterizer::drawAreas(engine::Image& frame, std::span<const Area> a
                 }
             }
         }
-    });
+    };
+    const int count = static_cast<int>(drawn.size());
+    if (pixels < kAloneBelowPixels) {
+        for (int i = 0; i < count; ++i) {
+            drawBand(i);
+        }
+    } else {
+        workers_.run(count, drawBand);
+    }
 }
 
 } // namespace platform

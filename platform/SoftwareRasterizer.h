@@ -20,6 +20,7 @@ class Texture;
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +55,22 @@ public:
     void prepareFrame(const std::vector<ScreenQuad>& quads, const engine::Image& frame);
     std::vector<std::uint8_t> howDrawn(std::size_t quadCount) const;
     void drawPrepared(engine::Image& frame, std::span<const Area> areas, Rgba8 background);
+    // Where a quad of the prepared frame draws a picture from the cache (howDrawn() 4): which
+    // picture, the top-left of the whole scaled picture on screen and the screen pixels it may
+    // draw. Each screen pixel (x, y) in `clip` shows the picture's pixel (x - x, y - y).
+    struct Placement {
+        ScaledSpriteCache::Key key{};
+        std::weak_ptr<const void> owner;
+        int x = 0, y = 0;
+        Area clip{};
+    };
+    // Per quad of the list: its placement, or nothing for quads drawn another way or not at all.
+    std::vector<std::optional<Placement>> placements(std::size_t quadCount) const;
+    // The picture a placement names while it is still cached (until the next endFrame()), else
+    // null.
+    const ScaledSprite* cachedPicture(const Placement& p) const {
+        return cache_.peek(p.key, p.owner);
+    }
     // How many area fills were skipped because an opaque picture covered them.
     std::uint64_t skippedClears() const { return skippedClears_; }
     // Lets the cache forget what was not drawn lately; call once per frame.

@@ -42,8 +42,7 @@ void SoftwareRenderBackend::drawChanges(const FrameComposer::Frame& composed, in
     }
     raster_.prepareFrame(composed.quads, frame_);
     const std::vector<SoftwareRasterizer::Area> areas =
-        damage_.update(composed.quads, raster_.howDrawn(composed.quads.size()), width, height,
-                       composed.background);
+        damage_.update(composed.quads, raster_, width, height, composed.background);
     changed_ = !areas.empty();
     changedBox_ = {};
     for (const auto& a : areas) {
