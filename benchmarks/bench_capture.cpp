@@ -316,13 +316,18 @@ void encodeOnly(benchmark::State& state, engine::PngEffort effort) {
     state.counters["png_bytes"] = static_cast<double>(bytes);
 }
 
-// The capture encoder's two deflaters on the drawn play frame: zlib in parallel bands (as many
+// The capture encoder's deflaters on the drawn play frame: zlib or ISA-L in parallel bands (as many
 // threads as given) and one libdeflate stream at a level.
 void encodeDeflaters(benchmark::State& state) {
     const Image& frame = playFrame();
     platform::PngFastEncoder::Settings settings;
     settings.threads = static_cast<unsigned>(state.range(0));
     settings.libdeflateLevel = static_cast<int>(state.range(1));
+    settings.isalLevel = static_cast<int>(state.range(2));
+    if (settings.isalLevel > 0 && !platform::PngFastEncoder::hasIsal()) {
+        state.SkipWithError("this build deflates without ISA-L");
+        return;
+    }
     const platform::PngFastEncoder encoder(settings);
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -361,13 +366,19 @@ BENCHMARK(photoPipelineLibpng)
     ->UseRealTime();
 // threads, libdeflate level (0: zlib bands)
 BENCHMARK(encodeDeflaters)
-    ->ArgNames({"threads", "libdeflate"})
-    ->Args({8, 0})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Args({1, 2})
-    ->Args({1, 4})
-    ->Args({1, 6})
+    ->ArgNames({"threads", "libdeflate", "isal"})
+    ->Args({8, 0, 0})
+    ->Args({2, 0, 2})
+    ->Args({4, 0, 2})
+    ->Args({8, 0, 1})
+    ->Args({8, 0, 2})
+    ->Args({8, 0, 3})
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 2})
+    ->Args({1, 1, 0})
+    ->Args({1, 2, 0})
+    ->Args({1, 4, 0})
+    ->Args({1, 6, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(encodeOnly, fast, engine::PngEffort::Fast)

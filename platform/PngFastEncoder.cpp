@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <libdeflate.h>
@@ -16,11 +17,25 @@
 #include <thread>
 #include <zlib.h>
 
+#ifdef DRESSUP_HAVE_ISAL
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+#endif
+
 namespace platform {
 namespace {
 
 constexpr std::size_t kWindow = 32768;
 constexpr std::size_t kIdatChunk = 256u * 1024u;
+
+// The CRC-32 of PNG chunks (ISA-L's folding one where the build has it: the same numbers).
+std::uint32_t chunkCrc(const std::uint8_t* data, std::size_t len) {
+#ifdef DRESSUP_HAVE_ISAL
+    return crc32_gzip_refl(0, data, len);
+#else
+    return static_cast<std::uint32_t>(crc32(0L, data, static_cast<uInt>(len)));
+#endif
+}
 
 // Runs fn(0..count-1) on up to `threads` threads (the calling one included).
 template <class Fn> void parallelFor(std::size_t count, unsigned threads, Fn fn) {
@@ -71,7 +86,7 @@ void putChunk(std::vector<std::uint8_t>& out, const char type[4], const std::uin
     const std::size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data, data + len);
-    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(len + 4));
+    const std::uint32_t crc = chunkCrc(out.data() + start, len + 4);
     putU32(out, static_cast<std::uint32_t>(crc));
 }
 
@@ -131,16 +146,79 @@ void filterRow(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n,
     }
 }
 
-// Whether every pixel from row `fromRow` down is opaque.
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// Whether every pixel from row `fromRow` down is opaque: eight bytes at a time and-ed together,
+// a block at a time.
 bool isOpaque(const engine::Image& image, std::size_t fromRow = 0) {
     const std::uint8_t* p = image.rgba.data();
     const std::size_t n = image.rgba.size();
-    for (std::size_t i = fromRow * static_cast<std::size_t>(image.width) * 4 + 3; i < n; i += 4) {
+    std::size_t i = fromRow * static_cast<std::size_t>(image.width) * 4;
+    if constexpr (kLittleEndian) {
+        constexpr std::uint64_t kAlpha = 0xff000000ff000000ull;
+        constexpr std::size_t kBlock = 512;
+        for (; i + kBlock <= n; i += kBlock) {
+            std::uint64_t all = ~std::uint64_t{0};
+            for (std::size_t k = 0; k < kBlock; k += 8) {
+                std::uint64_t w;
+                std::memcpy(&w, p + i + k, 8);
+                all &= w;
+            }
+            if ((all & kAlpha) != kAlpha) {
+                return false;
+            }
+        }
+    }
+    for (i += 3; i < n; i += 4) {
         if (p[i] != 255) {
             return false;
         }
     }
     return true;
+}
+
+// a - b in each of the eight bytes, without borrows between them.
+inline std::uint64_t subtractBytes(std::uint64_t a, std::uint64_t b) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    return ((a | kHigh) - (b & ~kHigh)) ^ ((a ^ ~b) & kHigh);
+}
+
+// The Up filter of picture row `cur` against `prev` (null above the first row), packed to `bpp`
+// bytes a pixel. The bytes of a packed row are those of the RGBA row, so the difference is taken
+// on the RGBA rows, two pixels at a time, and packed after: each pair's six bytes are stored as
+// eight, the last two overwritten by the next pair.
+void upFilterRow(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t width, int bpp,
+                 std::uint8_t* dst) {
+    std::size_t x = 0;
+    if constexpr (kLittleEndian) {
+        auto pair = [&](std::size_t at) {
+            std::uint64_t a, b = 0;
+            std::memcpy(&a, cur + at * 4, 8);
+            if (prev) {
+                std::memcpy(&b, prev + at * 4, 8);
+            }
+            return subtractBytes(a, b);
+        };
+        if (bpp == 4) {
+            for (; x + 2 <= width; x += 2) {
+                const std::uint64_t d = pair(x);
+                std::memcpy(dst + x * 4, &d, 8);
+            }
+        } else {
+            for (; x + 2 < width; x += 2) {
+                const std::uint64_t d = pair(x);
+                const std::uint64_t packed = (d & 0xffffffull) | ((d >> 8) & 0xffffff000000ull);
+                std::memcpy(dst + x * 3, &packed, 8);
+            }
+        }
+    }
+    for (; x < width; ++x) {
+        for (int k = 0; k < bpp; ++k) {
+            const std::size_t i = x * 4 + static_cast<std::size_t>(k);
+            dst[x * static_cast<std::size_t>(bpp) + static_cast<std::size_t>(k)] =
+                static_cast<std::uint8_t>(cur[i] - (prev ? prev[i] : 0));
+        }
+    }
 }
 
 using KeptBand = PngFastEncoder::Bands::Band;
@@ -184,6 +262,61 @@ bool deflateBand(const std::uint8_t* data, std::size_t len, const std::uint8_t* 
     return ok;
 }
 
+#ifdef DRESSUP_HAVE_ISAL
+// The same with ISA-L's igzip: a raw deflate piece primed with the dictionary, ended by a sync
+// flush (or as the last block), so the pieces join into one stream as zlib's do.
+bool deflateBandIsal(const std::uint8_t* data, std::size_t len, const std::uint8_t* dict,
+                     std::size_t dictLen, bool last, int level, KeptBand& band) {
+    // The level's working memory (its hash table is reset by the deflater itself): a medium
+    // size, which stays below the allocator's threshold for fresh mappings.
+    static constexpr std::uint32_t kLevelBuf[] = {0, ISAL_DEF_LVL1_MEDIUM, ISAL_DEF_LVL2_MEDIUM,
+                                                  ISAL_DEF_LVL3_MEDIUM};
+    level = std::clamp(level, 0, 3);
+    const std::uint32_t levelBytes = kLevelBuf[level];
+    const std::unique_ptr<std::uint8_t[]> levelBuf(levelBytes ? new std::uint8_t[levelBytes]
+                                                              : nullptr);
+    isal_zstream z;
+    isal_deflate_init(&z);
+    z.level = static_cast<std::uint32_t>(level);
+    z.level_buf = levelBuf.get();
+    z.level_buf_size = levelBytes;
+    z.gzip_flag = IGZIP_DEFLATE;
+    z.hist_bits = 15;
+    z.flush = SYNC_FLUSH;
+    z.end_of_stream = last ? 1 : 0;
+    if (dictLen > 0 && isal_deflate_set_dict(&z, const_cast<std::uint8_t*>(dict),
+                                             static_cast<std::uint32_t>(dictLen)) != COMP_OK) {
+        return false;
+    }
+    band.deflated.resize(std::max<std::size_t>(len / 8, 4096));
+    z.next_in = const_cast<std::uint8_t*>(data);
+    z.avail_in = static_cast<std::uint32_t>(len);
+    z.next_out = band.deflated.data();
+    z.avail_out = static_cast<std::uint32_t>(band.deflated.size());
+    for (;;) {
+        if (isal_deflate(&z) != COMP_OK) {
+            return false;
+        }
+        const bool done = last ? z.internal_state.state == ZSTATE_END
+                               : z.avail_in == 0 && z.internal_state.state == ZSTATE_NEW_HDR;
+        if (done) {
+            break;
+        }
+        if (band.deflated.size() > 2 * len + 65536) {
+            return false; // never done: a stored copy would have been smaller
+        }
+        const std::size_t used = band.deflated.size() - z.avail_out;
+        band.deflated.resize(band.deflated.size() * 2);
+        z.next_out = band.deflated.data() + used;
+        z.avail_out = static_cast<std::uint32_t>(band.deflated.size() - used);
+    }
+    band.deflated.resize(band.deflated.size() - z.avail_out);
+    band.adler = isal_adler32(1, data, len);
+    band.length = len;
+    return true;
+}
+#endif
+
 // The picture's rows packed to `bpp` bytes a pixel and filtered, a row range at a time.
 class RowFilter {
 public:
@@ -195,6 +328,17 @@ public:
 
     // Rows [y0, y1) filtered into out, stride() bytes each.
     void filter(std::size_t y0, std::size_t y1, std::uint8_t* out) const {
+        if (!adaptive_) {
+            const auto width = static_cast<std::size_t>(image_.width);
+            for (std::size_t y = y0; y < y1; ++y) {
+                std::uint8_t* row = out + (y - y0) * stride();
+                row[0] = 2;
+                upFilterRow(image_.row(static_cast<int>(y)),
+                            y > 0 ? image_.row(static_cast<int>(y) - 1) : nullptr, width, bpp_,
+                            row + 1);
+            }
+            return;
+        }
         std::vector<std::uint8_t> prev(rowBytes_, 0), cur(rowBytes_);
         if (y0 > 0) {
             pack(y0 - 1, prev);
@@ -234,7 +378,7 @@ private:
 // once. The first `reused` bands are copied from `earlier` instead.
 std::vector<KeptBand> deflateInBands(const RowFilter& rows, std::size_t height,
                                      std::size_t bandRows, unsigned threads, BandWorkers* workers,
-                                     int level, const std::vector<KeptBand>* earlier,
+                                     int level, int isalLevel, const std::vector<KeptBand>* earlier,
                                      std::size_t reused) {
     const std::size_t stride = rows.stride();
     const std::size_t bands = (height + bandRows - 1) / bandRows;
@@ -253,8 +397,18 @@ std::vector<KeptBand> deflateInBands(const RowFilter& rows, std::size_t height,
         std::vector<std::uint8_t> filtered((y1 - firstRow) * stride);
         rows.filter(firstRow, y1, filtered.data());
         const std::uint8_t* data = filtered.data() + (y0 - firstRow) * stride;
-        if (!deflateBand(data, (y1 - y0) * stride, data - dictLen, dictLen, b + 1 == bands, level,
-                         parts[b])) {
+        const std::size_t len = (y1 - y0) * stride;
+        const bool last = b + 1 == bands;
+#ifdef DRESSUP_HAVE_ISAL
+        const bool ok =
+            isalLevel > 0
+                ? deflateBandIsal(data, len, data - dictLen, dictLen, last, isalLevel, parts[b])
+                : deflateBand(data, len, data - dictLen, dictLen, last, level, parts[b]);
+#else
+        (void)isalLevel;
+        const bool ok = deflateBand(data, len, data - dictLen, dictLen, last, level, parts[b]);
+#endif
+        if (!ok) {
             failed = true;
         }
     });
@@ -289,12 +443,20 @@ void putIdatChunks(std::vector<std::uint8_t>& out,
             at += n;
             left -= n;
         }
-        const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
+        const std::uint32_t crc = chunkCrc(out.data() + start, out.size() - start);
         putU32(out, static_cast<std::uint32_t>(crc));
     }
 }
 
 } // namespace
+
+bool PngFastEncoder::hasIsal() {
+#ifdef DRESSUP_HAVE_ISAL
+    return true;
+#else
+    return false;
+#endif
+}
 
 std::vector<std::uint8_t> PngFastEncoder::encode(const engine::Image& image, Bands* keep) const {
     return encodeAfter(image, Bands{}, 0, keep);
@@ -353,8 +515,8 @@ std::vector<std::uint8_t> PngFastEncoder::encodeAfter(const engine::Image& image
         if (sameShape && earlier.bpp == bpp) {
             reused = std::min(bands, static_cast<std::size_t>(firstChangedRow) / bandRows);
         }
-        parts = deflateInBands(rows, height, bandRows, threads, workers_, level, &earlier.bands,
-                               reused);
+        parts = deflateInBands(rows, height, bandRows, threads, workers_, level,
+                               hasIsal() ? settings_.isalLevel : 0, &earlier.bands, reused);
     }
 
     static constexpr std::array<std::uint8_t, 2> kZlibHeader{

@@ -19,6 +19,14 @@ class BandWorkers;
 // as RGB.
 class PngFastEncoder {
 public:
+    // Whether this build can deflate with ISA-L (the desktop build; not the browser's).
+    static bool hasIsal();
+#ifdef DRESSUP_HAVE_ISAL
+    static constexpr int kIsalDefault = 2;
+#else
+    static constexpr int kIsalDefault = 0;
+#endif
+
     struct Settings {
         int zlibLevel = 3;           // 1..9; 3 is the strongest of zlib's quick match finders
         int bandRows = 32;           // rows per band (the unit of parallel work and of reuse)
@@ -27,6 +35,9 @@ public:
         // 0: zlib in parallel bands (above); 1..12: one libdeflate stream at that level instead
         // (one thread, no preset dictionary or flush to join bands with).
         int libdeflateLevel = 0;
+        // Where the build has it (hasIsal()), the bands are deflated by ISA-L's igzip at this
+        // level (1..3), several times quicker than zlib at a like size; 0, or without it: zlib.
+        int isalLevel = kIsalDefault;
         bool operator==(const Settings&) const = default;
     };
 

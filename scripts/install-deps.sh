@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
-    libspng-dev libjpeg62-turbo-dev libcurl4-openssl-dev zlib1g-dev libdeflate-dev
+    libspng-dev libjpeg62-turbo-dev libcurl4-openssl-dev zlib1g-dev libdeflate-dev libisal-dev
     libyaml-cpp-dev libsqlite3-dev libpugixml-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format

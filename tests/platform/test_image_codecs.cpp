@@ -209,24 +209,37 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PngRoundTrip,
                                          RoundTripCase{1080, 1920, false, PngEffort::Fast},
                                          RoundTripCase{640, 480, true, PngEffort::Fast}));
 
+// The deflaters the build has for bands: zlib, and ISA-L where it is there.
+std::vector<int> bandDeflaters() {
+    return platform::PngFastEncoder::hasIsal() ? std::vector<int>{0, 1, 2, 3} : std::vector<int>{0};
+}
+
 TEST(PngFastEncoder, OutputDoesNotDependOnTheThreadCountAndFiltersAgree) {
-    const Image src = testPicture(333, 1000, false);
-    using Settings = platform::PngFastEncoder::Settings;
-    const Bytes one = platform::PngFastEncoder(Settings{2, 128, 1, true}).encode(src);
-    const Bytes many = platform::PngFastEncoder(Settings{2, 128, 7, true}).encode(src);
-    EXPECT_EQ(one, many);
-    for (const Settings& s : {Settings{1, 1, 4, false}, Settings{9, 1000, 3, true}}) {
-        EXPECT_EQ(ImageCodecs::decodePng(platform::PngFastEncoder(s).encode(src), "s", {}).rgba,
-                  src.rgba);
+    for (const bool translucent : {false, true}) {
+        const Image src = testPicture(333, 1000, translucent);
+        for (const int isal : bandDeflaters()) {
+            SCOPED_TRACE("ISA-L level " + std::to_string(isal));
+            using Settings = platform::PngFastEncoder::Settings;
+            auto with = [&](Settings s) {
+                s.isalLevel = isal;
+                return platform::PngFastEncoder(s).encode(src);
+            };
+            EXPECT_EQ(with(Settings{2, 128, 1, true}), with(Settings{2, 128, 7, true}));
+            EXPECT_EQ(with(Settings{2, 32, 1, false}), with(Settings{2, 32, 8, false}));
+            for (const Settings& s : {Settings{1, 1, 4, false}, Settings{9, 1000, 3, true}}) {
+                EXPECT_EQ(ImageCodecs::decodePng(with(s), "s", {}).rgba, src.rgba);
+            }
+        }
     }
 }
 
 // A picture changed from a row down, encoded after the original's kept bands, is byte for byte
 // its fresh encode: at band edges and between them, with no change, a change at the top, one
 // that makes the lower rows translucent, and bands kept with other settings.
-TEST(PngFastEncoder, AnEncodeAfterAChangeFromARowDownIsTheFreshEncode) {
+void encodeAfterAChangeIsTheFreshEncode(int isal) {
     using Settings = platform::PngFastEncoder::Settings;
-    const Settings settings{3, 32, 3, false};
+    Settings settings{3, 32, 3, false};
+    settings.isalLevel = isal;
     const platform::PngFastEncoder encoder(settings);
     const Image original = testPicture(97, 300, false);
     platform::PngFastEncoder::Bands kept;
@@ -258,6 +271,13 @@ TEST(PngFastEncoder, AnEncodeAfterAChangeFromARowDownIsTheFreshEncode) {
         EXPECT_EQ(ImageCodecs::decodePng(after, "after", {}).rgba, changed.rgba);
     }
     EXPECT_EQ(encoder.encodeAfter(original, kept, 300), first);
+}
+
+TEST(PngFastEncoder, AnEncodeAfterAChangeFromARowDownIsTheFreshEncode) {
+    for (const int isal : bandDeflaters()) {
+        SCOPED_TRACE("ISA-L level " + std::to_string(isal));
+        encodeAfterAChangeIsTheFreshEncode(isal);
+    }
 }
 
 // The bands that end above the changed row are taken as kept, not deflated again: a kept band
