@@ -151,6 +151,20 @@ inline void tintAndBlendOver(std::uint8_t* d, __m128i px, bool plain, const std:
 }
 #endif
 
+#if !defined(__SSE2__)
+// One sampled pixel blended over d, tinted unless `plain`: the end of both sample paths.
+inline void blendSample(std::uint8_t* d, const std::uint8_t* px, bool plain,
+                        const std::uint16_t* mul) {
+    if (plain) {
+        if (px[3] != 0) {
+            blendRun(d, px, 1);
+        }
+    } else {
+        blendRunTinted(d, px, 1, mul);
+    }
+}
+#endif
+
 // One bilinear sample of four premultiplied pixels (a b / c e, weights tu and tv out of 256),
 // tinted unless `plain`, blended over d. The SSE2 and the plain version compute exactly the same
 // numbers: the horizontal blend is cut to 8 bits before the vertical one.
@@ -175,13 +189,7 @@ inline void sampleOver(std::uint8_t* d, const std::uint8_t* a, const std::uint8_
         const std::uint32_t bottom = (c[ch] * (256 - tu) + e[ch] * tu) >> 8;
         px[ch] = static_cast<std::uint8_t>((top * (256 - tv) + bottom * tv + 128) >> 8);
     }
-    if (plain) {
-        if (px[3] != 0) {
-            blendRun(d, px, 1);
-        }
-    } else {
-        blendRunTinted(d, px, 1, mul);
-    }
+    blendSample(d, px, plain, mul);
 #endif
 }
 
@@ -202,13 +210,7 @@ inline void sampleColumnOver(std::uint8_t* d, const std::uint8_t* top, const std
     for (int ch = 0; ch < 4; ++ch) {
         px[ch] = static_cast<std::uint8_t>((top[ch] * (256 - tv) + bottom[ch] * tv + 128) >> 8);
     }
-    if (plain) {
-        if (px[3] != 0) {
-            blendRun(d, px, 1);
-        }
-    } else {
-        blendRunTinted(d, px, 1, mul);
-    }
+    blendSample(d, px, plain, mul);
 #endif
 }
 

@@ -58,6 +58,19 @@ inline engine::Image solid(int w, int h, Px c) {
     return img;
 }
 
+// A quad drawing all of `t` at (x, y), w x h pixels on screen.
+inline platform::ScreenQuad quadOf(std::shared_ptr<engine::Texture> t, float x, float y, float w,
+                                   float h) {
+    platform::ScreenQuad q;
+    q.srcW = t->width();
+    q.srcH = t->height();
+    q.texture = std::move(t);
+    q.origin = {x, y};
+    q.right = {w, 0};
+    q.down = {0, h};
+    return q;
+}
+
 // One font chain for the whole test program (opening the CJK collection takes a while).
 inline std::shared_ptr<platform::FontChain> sharedFonts() {
     static std::shared_ptr<platform::FontChain> fonts =

@@ -21,17 +21,6 @@ using platform::ScreenQuad;
 using platform::SoftwareRasterizer;
 using Area = SoftwareRasterizer::Area;
 
-ScreenQuad quadOf(std::shared_ptr<engine::Texture> t, float x, float y, float w, float h) {
-    ScreenQuad q;
-    q.srcW = t->width();
-    q.srcH = t->height();
-    q.texture = std::move(t);
-    q.origin = {x, y};
-    q.right = {w, 0};
-    q.down = {0, h};
-    return q;
-}
-
 // A soft round shape with a ring of colour, and a few drawings of it that differ only inside
 // one block (as an animation's frames do).
 engine::Image blob(int w, int h, int seed) {

@@ -19,17 +19,6 @@ using platform::Rgba8;
 using platform::ScreenQuad;
 using platform::SoftwareRasterizer;
 
-ScreenQuad quadOf(std::shared_ptr<engine::Texture> t, float x, float y, float w, float h) {
-    ScreenQuad q;
-    q.srcW = t->width();
-    q.srcH = t->height();
-    q.texture = std::move(t);
-    q.origin = {x, y};
-    q.right = {w, 0};
-    q.down = {0, h};
-    return q;
-}
-
 engine::Image frameOf(int w, int h) {
     engine::Image f;
     SoftwareRasterizer::clear(f, w, h, {0, 0, 0, 255});
