@@ -192,31 +192,27 @@ struct Collector {
     }
 
     void sprite(const GameObject& o, const SpriteRenderer* s) {
-        {
-            if (!s->sprite || !s->sprite->texture() || s->color.a <= 0)
-                return;
-            Rect uv = s->sprite->uvRect();
-            if (s->flipX)
-                uv = {uv.x + uv.width, uv.y, -uv.width, uv.height};
-            if (s->flipY)
-                uv = {uv.x, uv.y + uv.height, uv.width, -uv.height};
-            Drawable d = base(s, o, nullptr, s);
-            d.texture = s->sprite->texture();
-            // Flipping mirrors the bounds about the pivot and the picture with them.
-            d.quads.push_back(quad(s->localBounds(), uv, s->color));
-            out.push_back(std::move(d));
-        }
+        if (!s->sprite || !s->sprite->texture() || s->color.a <= 0)
+            return;
+        Rect uv = s->sprite->uvRect();
+        if (s->flipX)
+            uv = {uv.x + uv.width, uv.y, -uv.width, uv.height};
+        if (s->flipY)
+            uv = {uv.x, uv.y + uv.height, uv.width, -uv.height};
+        Drawable d = base(s, o, nullptr, s);
+        d.texture = s->sprite->texture();
+        // Flipping mirrors the bounds about the pivot and the picture with them.
+        d.quads.push_back(quad(s->localBounds(), uv, s->color));
+        out.push_back(std::move(d));
     }
 
     void quadRenderer(const GameObject& o, const QuadRenderer* q) {
-        {
-            if (q->color.a <= 0)
-                return;
-            Drawable d = base(q, o, nullptr, q);
-            d.texture = q->mainTexture;
-            d.quads.push_back(quad(QuadRenderer::localBounds(), q->uvRect, q->color));
-            out.push_back(std::move(d));
-        }
+        if (q->color.a <= 0)
+            return;
+        Drawable d = base(q, o, nullptr, q);
+        d.texture = q->mainTexture;
+        d.quads.push_back(quad(QuadRenderer::localBounds(), q->uvRect, q->color));
+        out.push_back(std::move(d));
     }
 
     void textMesh(const GameObject& o, const TextMesh& t) {
@@ -226,35 +222,33 @@ struct Collector {
     }
 
     void particles(const GameObject& o, const ParticleSystem* p) {
-        {
-            if (p->particles().empty())
-                return;
-            Drawable d = base(p, o, nullptr, p);
-            Rect uv{0, 0, 1, 1};
-            if (p->sprite && p->sprite->texture()) {
-                d.texture = p->sprite->texture();
-                uv = p->sprite->uvRect();
-            }
-            const float scale = std::abs(place.scale.x);
-            const float turn = place.rotation;
-            for (const Particle& part : p->particles()) {
-                if (part.color.a <= 0)
-                    continue;
-                const Vec3 c3 = place.apply(part.position);
-                const float half = part.size * scale / 2;
-                const float r = (part.rotation + turn) * kDegToRad;
-                const Vec2 ax{std::cos(r) * half, std::sin(r) * half};
-                const Vec2 ay{-ax.y, ax.x};
-                d.quads.push_back({{Vec3{c3.x - ax.x - ay.x, c3.y - ax.y - ay.y, c3.z},
-                                    Vec3{c3.x + ax.x - ay.x, c3.y + ax.y - ay.y, c3.z},
-                                    Vec3{c3.x + ax.x + ay.x, c3.y + ax.y + ay.y, c3.z},
-                                    Vec3{c3.x - ax.x + ay.x, c3.y - ax.y + ay.y, c3.z}},
-                                   uv,
-                                   part.color});
-            }
-            if (!d.quads.empty())
-                out.push_back(std::move(d));
+        if (p->particles().empty())
+            return;
+        Drawable d = base(p, o, nullptr, p);
+        Rect uv{0, 0, 1, 1};
+        if (p->sprite && p->sprite->texture()) {
+            d.texture = p->sprite->texture();
+            uv = p->sprite->uvRect();
         }
+        const float scale = std::abs(place.scale.x);
+        const float turn = place.rotation;
+        for (const Particle& part : p->particles()) {
+            if (part.color.a <= 0)
+                continue;
+            const Vec3 c3 = place.apply(part.position);
+            const float half = part.size * scale / 2;
+            const float r = (part.rotation + turn) * kDegToRad;
+            const Vec2 ax{std::cos(r) * half, std::sin(r) * half};
+            const Vec2 ay{-ax.y, ax.x};
+            d.quads.push_back({{Vec3{c3.x - ax.x - ay.x, c3.y - ax.y - ay.y, c3.z},
+                                Vec3{c3.x + ax.x - ay.x, c3.y + ax.y - ay.y, c3.z},
+                                Vec3{c3.x + ax.x + ay.x, c3.y + ax.y + ay.y, c3.z},
+                                Vec3{c3.x - ax.x + ay.x, c3.y - ax.y + ay.y, c3.z}},
+                               uv,
+                               part.color});
+        }
+        if (!d.quads.empty())
+            out.push_back(std::move(d));
     }
 
     void image(const GameObject& o, const UIImage* img, const Canvas* canvas) {

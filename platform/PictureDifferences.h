@@ -31,8 +31,6 @@ public:
     static std::vector<Area> compare(const ScaledSprite& a, const Placement& at,
                                      const ScaledSprite& b, const Placement& bt);
 
-    std::size_t remembered() const { return entries_.size(); }
-
 private:
     struct Entry {
         Placement before, now;
