@@ -119,6 +119,14 @@ CatalogueRead readCatalogue(std::string_view text, std::string_view what, const 
         out.error = e.what();
         return out;
     }
+    // Well-formed XML of another kind (a network's sign-in page answering in the server's
+    // place) is no catalogue, not an empty one.
+    if (const engine::XmlNode root = out.document->root(); !root || root.name() != "orvGames") {
+        out.error = std::string(what) + ": not a catalogue (the document is <" +
+                    (root ? root.name().substr(0, 64) : std::string()) + ">, not <orvGames>)";
+        out.document.reset();
+        return out;
+    }
     std::vector<engine::XmlNode> games;
     try {
         games = out.document->selectNodes("orvGames/Igra");

@@ -9,8 +9,9 @@
 //     ...
 //   </orvGames>
 //
-// Entries are the "orvGames/Igra" elements in file order; each field is the whole text of the
-// first child of that name; other elements and attributes are ignored. The text comes from
+// A document whose root element is not "orvGames" is no catalogue (a read error, not an empty
+// catalogue). Entries are the "orvGames/Igra" elements in file order; each field is the whole text
+// of the first child of that name; other elements and attributes are ignored. The text comes from
 // outside, so before it is parsed it must be at most `maxBytes` long, declare no document type
 // or entities, and nest no deeper than `maxDepth` elements; otherwise it is refused like text
 // that is no XML. A picture name that could reach outside the cache folder (a separator, "..",
@@ -57,7 +58,7 @@ struct CatalogueLimits {
 };
 
 struct CatalogueRead {
-    // The parsed document, when the text passed the checks and is XML.
+    // The parsed document, when the text passed the checks and is a catalogue's XML.
     std::optional<engine::XmlDocument> document;
     // The entries read, in file order, up to the first fault.
     Catalogue entries;

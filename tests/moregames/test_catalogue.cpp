@@ -71,6 +71,13 @@ TEST(Catalogue, AFaultEndsTheReadAndKeepsTheEntriesBeforeIt) {
         {"not XML", "<orvGames><Igra>", 0, "test"},
         {"no root", "", 0, "test"},
         {"empty catalogue", orv(""), 0, ""},
+        // Well-formed XML of another kind (a network's sign-in page) is no empty catalogue.
+        {"another document",
+         "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><body>"
+         "<form action=\"/login\"><input name=\"user\"/></form></body></html>",
+         0, "not a catalogue"},
+        {"a catalogue inside another root",
+         "<portal><orvGames>" + igra("A", "a.png") + "</orvGames></portal>", 0, "not a catalogue"},
     };
     for (const Case& c : cases) {
         const auto read = readCatalogue(c.text, "test");

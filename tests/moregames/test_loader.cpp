@@ -197,6 +197,15 @@ TEST_F(Loader, FailedFetchesKeepTheCachedCatalogue) {
         {"server error", {500, "oops", 0}, "ERROR: "},
         {"slow past the time-out", {200, orv(igra("Late", "late.png")), 3000}, "ERROR: "},
         {"not XML", {200, "<html><body>maintenance", 0}, "ERROR: "},
+        // A captive portal answers with its own well-formed sign-in page.
+        {"a sign-in page",
+         {200,
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Sign in</title></head>"
+          "<body><form method=\"post\" action=\"/login\"><input name=\"user\"/>"
+          "<input type=\"submit\" value=\"Connect\"/></form></body></html>",
+          0},
+         "not a catalogue"},
         {"a repeated name",
          {200, orv(igra("A", "a.png") + igra("B", "b.png") + igra("A", "c.png")), 0},
          "comes twice"},
