@@ -187,6 +187,11 @@ public:
     void DugmiciLevoAnimacija();
     engine::Routine ButtonsColliderState(bool active);
     void CloseDialogEvent(engine::GameObject* obj);
+    // Closes the more-games panel, when it is open, and shows again the screen it was opened
+    // over: the dressing screen (camera, play buttons, element panel, category row, colliders)
+    // or the final screen (which puts itself back). Its close button, "<" and the back key all
+    // come here.
+    void closeMoreGames();
     void MusicControl();
     void SoundControl();
     void btnRateUs();

@@ -19,6 +19,7 @@
 #include "home/GlavnaBiranje.h"
 #include "host/Adtools_3.h"
 #include "host/HostActivity.h"
+#include "moregames/PodesiMoreGamesWWW.h"
 
 #include <algorithm>
 #include <array>
@@ -119,14 +120,7 @@ bool ButtonManager::backKey() {
         setActive(buttonsCategories, true);
         setActive(MenuChoose, false);
     } else if (isActive(moreGamesDialog)) {
-        startRoutine(ButtonsColliderState(true));
-        placeCamera(runtime(), false, true, true);
-        setActive(allButtons, true);
-        showButtonsAgain();
-        setActive(elementiSvi, true);
-        Adtools_3::ShowBanner(runtime());
-        setActive(moreGamesDialog, false);
-        setActive(buttonsCategories, true);
+        closeMoreGames();
     } else if (isActive(aboutDialog)) {
         startRoutine(ButtonsColliderState(true));
         Adtools_3::ShowBanner(runtime());
@@ -135,6 +129,22 @@ bool ButtonManager::backKey() {
         startRoutine(PovratakNaGlavnu());
     }
     return true;
+}
+
+void ButtonManager::closeMoreGames() {
+    if (isActive(ZadnjiEkran)) {
+        // Opened over the final screen: that screen comes back as it was.
+        ZadnjiEkran->sendMessage("CloseMoreGames");
+        return;
+    }
+    if (!PodesiMoreGamesWWW::close(moreGamesDialog))
+        return;
+    placeCamera(runtime(), false, false, false);
+    showButtonsAgain();
+    setActive(allButtons, true);
+    setActive(elementiSvi, true);
+    setActive(buttonsCategories, true);
+    startRoutine(ButtonsColliderState(true));
 }
 
 engine::Routine ButtonManager::PovratakNaGlavnu() {
@@ -289,17 +299,10 @@ void ButtonManager::buildTaps() {
             voice->PlaySoundKlikShuffle();
         startRoutine(Shuffle());
     });
-    taps_.add("btnCloseMoreGames", [this](GameObject* touched) {
+    taps_.add({"btnCloseMoreGames", "DugmeBack"}, [this](GameObject* touched) {
         AnimateButton(touched);
         clickSound();
-        placeCamera(runtime(), true, false, true);
-        showButtonsAgain();
-        setActive(allButtons, true);
-        setActive(elementiSvi, true);
-        setActive(moreGamesDialog, false);
-        startRoutine(ButtonsColliderState(true));
-        if (isActive(ZadnjiEkran))
-            setActive(dialogZadnji, true);
+        closeMoreGames();
     });
     for (int n = 1; n <= 6; ++n)
         taps_.add("btnPoz" + std::to_string(n), [this, label, n](GameObject* touched) {

@@ -26,6 +26,7 @@
 #include "host/Adtools_3.h"
 #include "host/DugmiciKomunikacija.h"
 #include "host/HostActivity.h"
+#include "moregames/PodesiMoreGamesWWW.h"
 #include "ui/SettingMenu.h"
 
 #include <cmath>
@@ -280,13 +281,7 @@ void GlavnaBiranje::backKey() {
         else
             setActive(settingsDialog, false);
     } else if (isActive(moreGames)) {
-        setActive(moreGames, false);
-        setActive(allButtons, true);
-        setActive(Characters1, true);
-        if (auto* camera = engine::Camera::main(runtime()))
-            camera->orthographicSize = kHomeCameraSize;
-        Adtools_3::ShowBanner(runtime());
-        startRoutine(ButtonsColliderState(true));
+        closeMoreGames();
     } else {
         setActive(quitDialog, true);
     }
@@ -295,17 +290,28 @@ void GlavnaBiranje::backKey() {
 void GlavnaBiranje::CloseDialogEvent(engine::GameObject* obj) {
     if (!obj)
         return;
+    const bool panel = obj == moreGames;
     if (obj->name() == "AboutDialog" || obj->name() == "MoreGames") {
-        Adtools_3::ShowBanner(runtime());
+        if (!panel)
+            Adtools_3::ShowBanner(runtime()); // the panel's close shows it
         Adtools_3::showInterstitial(runtime(), "BackToHome");
     }
     labelWithClick("ScenaBiranjeShop***Cancel");
-    startRoutine(ButtonsColliderState(true));
-    obj->setActive(false);
-    // The carousel comes back with the panel gone, as after its own close button.
-    if (obj == moreGames)
-        setActive(Characters1, true);
+    if (panel) {
+        closeMoreGames();
+    } else {
+        startRoutine(ButtonsColliderState(true));
+        obj->setActive(false);
+    }
     canClickOnCharacter = false;
+}
+
+void GlavnaBiranje::closeMoreGames() {
+    if (!PodesiMoreGamesWWW::close(moreGames))
+        return;
+    setActive(allButtons, true);
+    setActive(Characters1, true);
+    startRoutine(ButtonsColliderState(true));
 }
 
 void GlavnaBiranje::QuitGame() {

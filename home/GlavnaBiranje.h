@@ -120,6 +120,10 @@ public:
     void QuitGame();
     // Bound with the dialog's object path as its argument.
     void CloseDialogEvent(engine::GameObject* obj);
+    // Closes the more-games panel, when it is open, and shows the home screen again as it was
+    // before (the carousel, the right-hand buttons and their colliders): its close button, "<"
+    // and the back key all come here.
+    void closeMoreGames();
     void btnRateUs(bool close);
     void btnSite();
     void btnFacebook();

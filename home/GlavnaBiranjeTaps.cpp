@@ -82,13 +82,8 @@ void GlavnaBiranje::buildTaps() {
         jednomKliknutoMoreGames = true;
         setActive(Characters1, false);
     });
-    taps_.add("btnCloseMoreGames", [this](GameObject*) {
-        setActive(allButtons, true);
-        setActive(moreGames, false);
-        setActive(Characters1, true);
-        if (auto* camera = engine::Camera::main(runtime()))
-            camera->orthographicSize = kHomeCameraSize;
-        Adtools_3::ShowBanner(runtime());
+    taps_.add({"btnCloseMoreGames", "DugmeBack"}, [this](GameObject*) {
+        closeMoreGames();
         label("ScenaBiranje***btnCloseMoreGames");
     });
 }

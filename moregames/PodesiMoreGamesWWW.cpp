@@ -13,6 +13,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/TextMesh.h"
 #include "engine/Texture.h"
+#include "host/Adtools_3.h"
 #include "moregames/IgraPodaci.h"
 #include "moregames/MGSlider.h"
 #include "moregames/UcitajSaServera.h"
@@ -58,8 +59,10 @@ std::optional<float> PodesiMoreGamesWWW::cameraSizeFor(float a) {
 void PodesiMoreGamesWWW::onEnable() {
     engine::Camera* camera = engine::Camera::main(runtime());
     const auto& screen = runtime().screen();
+    cameraSizeBefore_.reset();
     if (!camera || screen.height <= 0)
         return;
+    cameraSizeBefore_ = camera->orthographicSize;
     const float aspect = static_cast<float>(screen.width) / static_cast<float>(screen.height);
     if (auto size = cameraSizeFor(aspect))
         camera->orthographicSize = *size;
@@ -162,11 +165,26 @@ void PodesiMoreGamesWWW::openLink(const std::string& url, const char* what) {
         throw engine::ServiceError(std::string(what) + ": cannot open " + url);
 }
 
+bool PodesiMoreGamesWWW::close() {
+    if (!gameObject().activeSelf())
+        return false;
+    gameObject().setActive(false);
+    if (engine::Camera* camera = engine::Camera::main(runtime()); camera && cameraSizeBefore_)
+        camera->orthographicSize = *cameraSizeBefore_;
+    cameraSizeBefore_.reset();
+    Adtools_3::ShowBanner(runtime());
+    return true;
+}
+
+bool PodesiMoreGamesWWW::close(engine::GameObject* panel) {
+    auto* component = panel ? panel->getComponent<PodesiMoreGamesWWW>() : nullptr;
+    return component && component->close();
+}
+
 void PodesiMoreGamesWWW::tap(const std::string& name) {
-    if (name == "DugmeBack") {
-        gameObject().setActive(false);
+    // The two close buttons are the screen's (its controller closes the panel).
+    if (name == "DugmeBack" || name == "btnCloseMoreGames")
         return;
-    }
     const bool tapped = MGSlider::distance < kTapDistance;
     static const char* const kFixedLabels[] = {"More games***lanternfablegame",
                                                "More games***frostgownparade",
@@ -182,8 +200,6 @@ void PodesiMoreGamesWWW::tap(const std::string& name) {
                 ButtonCom->sendMessage("ButtonClick", std::string(kFixedLabels[k - 1]), true);
         }
     }
-    if (name == "btnCloseMoreGames")
-        return;
     const int last = static_cast<int>(UcitajSaServera::igre.size()) + 3;
     for (int k = 0; k <= last; ++k) {
         if (name != std::to_string(k) || !tapped)

@@ -7,7 +7,11 @@
 // with its cached picture, when that reads, and its collider fitted to it), and sizes the
 // column's drag collider and the scroll range `pomRangeY` for the rows.
 //
-// Taps (press and release on the same object): "DugmeBack" closes the panel; "test1" to "test3"
+// Closing: every way out of the panel (its close button, "<" ("DugmeBack"), the back key) goes
+// through the controller of the screen that opened it, which calls close() and then shows its own
+// parts again; close() puts back what the panel changed (the camera's size, the ad banner).
+//
+// Taps (press and release on the same object): "test1" to "test3"
 // open the configured pages of the three fixed entries and report them; a numbered banner opens
 // its game's address through the platform's link opener. Fixed entries and banners take no tap
 // when the touch dragged the column (MGSlider::distance of 0.1 units or more).
@@ -52,6 +56,12 @@ public:
     // The camera's orthographic size for a screen aspect (width / height), or nothing to leave
     // it as it is.
     static std::optional<float> cameraSizeFor(float aspect);
+    // Closes the panel when it is open: it goes inactive, the main camera takes back the size it
+    // had when the panel opened and the ad banner comes back. False when it was not open.
+    bool close();
+    // close() on the panel `panel` (the object carrying this component); false when there is
+    // none or it was not open.
+    static bool close(engine::GameObject* panel);
     // What a confirmed tap on the object named `name` does.
     void tap(const std::string& name);
 
@@ -65,6 +75,7 @@ protected:
 private:
     void openLink(const std::string& url, const char* what);
     TapDispatch taps_; // confirms taps; its table stays empty (tap() acts by name)
+    std::optional<float> cameraSizeBefore_; // the camera's size when the panel opened
     bool setPicture(engine::GameObject& banner, const std::string& file);
 };
 

@@ -24,6 +24,7 @@
 #include "home/GlavnaBiranje.h"
 #include "host/Adtools_3.h"
 #include "host/HostActivity.h"
+#include "moregames/PodesiMoreGamesWWW.h"
 #include "photo/WatermarkBand.h"
 
 #include <fstream>
@@ -66,6 +67,7 @@ void ZadnjiEkran::visit(engine::Visitor& v) {
     v.field("timerParticleZE", timerParticleZE);
     v.field("folderName", folderName);
     v.operation("Reset", [this] { Reset(); });
+    v.operation("CloseMoreGames", [this] { closeMoreGames(); });
 }
 
 std::string ZadnjiEkran::photoFolder() const {
@@ -317,11 +319,12 @@ void ZadnjiEkran::Reset() {
     }
     runtime().resources().unloadUnused();
     gameObject().setActive(false);
-    if (moreGames && moreGames->activeSelf()) {
-        moreGames->setActive(false);
-        if (auto* camera = engine::Camera::main(runtime()))
-            camera->orthographicSize = 14;
-    }
+    PodesiMoreGamesWWW::close(moreGames);
+}
+
+void ZadnjiEkran::closeMoreGames() {
+    if (PodesiMoreGamesWWW::close(moreGames))
+        setActive(dialog, true);
 }
 
 // ---- Touches ------------------------------------------------------------------------------------
@@ -339,7 +342,11 @@ void ZadnjiEkran::update() {
     }
 
     if (runtime().input().backUp() && gameObject().activeInHierarchy()) {
-        Reset();
+        // The panel over the photo is what the back key closes first.
+        if (moreGames && moreGames->activeSelf())
+            closeMoreGames();
+        else
+            Reset();
         return;
     }
     if (taps_.empty())

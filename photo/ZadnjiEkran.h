@@ -5,7 +5,7 @@
 // buttons out of the picture, takes the next free photo number, captures the screen into the
 // photo file, lays the watermark band over it, writes the result back over the same file, and
 // shows it inside the frame with its row of buttons. Reset() (restart, home, the back key) puts
-// the play scene back.
+// the play scene back; with the more-games panel open, the back key closes the panel alone.
 //
 // Photo n is the file  persistent data folder + "/Velvetine Games" + "/Photo0" + n + ".png",
 // joined as text (the folder name starts with the separator): Photo01.png, Photo012.png. The
@@ -96,6 +96,10 @@ public:
 
     // ---- Operations ---------------------------------------------------------------------------
     void Reset();
+    // Closes the more-games panel opened from this screen and shows the framed photo again (its
+    // close button and "<", through the play scene's controller, and the back key; the message
+    // "CloseMoreGames").
+    void closeMoreGames();
     // The full path of photo n, and of the folder the photos live in.
     std::string photoPath(std::int64_t n) const;
     std::string photoFolder() const;

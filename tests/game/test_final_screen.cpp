@@ -8,6 +8,7 @@
 #include "engine/BoxCollider.h"
 #include "engine/Camera.h"
 #include "engine/Drawables.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Paths.h"
 #include "engine/Physics.h"
 #include "engine/QuadRenderer.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace {
@@ -532,6 +534,64 @@ TEST(FinalScreenButtons, EachButtonSendsItsLabelAndMessage) {
     EXPECT_TRUE(f.active("MoreGames"));
     EXPECT_FALSE(f.active("ZadnjiEkran/Dialog"));
     EXPECT_GE(host.count("HideBanner"), 1);
+}
+
+// What the player sees of the final screen: the objects drawn below it, each with its picture
+// (particles apart: the more-games button's sparkle comes and goes).
+std::set<std::pair<const engine::GameObject*, const engine::Texture*>> finalDrawn(FinalScreen& f) {
+    std::set<std::pair<const engine::GameObject*, const engine::Texture*>> out;
+    const engine::GameObject* root = &f.game().object("ZadnjiEkran");
+    for (const engine::Drawable& d : engine::collectDrawables(f.game().rt())) {
+        if (std::holds_alternative<const engine::ParticleSystem*>(d.source))
+            continue;
+        for (const engine::GameObject* o = d.object; o; o = o->parent())
+            if (o == root) {
+                out.insert({d.object, d.texture.get()});
+                break;
+            }
+    }
+    return out;
+}
+
+// Every way out of more games opened over the photo ("<", its close button, the back key), at
+// every moment after it opened, shows the framed photo again with its buttons, the view as it
+// was; the final screen goes on (the back key leaves it) and she can be dressed again.
+TEST(FinalScreenButtons, EveryWayOutOfMoreGamesShowsThePhotoAgain) {
+    REQUIRE_BUILT_CONTENT();
+    for (const char* way : {"MoreGames/DugmeBack", "MoreGames/btnCloseMoreGames", "back"})
+        for (double after : {0.0, 0.05, 0.5}) {
+            SCOPED_TRACE(std::string(way) + " after " + std::to_string(after) + " s");
+            FinalScreen f;
+            ASSERT_TRUE(f.takePhoto());
+            const float size = engine::Camera::main(f.game().rt())->orthographicSize;
+            const auto before = finalDrawn(f);
+            ASSERT_FALSE(before.empty());
+            f.tap("ZadnjiEkran/BtnHolder/MoreGamesZE");
+            ASSERT_TRUE(f.active("MoreGames"));
+            EXPECT_FALSE(f.active("ZadnjiEkran/Dialog"));
+            f.game().seconds(after);
+            const int shown = f.game().host().count("ShowBanner");
+            if (std::string(way) == "back")
+                f.back();
+            else
+                f.tap(way);
+            EXPECT_FALSE(f.active("MoreGames"));
+            EXPECT_FLOAT_EQ(engine::Camera::main(f.game().rt())->orthographicSize, size);
+            EXPECT_EQ(f.game().host().count("ShowBanner"), shown + 1);
+            for (const char* part :
+                 {"ZadnjiEkran", "ZadnjiEkran/Dialog", "ZadnjiEkran/ram", "ZadnjiEkran/BtnHolder"})
+                EXPECT_TRUE(f.active(part)) << part;
+            EXPECT_EQ(finalDrawn(f), before);
+            // Its buttons answer again; the back key leaves it for dressing.
+            f.tap("ZadnjiEkran/BtnHolder/btnSaveToGallery");
+            EXPECT_EQ(f.game().host().count("SaveToGallery"), 1);
+            f.back();
+            EXPECT_FALSE(f.active("ZadnjiEkran"));
+            f.game().seconds(0.5);
+            f.tap("Canvas/Panel/Scroll View/CategoryHolder/Button1");
+            f.tap("Canvas/Panel/ScrollViewElementi/Elementi/Button2");
+            EXPECT_EQ(f.game().labels().back(), "Scenaplay***elem03");
+        }
 }
 
 TEST(FinalScreenButtons, APressEndingOnAnotherButtonDoesNothing) {

@@ -7,11 +7,14 @@
 #include "engine/BoxCollider.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
+#include "engine/Drawables.h"
 #include "engine/ParticleSystem.h"
+#include "engine/Texture.h"
 #include "home/GlavnaBiranje.h"
 #include "home_fixture.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -236,6 +239,67 @@ TEST_F(Buttons, ClosingThePanelThroughTheCloseEventBringsTheCarouselBack) {
     home().CloseDialogEvent(&g().object("MoreGames"));
     EXPECT_TRUE(active("Characters"));
     EXPECT_EQ(g().host().argsOf("Eclipse_Reklame").back(), std::vector<std::string>{"BackToHome"});
+}
+
+// What the player sees of the carousel and the right-hand buttons: the objects drawn below them,
+// each with its picture.
+std::set<std::pair<const engine::GameObject*, const engine::Texture*>> homeDrawn(HomeGame& g) {
+    std::set<std::pair<const engine::GameObject*, const engine::Texture*>> out;
+    const engine::GameObject* characters = &g.object("Characters");
+    const engine::GameObject* buttons = &g.object("Canvas/Buttons");
+    for (const engine::Drawable& d : engine::collectDrawables(g.rt()))
+        for (const engine::GameObject* o = d.object; o; o = o->parent())
+            if (o == characters || o == buttons) {
+                out.insert({d.object, d.texture.get()});
+                break;
+            }
+    return out;
+}
+
+// Every way out of the panel ("<", its close button, the back key), at every moment after it
+// opened (the frame after the tap, before its banners are built, after), puts the home screen
+// back as it was: the view, the carousel and the buttons drawn, the banner, the colliders; the
+// back key then asks to quit as on a fresh home screen, and the carousel takes taps again.
+TEST_F(Buttons, EveryWayOutOfMoreGamesPutsTheHomeScreenBackAsItWas) {
+    for (const char* way : {"MoreGames/DugmeBack", "MoreGames/btnCloseMoreGames", "back"})
+        for (double after : {0.0, 0.05, 0.5}) {
+            SCOPED_TRACE(std::string(way) + " after " + std::to_string(after) + " s");
+            open(); // the home screen at 720 x 1280: the panel sets the camera's size to 8.5
+            g().seconds(0.5);
+            const auto before = homeDrawn(g());
+            ASSERT_FALSE(before.empty());
+            tapButton("Canvas/Buttons/btnMoreGames");
+            ASSERT_TRUE(active(kMoreGames));
+            EXPECT_FLOAT_EQ(engine::Camera::main(g().rt())->orthographicSize, 8.5f);
+            g().seconds(after);
+            const int shown = g().hostCalls("ShowBanner");
+            if (std::string(way) == "back")
+                g().back();
+            else
+                tapButton(way);
+            EXPECT_FALSE(active(kMoreGames));
+            EXPECT_FLOAT_EQ(engine::Camera::main(g().rt())->orthographicSize, 14);
+            EXPECT_TRUE(active("Characters"));
+            EXPECT_TRUE(active("Canvas/Buttons"));
+            EXPECT_EQ(g().hostCalls("ShowBanner"), shown + 1);
+            EXPECT_FALSE(active(kQuit));
+            g().seconds(0.4);
+            EXPECT_TRUE(allCollidersEnabled(true));
+            EXPECT_EQ(homeDrawn(g()), before);
+            // The back key, as on a fresh home screen: the quit dialog, and again closes it.
+            g().back();
+            EXPECT_TRUE(active(kQuit));
+            g().back();
+            EXPECT_FALSE(active(kQuit));
+            // The panel opens again and the settings button slides its buttons out.
+            tapButton("Canvas/Buttons/btnMoreGames");
+            EXPECT_TRUE(active(kMoreGames));
+            tapButton("MoreGames/btnCloseMoreGames");
+            tapButton("Canvas/Buttons/btnSettings");
+            g().seconds(0.6);
+            tapButton("Canvas/Buttons/DugmiciDesno/btnAbout");
+            EXPECT_TRUE(active(kAbout));
+        }
 }
 
 // ---- Attention effect ---------------------------------------------------------------------------

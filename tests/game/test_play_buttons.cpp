@@ -3,14 +3,17 @@
 // the photo shoots, the back key, the way home and the dialogs' colliders.
 
 #include "dressup/ButtonManager.h"
+#include "dressup/MenjajTeksturu.h"
 #include "engine/Animation.h"
 #include "engine/Animator.h"
 #include "engine/AudioSource.h"
 #include "engine/BoxCollider.h"
 #include "engine/Camera.h"
+#include "engine/Drawables.h"
 #include "engine/GameObject.h"
 #include "engine/ParticleSystem.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/Texture.h"
 #include "game_run.h"
 #include "home/GlavnaBiranje.h"
 #include "play_fixture.h"
@@ -437,30 +440,58 @@ TEST_F(PlayButtons, HomeAndTheBackKeyLeaveThroughLoadingAfterOneSecond) {
     }
 }
 
-TEST_F(PlayButtons, ClosingMoreGamesByButtonZeroesTheCameraYAndByBackKeyItsX) {
-    for (bool byButton : {true, false}) {
-        SCOPED_TRACE(byButton ? "button" : "back key");
-        open();
-        sidePanel();
-        g().tapObject(kRight + "btnMoreGames");
-        auto& camera = g().object("Main Camera");
-        camera.setLocalPosition({3, 4, -10});
-        engine::Camera::main(g().rt())->orthographicSize = 20;
-        if (byButton)
-            g().tapObject("MoreGames/btnCloseMoreGames");
-        else
-            g().back();
-        EXPECT_EQ(camera.localPosition(),
-                  byButton ? (engine::Vec3{3, 0, -10}) : (engine::Vec3{0, 4, -10}));
-        EXPECT_FLOAT_EQ(engine::Camera::main(g().rt())->orthographicSize, 14);
-        EXPECT_FALSE(active("MoreGames"));
-        // The buttons come back at rest, the side panel hidden: one touch slides it in again.
-        EXPECT_EQ(ButtonManager::buttonsDole, 0);
-        g().seconds(0.4);
-        sidePanel();
-        EXPECT_EQ(ButtonManager::buttonsDole, 1);
-        EXPECT_TRUE(g().component<engine::Animator>(kRight + "ostliHolder").isInState("show"));
-    }
+// Every way out of more games ("<", its close button, the back key), at every moment after it
+// opened (the frame after the tap, with the button still bouncing and no banner built yet, and
+// later), puts the dressing screen back: the camera at rest with its size, the play buttons at
+// rest (one touch slides the side panel in again), the element panel, the category row and the
+// girl drawn, the banner; and she can be dressed again.
+TEST_F(PlayButtons, EveryWayOutOfMoreGamesPutsTheDressingScreenBack) {
+    for (const char* way : {"MoreGames/DugmeBack", "MoreGames/btnCloseMoreGames", "back"})
+        for (double after : {0.0, 0.05, 0.5}) {
+            SCOPED_TRACE(std::string(way) + " after " + std::to_string(after) + " s");
+            open();
+            sidePanel();
+            g().tapObject(kRight + "btnMoreGames");
+            ASSERT_TRUE(active("MoreGames"));
+            EXPECT_FALSE(active("MainScena/Buttons"));
+            EXPECT_FLOAT_EQ(engine::Camera::main(g().rt())->orthographicSize, 8.5f);
+            g().seconds(after);
+            auto& camera = g().object("Main Camera");
+            camera.setLocalPosition({3, 4, -10});
+            const std::size_t calls = g().host().calls.size();
+            if (std::string(way) == "back")
+                g().back();
+            else
+                g().tapObject(way);
+            EXPECT_FALSE(active("MoreGames"));
+            EXPECT_EQ(camera.localPosition(), (engine::Vec3{0, 0, -10}));
+            EXPECT_FLOAT_EQ(engine::Camera::main(g().rt())->orthographicSize, 14);
+            EXPECT_EQ(adsSince(calls), Lines{"ShowBanner"});
+            for (const char* shown : {"MainScena/Buttons", "MainScena/Buttons/btnDesno",
+                                      "Canvas/Panel", "Canvas/Panel/ScrollViewElementi", "Scena1"})
+                EXPECT_TRUE(g().object(shown).activeInHierarchy()) << shown;
+            EXPECT_EQ(g().object("MainScena/Buttons").localPosition(), (engine::Vec3{0, -25, -3}));
+            // The buttons come back at rest, the side panel hidden: one touch slides it in again.
+            EXPECT_EQ(ButtonManager::buttonsDole, 0);
+            g().seconds(0.4);
+            sidePanel();
+            EXPECT_EQ(ButtonManager::buttonsDole, 1);
+            EXPECT_TRUE(g().component<engine::Animator>(kRight + "ostliHolder").isInState("show"));
+            // Dressing goes on: the third dress, drawn on her.
+            g().tapObject("Canvas/Panel/Scroll View/CategoryHolder/Button1");
+            g().tapObject("Canvas/Panel/ScrollViewElementi/Elementi/Button2");
+            EXPECT_EQ(g().labels().back(), "Scenaplay***elem03");
+            const auto& dress =
+                *g().component<game::MenjajTeksturu>("Scena1/Character1").deloviHolder.at(0);
+            EXPECT_EQ(dress.sprite, g().sprite("Odeca/Character1/Haljine/3"));
+            bool drawn = false;
+            for (const engine::Drawable& d : engine::collectDrawables(g().rt()))
+                drawn = drawn ||
+                        (d.object == &dress.gameObject() && d.texture == dress.sprite->texture());
+            EXPECT_TRUE(drawn);
+            g().seconds(2);
+            EXPECT_EQ(g().scene(), "ScenaPlay");
+        }
 }
 
 TEST_F(PlayButtons, ClosingMoreGamesOverTheFinalScreenBringsItsDialogBack) {
