@@ -18,6 +18,7 @@
 #include "moregames/MGSlider.h"
 #include "moregames/UcitajSaServera.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,11 +39,12 @@ void PodesiMoreGamesWWW::visit(engine::Visitor& v) {
     v.field("MeniMoreGames", MeniMoreGames);
     v.field("ButtonCom", ButtonCom);
     v.field("info", info);
+    v.field("notice", notice);
     v.field("stepY", stepY);
     v.field("br_banner", br_banner);
 }
 
-std::optional<float> PodesiMoreGamesWWW::cameraSizeFor(float a) {
+float PodesiMoreGamesWWW::cameraSizeFor(float a) {
     if (a > 0.48f && a < 0.49f)
         return 8.7f;
     if (a > 0.63f && a < 0.7f)
@@ -53,10 +55,23 @@ std::optional<float> PodesiMoreGamesWWW::cameraSizeFor(float a) {
         return 8.5f;
     if (a > 0.62f && a < 0.63f)
         return 6.7f;
-    return std::nullopt;
+    // Every other shape (the taller phones, the squarer tablets): the half width of the view a
+    // 16:9 phone has (8.5 x 0.5625), and at least the 6.7 that holds the panel's height.
+    constexpr float kHalfWidth = 8.5f * 0.5625f;
+    constexpr float kHalfHeight = 6.7f;
+    constexpr float kScene = 14; // the scenes' own size: never smaller a panel than there
+    if (!(a > 0))
+        return kScene;
+    return std::clamp(kHalfWidth / a, kHalfHeight, kScene);
 }
 
 void PodesiMoreGamesWWW::onEnable() {
+    // A later opening builds the banners a catalogue taken over since then brings (the first
+    // opening's start() does it then).
+    if (mg_holder && !built_)
+        startRoutine(SacekajAzuriranje());
+    else if (mg_holder)
+        showColumnState();
     engine::Camera* camera = engine::Camera::main(runtime());
     const auto& screen = runtime().screen();
     cameraSizeBefore_.reset();
@@ -64,27 +79,43 @@ void PodesiMoreGamesWWW::onEnable() {
         return;
     cameraSizeBefore_ = camera->orthographicSize;
     const float aspect = static_cast<float>(screen.width) / static_cast<float>(screen.height);
-    if (auto size = cameraSizeFor(aspect))
-        camera->orthographicSize = *size;
+    camera->orthographicSize = cameraSizeFor(aspect);
 }
 
 void PodesiMoreGamesWWW::start() {
-    startRoutine(SacekajAzuriranje());
-    if (!MeniMoreGames)
+    if (!MeniMoreGames) {
+        startRoutine(SacekajAzuriranje());
         return;
+    }
     mg_holder = MeniMoreGames->find("MG_Container");
     if (mg_holder)
         mg_holder->setPosition({1.2f, 1, -3});
     mg_slider = MeniMoreGames->find("1");
+    startRoutine(SacekajAzuriranje());
+}
+
+void PodesiMoreGamesWWW::showColumnState() {
+    const bool taken = UcitajSaServera::bAzurirano;
+    const bool banners = built_ ? br_banner > 4 : taken && !UcitajSaServera::igre.empty();
+    if (notice)
+        notice->setActive(!banners && !taken);
+    if (mg_slider)
+        mg_slider->setActive(banners);
+    if (engine::GameObject* track = MeniMoreGames ? MeniMoreGames->find("Staza") : nullptr)
+        track->setActive(banners);
 }
 
 engine::Routine PodesiMoreGamesWWW::SacekajAzuriranje() {
+    showColumnState();
     co_await engine::waitSeconds(0.1);
-    if (info)
+    if (info && !infoWritten_) {
         info->text += "\n  UC " + std::to_string(UcitajSaServera::igre.size()) + "\n " +
                       UcitajSaServera::moreGamesDataPath;
-    if (UcitajSaServera::bAzurirano)
+        infoWritten_ = true;
+    }
+    if (UcitajSaServera::bAzurirano && !built_)
         PopuniBanere();
+    showColumnState();
     co_await engine::waitSeconds(1);
 }
 
@@ -123,6 +154,7 @@ bool PodesiMoreGamesWWW::setPicture(engine::GameObject& banner, const std::strin
 
 void PodesiMoreGamesWWW::PopuniBanere() {
     const auto& igre = UcitajSaServera::igre;
+    built_ = true;
     brRedova += static_cast<int>(igre.size());
     if (bannerTemplate && mg_holder) {
         int i = 0;
@@ -142,7 +174,8 @@ void PodesiMoreGamesWWW::PopuniBanere() {
         }
     }
     auto* column = mg_holder ? mg_holder->getComponent<engine::BoxCollider2D>() : nullptr;
-    if (brRedova > 0) {
+    // Rows to scroll: the banners (the fixed entries stand below the window, outside the column).
+    if (brRedova > 0 && !igre.empty()) {
         pomRangeY = stepY * static_cast<float>(brRedova + 2);
         if (column) {
             column->size = {10.5f, pomRangeY - 7};

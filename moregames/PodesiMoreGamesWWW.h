@@ -1,11 +1,13 @@
 #pragma once
 
 // The more-games panel's banner column. Each time the panel opens it sets the camera's size by
-// the screen's aspect; once, 0.1 seconds after its first opening, and only when the server's
-// catalogue has been taken over in this run, it builds one banner per catalogue entry below the
-// column "MG_Container" (copies of `bannerTemplate` named "4", "5", ... in catalogue order, each
-// with its cached picture, when that reads, and its collider fitted to it), and sizes the
-// column's drag collider and the scroll range `pomRangeY` for the rows.
+// the screen's aspect; 0.1 seconds after an opening, once the server's catalogue has been taken
+// over in this run and until it has done so once, it builds one banner per catalogue entry below
+// the column "MG_Container" (copies of `bannerTemplate` named "4", "5", ... in catalogue order,
+// `stepY` apart, each with its cached picture, when that reads, and its collider fitted to it),
+// and sizes the column's drag collider and the scroll range `pomRangeY` for the rows. With no
+// banner to show the column does not scroll and its slider (the handle "1" and its track
+// "Staza") is hidden; while no catalogue has been taken over (offline) the line `notice` says so.
 //
 // Closing: every way out of the panel (its close button, "<" ("DugmeBack"), the back key) goes
 // through the controller of the screen that opened it, which calls close() and then shows its own
@@ -42,6 +44,7 @@ public:
     engine::GameObject* MeniMoreGames = nullptr;
     engine::GameObject* ButtonCom = nullptr;
     engine::TextMesh* info = nullptr;
+    engine::GameObject* notice = nullptr; // "no connection", shown while there is no catalogue
 
     // ---- State
     std::string rez;
@@ -53,9 +56,9 @@ public:
     engine::Routine SacekajAzuriranje();
     void PopuniBanere();
 
-    // The camera's orthographic size for a screen aspect (width / height), or nothing to leave
-    // it as it is.
-    static std::optional<float> cameraSizeFor(float aspect);
+    // The camera's orthographic size for a screen aspect (width / height): the panel as wide a
+    // share of the screen as on a 16:9 phone, its whole height in view.
+    static float cameraSizeFor(float aspect);
     // Closes the panel when it is open: it goes inactive, the main camera takes back the size it
     // had when the panel opened and the ad banner comes back. False when it was not open.
     bool close();
@@ -77,6 +80,10 @@ private:
     TapDispatch taps_; // confirms taps; its table stays empty (tap() acts by name)
     std::optional<float> cameraSizeBefore_; // the camera's size when the panel opened
     bool setPicture(engine::GameObject& banner, const std::string& file);
+    // The notice and the slider as the column stands (banners built or coming, or none).
+    void showColumnState();
+    bool built_ = false;       // the banners are built
+    bool infoWritten_ = false; // the debug line of `info` is written
 };
 
 } // namespace game

@@ -69,4 +69,43 @@ std::string reversedByCharacter(std::string_view text) {
     return out;
 }
 
+std::string reversedByLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        out += reversedByCharacter(text.substr(start, end - start));
+        if (end == std::string_view::npos)
+            return out;
+        out += '\n';
+        start = end + 1;
+    }
+}
+
+std::string twoBalancedLines(std::string_view text) {
+    std::vector<std::size_t> starts; // byte offset of each character
+    for (std::size_t i = 0; i < text.size();) {
+        starts.push_back(i);
+        i += std::max<std::size_t>(1, engine::utf8SequenceLength(text, i));
+    }
+    const std::size_t count = starts.size();
+    std::size_t best = std::string_view::npos;
+    std::size_t bestImbalance = count;
+    for (std::size_t k = 1; k + 1 < count; ++k) {
+        if (text[starts[k]] != ' ' ||
+            std::string_view(":;?!").find(text[starts[k + 1]]) != std::string_view::npos)
+            continue;
+        const std::size_t left = k, right = count - k - 1;
+        const std::size_t imbalance = left > right ? left - right : right - left;
+        if (imbalance < bestImbalance) {
+            bestImbalance = imbalance;
+            best = starts[k];
+        }
+    }
+    std::string out(text);
+    if (best != std::string_view::npos)
+        out[best] = '\n';
+    return out;
+}
+
 } // namespace game::jezik

@@ -1,7 +1,7 @@
 #pragma once
 
 // What both localisation components share: the language file of a code, its texts by position,
-// and the character-by-character reversal of a UTF-8 text.
+// the character-by-character reversal of a UTF-8 text and a text's break into two lines.
 
 #include <memory>
 #include <optional>
@@ -38,5 +38,11 @@ std::vector<std::string> textsByPosition(std::string_view xml, std::string_view 
 // The text with its characters (UTF-8 code points) in the opposite order. A byte that starts no
 // valid sequence counts as one character of its own, so no sequence is ever split.
 std::string reversedByCharacter(std::string_view text);
+// Each line (split at "\n") reversed by character, the lines in their order: a 3D text of
+// several lines read from the right.
+std::string reversedByLine(std::string_view text);
+// The text in two lines, broken at the space that parts its characters most evenly (never before
+// a colon, semicolon, question or exclamation mark); a text without such a space stays one line.
+std::string twoBalancedLines(std::string_view text);
 
 } // namespace game::jezik

@@ -17,6 +17,7 @@ void LokalizovaniNatpis::visit(engine::Visitor& v) {
     v.field("mesh", mesh);
     v.field("pozicija", pozicija);
     v.field("obrni", obrni);
+    v.field("redova", redova);
 }
 
 void LokalizovaniNatpis::apply(const std::vector<std::string>& texts) const {
@@ -26,7 +27,7 @@ void LokalizovaniNatpis::apply(const std::vector<std::string>& texts) const {
     if (text)
         text->text = value;
     if (mesh)
-        mesh->text = value;
+        mesh->text = redova == 2 ? jezik::twoBalancedLines(value) : value;
 }
 
 namespace {
@@ -63,7 +64,7 @@ void Lokalizacija::Lokalizuj() {
         SrediArapski();
         for (const auto& natpis : Natpisi)
             if (natpis.obrni && natpis.mesh)
-                natpis.mesh->text = jezik::reversedByCharacter(natpis.mesh->text);
+                natpis.mesh->text = jezik::reversedByLine(natpis.mesh->text);
     }
 }
 

@@ -37,7 +37,8 @@ struct LokalizovaniNatpis {
     engine::UIText* text = nullptr;
     engine::TextMesh* mesh = nullptr;
     int pozicija = 0;
-    bool obrni = false; // the 3D text is reversed for Arabic, like Tekstovi
+    bool obrni = false; // the 3D text is reversed for Arabic, like Tekstovi (line by line)
+    int redova = 1;     // 2: the 3D text is broken into two balanced lines
     // Sets the labels to the text at `pozicija`; a position the file lacks changes nothing.
     void apply(const std::vector<std::string>& texts) const;
     void visit(engine::Visitor& v);

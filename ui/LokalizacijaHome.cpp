@@ -48,7 +48,7 @@ void LokalizacijaHome::Lokalizuj() {
             if (natpis.text)
                 natpis.text->alignment = mirroredAlignment(natpis.text->alignment);
             if (natpis.obrni && natpis.mesh)
-                natpis.mesh->text = jezik::reversedByCharacter(natpis.mesh->text);
+                natpis.mesh->text = jezik::reversedByLine(natpis.mesh->text);
         }
     }
 }

@@ -68,6 +68,26 @@ TEST(Reversal, TwiceGivesTheTextBack) {
     EXPECT_EQ(game::jezik::reversedByCharacter(game::jezik::reversedByCharacter(text)), text);
 }
 
+// A 3D text of two lines: broken at the space nearest its middle (never before a colon or a
+// question mark), and reversed for Arabic line by line, the lines staying in their order.
+TEST(TwoLines, BreakAtTheSpaceNearestTheMiddleAndReverseLineByLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"No connection: the list will appear when you are online",
+         "No connection: the list will\nappear when you are online"},
+        {"Pas de connexion : la liste apparaîtra", "Pas de connexion :\nla liste apparaîtra"},
+        {"ab cd", "ab\ncd"},
+        {"\xE6\x97\xA0\xE7\xBD\x91\xE7\xBB\x9C",
+         "\xE6\x97\xA0\xE7\xBD\x91\xE7\xBB\x9C"}, // no space
+        {"x", "x"},
+        {"", ""},
+    };
+    for (const auto& [text, lines] : cases)
+        EXPECT_EQ(game::jezik::twoBalancedLines(text), lines) << text;
+    EXPECT_EQ(game::jezik::reversedByLine("ab c\nde"), "c ba\ned");
+    EXPECT_EQ(game::jezik::reversedByLine("abc"), game::jezik::reversedByCharacter("abc"));
+    EXPECT_EQ(game::jezik::reversedByLine("a\n"), "a\n");
+}
+
 // ---- Texts by position --------------------------------------------------------------------------
 
 TEST(TextsByPosition, CountsEveryChildNodeAndDropsMarkupInsideIt) {

@@ -8,6 +8,7 @@
 #include "engine/Drawables.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/TextMesh.h"
 #include "engine/Texture.h"
 #include "moregames/IgraPodaci.h"
 #include "moregames_fixture.h"
@@ -79,11 +80,19 @@ TEST_F(Column, FiveGamesBuildFiveBannersAndTheScrollRangeForNineRows) {
     open(5, true, "snowflake_salon.png");
     if (!run_)
         return;
+    // The rows are evenly spaced: the gap between two banners is the margin above the first, in
+    // the window (a banner is 1.8 x 1.3 units high; the first one's top stands 0.7 below the
+    // window's top edge at 5.2).
+    const float step = panel().stepY;
+    EXPECT_NEAR(step - 1.8f * 1.3f, 5.2f - (1 + 3.5f), 0.01f);
     EXPECT_EQ(panel().brRedova, 9);
-    EXPECT_FLOAT_EQ(PodesiMoreGamesWWW::pomRangeY, 44);
+    EXPECT_FLOAT_EQ(PodesiMoreGamesWWW::pomRangeY, 11 * step);
     EXPECT_TRUE(columnCollider().enabled());
-    EXPECT_EQ(columnCollider().size, (engine::Vec2{10.5f, 37}));
-    EXPECT_EQ(columnCollider().center, (engine::Vec2{-0.4f, -14}));
+    EXPECT_EQ(columnCollider().size, (engine::Vec2{10.5f, 11 * step - 7}));
+    EXPECT_EQ(columnCollider().center, (engine::Vec2{-0.4f, 8 - 11 * step / 2}));
+    EXPECT_TRUE(g().object("MoreGames/1").activeSelf());
+    EXPECT_TRUE(g().object("MoreGames/Staza").activeSelf());
+    EXPECT_FALSE(g().object("MoreGames/Prazno").activeSelf());
     EXPECT_EQ(panel().br_banner, 9);
     const auto& games = UcitajSaServera::igre.entries();
     for (int i = 0; i < 5; ++i) {
@@ -91,7 +100,7 @@ TEST_F(Column, FiveGamesBuildFiveBannersAndTheScrollRangeForNineRows) {
         engine::GameObject* banner = column().find(std::to_string(4 + i));
         ASSERT_TRUE(banner);
         EXPECT_TRUE(banner->activeSelf());
-        EXPECT_EQ(banner->localPosition(), (engine::Vec3{1.5f, 3.5f - 4.0f * i, 0}));
+        EXPECT_EQ(banner->localPosition(), (engine::Vec3{1.5f, 3.5f - step * i, 0}));
         EXPECT_EQ(banner->localScale(), (engine::Vec3{1.3f, 1.3f, 1}));
         const auto& data = *banner->getComponent<game::IgraPodaci>();
         EXPECT_EQ(data.zapis(), games[static_cast<std::size_t>(i)]);
@@ -117,16 +126,19 @@ TEST_F(Column, FiveGamesBuildFiveBannersAndTheScrollRangeForNineRows) {
     EXPECT_EQ(column().childCount(), 5u);
 }
 
-TEST_F(Column, AnEmptyCatalogueBuildsNoBannerAndTheRangeForFourRows) {
+// An empty catalogue from the server: nothing to scroll, so no slider and no drag (the column
+// once scrolled four empty rows); it is no missing connection either.
+TEST_F(Column, AnEmptyCatalogueBuildsNoBannerAndDoesNotScroll) {
     open(0);
     if (!run_)
         return;
     EXPECT_EQ(column().childCount(), 0u);
     EXPECT_EQ(panel().brRedova, 4);
-    EXPECT_FLOAT_EQ(PodesiMoreGamesWWW::pomRangeY, 24);
-    EXPECT_TRUE(columnCollider().enabled());
-    EXPECT_EQ(columnCollider().size, (engine::Vec2{10.5f, 17}));
-    EXPECT_EQ(columnCollider().center, (engine::Vec2{-0.4f, -4}));
+    EXPECT_FLOAT_EQ(PodesiMoreGamesWWW::pomRangeY, 0);
+    EXPECT_FALSE(columnCollider().enabled());
+    EXPECT_FALSE(g().object("MoreGames/1").activeSelf());
+    EXPECT_FALSE(g().object("MoreGames/Staza").activeSelf());
+    EXPECT_FALSE(g().object("MoreGames/Prazno").activeSelf());
 }
 
 TEST_F(Column, ACatalogueNotTakenOverShowsOnlyTheFixedEntriesAndDoesNotScroll) {
@@ -136,6 +148,12 @@ TEST_F(Column, ACatalogueNotTakenOverShowsOnlyTheFixedEntriesAndDoesNotScroll) {
     EXPECT_EQ(column().childCount(), 0u);
     EXPECT_FLOAT_EQ(PodesiMoreGamesWWW::pomRangeY, 0);
     EXPECT_FALSE(columnCollider().enabled());
+    // Offline: the line that says so, in two lines, and no slider over the empty window.
+    EXPECT_TRUE(g().object("MoreGames/Prazno").activeSelf());
+    EXPECT_EQ(g().component<engine::TextMesh>("MoreGames/Prazno").text,
+              "No connection: the list will\nappear when you are online");
+    EXPECT_FALSE(g().object("MoreGames/1").activeSelf());
+    EXPECT_FALSE(g().object("MoreGames/Staza").activeSelf());
     const engine::Vec3 before = column().localPosition();
     dragBy({0, 2, -3}, 3);
     EXPECT_EQ(column().localPosition(), before);
@@ -145,17 +163,58 @@ TEST_F(Column, ACatalogueNotTakenOverShowsOnlyTheFixedEntriesAndDoesNotScroll) {
     EXPECT_EQ(g().labels().back(), "More games***frostgownparade");
 }
 
+// The catalogue taken over after the panel was first opened (the answer came late): the next
+// opening builds its banners, and the notice and the empty slider go.
+TEST_F(Column, ACatalogueTakenOverLaterShowsOnTheNextOpening) {
+    open(5, false);
+    if (!run_)
+        return;
+    ASSERT_TRUE(g().object("MoreGames/Prazno").activeSelf());
+    g().object("MoreGames").setActive(false);
+    UcitajSaServera::bAzurirano = true;
+    g().object("MoreGames").setActive(true);
+    g().seconds(0.3);
+    EXPECT_EQ(column().childCount(), 5u);
+    EXPECT_FALSE(g().object("MoreGames/Prazno").activeSelf());
+    EXPECT_TRUE(g().object("MoreGames/1").activeSelf());
+    EXPECT_TRUE(columnCollider().enabled());
+}
+
+// A panel closed before its banners were built (within 0.1 s of its first opening) builds them
+// when it opens again.
+TEST_F(Column, APanelClosedAtOnceBuildsItsBannersOnTheNextOpening) {
+    HOME_SCENE_OR_SKIP();
+    open(5);
+    if (!run_)
+        return;
+    // open() waited 0.3 s; start over with a fresh scene closed at once.
+    run_->load("ScenaMain");
+    run_->frames(2);
+    g().object("MoreGames").setActive(true);
+    g().frame();
+    g().object("MoreGames").setActive(false);
+    g().seconds(0.3);
+    g().object("MoreGames").setActive(true);
+    g().seconds(0.3);
+    EXPECT_EQ(column().childCount(), 5u);
+}
+
 TEST_F(Column, TheCameraSizeFollowsTheAspect) {
     struct Case {
         float aspect;
-        std::optional<float> size;
+        float size;
     };
-    const Case cases[] = {{0.485f, 8.7f},        {0.49f, std::nullopt}, {0.5f, 8.5f},
-                          {0.5625f, 8.5f},       {0.6f, std::nullopt},  {0.625f, 6.7f},
-                          {0.63f, std::nullopt}, {0.65f, 8.1f},         {0.7f, std::nullopt},
-                          {0.75f, 6.7f},         {0.8f, std::nullopt},  {0.4615f, std::nullopt}};
+    // Between the listed shapes (and beyond them) the panel keeps the width share of a 16:9
+    // phone (half a view of 4.78 units across) within the height it needs (6.7): a 19.5:9 phone
+    // (0.4615) no longer shows it at two thirds of its width.
+    const float w = 8.5f * 0.5625f;
+    const Case cases[] = {{0.485f, 8.7f},         {0.49f, w / 0.49f}, {0.5f, 8.5f},
+                          {0.5625f, 8.5f},        {0.6f, w / 0.6f},   {0.625f, 6.7f},
+                          {0.63f, w / 0.63f},     {0.65f, 8.1f},      {0.7f, 6.83f},
+                          {0.75f, 6.7f},          {0.8f, 6.7f},       {1.2f, 6.7f},
+                          {0.4615f, w / 0.4615f}, {0.3f, 14},         {0, 14}};
     for (const Case& c : cases)
-        EXPECT_EQ(PodesiMoreGamesWWW::cameraSizeFor(c.aspect), c.size) << c.aspect;
+        EXPECT_NEAR(PodesiMoreGamesWWW::cameraSizeFor(c.aspect), c.size, 0.01f) << c.aspect;
     open(1, true, "", 1080, 1920);
     if (!run_)
         return;
@@ -184,7 +243,7 @@ TEST_F(Column, TapsOpenTheGamesAddressAndDragsDoNot) {
     dragBy(banner, 3);
     EXPECT_EQ(g().links().opened.size(), 2u);
     EXPECT_NEAR(column().localPosition().y, before.y + 3, 0.05f);
-    EXPECT_NEAR(slider().SliderVal, (before.y + 3) / 44, 1e-3f);
+    EXPECT_NEAR(slider().SliderVal, (before.y + 3) / PodesiMoreGamesWWW::pomRangeY, 1e-3f);
     EXPECT_LT(g().object("MoreGames/1").localPosition().y, slider().MaxPosY);
     // The fixed entries and the analytics labels (the drag before does not count against a
     // touch outside the column); a banner without an entry is an error only.
@@ -194,7 +253,7 @@ TEST_F(Column, TapsOpenTheGamesAddressAndDragsDoNot) {
     panel().tap("1");
     EXPECT_TRUE(g().logHas("PodesiMoreGamesWWW: openURL error"));
     EXPECT_EQ(g().links().opened.size(), 3u);
-    // "DugmeBack" closes the panel.
+    // "DugmeBack" closes the panel (through the home screen).
     g().tap(g().screenPointOf("MoreGames/DugmeBack"));
     EXPECT_FALSE(g().object("MoreGames").activeSelf());
 }
@@ -256,7 +315,7 @@ TEST_F(Column, TheSliderAndTheColumnFollowEachOther) {
     EXPECT_EQ(handle.localPosition().x, 3.2f);
     const float v = (s.MaxPosY - (fingerY + 1.3f)) / (s.MaxPosY - s.MinPosY);
     EXPECT_NEAR(s.SliderVal, v, 1e-5f);
-    EXPECT_NEAR(column().localPosition().y, 44 * v * 0.5f + 1.5f, 1e-4f);
+    EXPECT_NEAR(column().localPosition().y, PodesiMoreGamesWWW::pomRangeY * v * 0.5f + 1.5f, 1e-4f);
     g().moveTo(at({3.2f, -20, -3})); // beyond the track's end
     EXPECT_FLOAT_EQ(handle.localPosition().y, s.MinPosY);
     EXPECT_FLOAT_EQ(s.SliderVal, 1);
