@@ -107,10 +107,14 @@ engine::Routine ButtonManager::ButtonsColliderState(bool active) {
 void ButtonManager::CloseDialogEvent(engine::GameObject* obj) {
     if (!obj)
         return;
-    if (obj->name() == "AboutDialog" || obj->name() == "MoreGames")
-        Adtools_3::ShowBanner(runtime());
     sendLabel("ScenaBiranjeShop***Cancel");
     clickSound();
+    if (obj == moreGamesDialog) {
+        closeMoreGames(); // the banner too
+        return;
+    }
+    if (obj->name() == "AboutDialog" || obj->name() == "MoreGames")
+        Adtools_3::ShowBanner(runtime());
     startRoutine(ButtonsColliderState(true));
     obj->setActive(false);
 }

@@ -5,6 +5,7 @@
 #include "engine/BoxCollider.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
+#include "engine/ClipRect.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -97,12 +98,14 @@ void PodesiMoreGamesWWW::start() {
 void PodesiMoreGamesWWW::showColumnState() {
     const bool taken = UcitajSaServera::bAzurirano;
     const bool banners = built_ ? br_banner > 4 : taken && !UcitajSaServera::igre.empty();
+    // Before the build, a catalogue with banners keeps the slider (it shows 0.1 s later).
+    const bool slider = built_ ? scrolls_ : banners;
     if (notice)
         notice->setActive(!banners && !taken);
     if (mg_slider)
-        mg_slider->setActive(banners);
+        mg_slider->setActive(slider);
     if (engine::GameObject* track = MeniMoreGames ? MeniMoreGames->find("Staza") : nullptr)
-        track->setActive(banners);
+        track->setActive(slider);
 }
 
 engine::Routine PodesiMoreGamesWWW::SacekajAzuriranje() {
@@ -174,8 +177,12 @@ void PodesiMoreGamesWWW::PopuniBanere() {
         }
     }
     auto* column = mg_holder ? mg_holder->getComponent<engine::BoxCollider2D>() : nullptr;
-    // Rows to scroll: the banners (the fixed entries stand below the window, outside the column).
-    if (brRedova > 0 && !igre.empty()) {
+    // Something to scroll only when the banners do not fit in the window (the rows stand one
+    // gap below its top edge and one gap apart, so n rows take n steps).
+    const auto* clip = mg_holder ? mg_holder->getComponent<engine::ClipRect>() : nullptr;
+    const float window = clip ? clip->rect.height : 0;
+    scrolls_ = stepY * static_cast<float>(igre.size()) > window + 0.01f;
+    if (brRedova > 0 && scrolls_) {
         pomRangeY = stepY * static_cast<float>(brRedova + 2);
         if (column) {
             column->size = {10.5f, pomRangeY - 7};

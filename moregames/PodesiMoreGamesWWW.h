@@ -5,9 +5,10 @@
 // over in this run and until it has done so once, it builds one banner per catalogue entry below
 // the column "MG_Container" (copies of `bannerTemplate` named "4", "5", ... in catalogue order,
 // `stepY` apart, each with its cached picture, when that reads, and its collider fitted to it),
-// and sizes the column's drag collider and the scroll range `pomRangeY` for the rows. With no
-// banner to show the column does not scroll and its slider (the handle "1" and its track
-// "Staza") is hidden; while no catalogue has been taken over (offline) the line `notice` says so.
+// and sizes the column's drag collider and the scroll range `pomRangeY` for the rows. When the
+// banners fit in the window (none, or as many as its height holds) the column does not scroll
+// and its slider (the handle "1" and its track "Staza") is hidden; while no catalogue has been
+// taken over (offline) the line `notice` says so.
 //
 // Closing: every way out of the panel (its close button, "<" ("DugmeBack"), the back key) goes
 // through the controller of the screen that opened it, which calls close() and then shows its own
@@ -83,6 +84,7 @@ private:
     // The notice and the slider as the column stands (banners built or coming, or none).
     void showColumnState();
     bool built_ = false;       // the banners are built
+    bool scrolls_ = false;     // they do not fit in the window
     bool infoWritten_ = false; // the debug line of `info` is written
 };
 

@@ -440,13 +440,14 @@ TEST_F(PlayButtons, HomeAndTheBackKeyLeaveThroughLoadingAfterOneSecond) {
     }
 }
 
-// Every way out of more games ("<", its close button, the back key), at every moment after it
-// opened (the frame after the tap, with the button still bouncing and no banner built yet, and
-// later), puts the dressing screen back: the camera at rest with its size, the play buttons at
-// rest (one touch slides the side panel in again), the element panel, the category row and the
-// girl drawn, the banner; and she can be dressed again.
+// Every way out of more games ("<", its close button, the back key, the close event a scene or
+// the host may send), at every moment after it opened (the frame after the tap, with the button
+// still bouncing and no banner built yet, and later), puts the dressing screen back: the camera at
+// rest with its size, the play buttons at rest (one touch slides the side panel in again), the
+// element panel, the category row and the girl drawn, the banner; and she can be dressed again.
 TEST_F(PlayButtons, EveryWayOutOfMoreGamesPutsTheDressingScreenBack) {
-    for (const char* way : {"MoreGames/DugmeBack", "MoreGames/btnCloseMoreGames", "back"})
+    for (const char* way :
+         {"MoreGames/DugmeBack", "MoreGames/btnCloseMoreGames", "back", "close event"})
         for (double after : {0.0, 0.05, 0.5}) {
             SCOPED_TRACE(std::string(way) + " after " + std::to_string(after) + " s");
             open();
@@ -461,6 +462,9 @@ TEST_F(PlayButtons, EveryWayOutOfMoreGamesPutsTheDressingScreenBack) {
             const std::size_t calls = g().host().calls.size();
             if (std::string(way) == "back")
                 g().back();
+            else if (std::string(way) == "close event")
+                g().object("ButtonManager")
+                    .sendMessage("CloseDialogEvent", std::string("MoreGames"));
             else
                 g().tapObject(way);
             EXPECT_FALSE(active("MoreGames"));

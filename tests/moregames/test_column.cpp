@@ -163,6 +163,22 @@ TEST_F(Column, ACatalogueNotTakenOverShowsOnlyTheFixedEntriesAndDoesNotScroll) {
     EXPECT_EQ(g().labels().back(), "More games***frostgownparade");
 }
 
+// Three banners fill the window to its bottom edge and no more: nothing to scroll, no slider.
+TEST_F(Column, BannersThatFitTheWindowDoNotScroll) {
+    open(3);
+    if (!run_)
+        return;
+    EXPECT_EQ(column().childCount(), 3u);
+    EXPECT_FLOAT_EQ(PodesiMoreGamesWWW::pomRangeY, 0);
+    EXPECT_FALSE(columnCollider().enabled());
+    EXPECT_FALSE(g().object("MoreGames/1").activeSelf());
+    EXPECT_FALSE(g().object("MoreGames/Staza").activeSelf());
+    EXPECT_FALSE(g().object("MoreGames/Prazno").activeSelf());
+    // The third banner's bottom edge is inside the window.
+    const engine::BoxCollider& third = *column().find("6")->getComponent<engine::BoxCollider>();
+    EXPECT_GE(third.worldCenter().y - 0.9f * 1.3f, -4.0f - 0.01f);
+}
+
 // The catalogue taken over after the panel was first opened (the answer came late): the next
 // opening builds its banners, and the notice and the empty slider go.
 TEST_F(Column, ACatalogueTakenOverLaterShowsOnTheNextOpening) {
