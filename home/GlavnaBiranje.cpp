@@ -11,7 +11,6 @@
 #include "engine/AudioClip.h"
 #include "engine/AudioSource.h"
 #include "engine/BoxCollider.h"
-#include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"

@@ -63,7 +63,6 @@ public:
 
     static constexpr std::string_view kScrollbarPath = "Characters/Holder/ScrollRect/Scrollbar";
     static constexpr std::string_view kButtonPath = "Characters/Holder/ScrollRect/Holder/Button";
-    static constexpr float kHomeCameraSize = 14;
 
     // ---- Set in the scene
     Sound* soundHome = nullptr;

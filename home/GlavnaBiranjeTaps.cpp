@@ -4,7 +4,6 @@
 #include "core/GameSettings.h"
 #include "core/ObjectToggles.h"
 #include "core/TapDispatch.h"
-#include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
