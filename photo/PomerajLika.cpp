@@ -40,6 +40,25 @@ float PomerajLika::angle(engine::Vec3 a, engine::Vec3 b) {
     return std::atan2(b.y - a.y, b.x - a.x) * 180.0f / 3.1415927f;
 }
 
+void PomerajLika::measurePair(bool keepDrag) {
+    const engine::Input& in = runtime().input();
+    if (!character || in.touchCount() < 2)
+        return;
+    pairFirst = in.touch(0).fingerId;
+    pairSecond = in.touch(1).fingerId;
+    const engine::Vec3 w0 = worldPoint(in.touch(0).position);
+    PozicijaDrugiTouch = worldPoint(in.touch(1).position);
+    if (!keepDrag) {
+        PozicijaPrviTouch = w0;
+        PocetnaPozicijaMecka = character->position();
+    }
+    PocetniUgao = angle(w0, PozicijaDrugiTouch);
+    PocetnoRastojanje = engine::Vec3::distance(w0, PozicijaDrugiTouch);
+    PocetniScale = character->localScale().x;
+    const float turn = std::fmod(character->rotationZ(), 360.0f);
+    PocetnaRotacija = turn < 0 ? turn + 360.0f : turn;
+}
+
 void PomerajLika::update() {
     const engine::Input& in = runtime().input();
     const int count = in.touchCount();
@@ -58,20 +77,24 @@ void PomerajLika::update() {
                 JedanDole = true;
             }
         } else if (character && rez == characterCollider) {
-            PozicijaDrugiTouch = worldPoint(in.touch(1).position);
-            PocetniUgao = angle(PozicijaPrviTouch, PozicijaDrugiTouch);
-            PocetnoRastojanje = engine::Vec3::distance(PozicijaPrviTouch, PozicijaDrugiTouch);
-            PocetniScale = character->localScale().x;
-            float turn = std::fmod(character->rotationZ(), 360.0f);
-            PocetnaRotacija = turn < 0 ? turn + 360.0f : turn;
             JedanDole = false;
             DvaDole = true;
+            measurePair(false);
         }
+    }
+    // The pair changed without a new second finger (the first of three lifted), or the two
+    // fingers went down on one point: start again from where they are now.
+    if (DvaDole && character && count >= 2) {
+        const bool samePair =
+            in.touch(0).fingerId == pairFirst && in.touch(1).fingerId == pairSecond;
+        if (!samePair || PocetnoRastojanje <= 0)
+            measurePair(samePair);
     }
 
     if (count == 0) {
         JedanDole = false;
         DvaDole = false;
+        pairFirst = pairSecond = -1;
         if (character)
             PocetniScale = character->localScale().x;
         rez.clear();
@@ -85,8 +108,7 @@ void PomerajLika::update() {
     } else if (DvaDole && count >= 2) {
         const engine::Vec3 w0 = worldPoint(in.touch(0).position);
         const engine::Vec3 w1 = worldPoint(in.touch(1).position);
-        // Two fingers that went down on the same point give no distance to scale from: the
-        // scale then stays as it was.
+        // Fingers still on one point have no distance to scale from: the scale stays.
         float s = PocetnoRastojanje > 0
                       ? engine::Vec3::distance(w0, w1) * PocetniScale / PocetnoRastojanje
                       : PocetniScale;
@@ -94,7 +116,9 @@ void PomerajLika::update() {
         character->setLocalScale({s, s, 1});
         character->setPosition(PocetnaPozicijaMecka + (w0 - PozicijaPrviTouch));
         character->setLocalEulerAngles({0, 0, 0});
-        character->setRotationZ(PocetnaRotacija + (angle(w0, w1) - PocetniUgao));
+        character->setRotationZ(PocetnoRastojanje > 0
+                                    ? PocetnaRotacija + (angle(w0, w1) - PocetniUgao)
+                                    : PocetnaRotacija);
     }
     // A second finger that lifted leaves DvaDole set with one touch: nothing moves until every
     // finger is up.

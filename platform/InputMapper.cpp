@@ -1,5 +1,7 @@
 #include "platform/InputMapper.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace platform {
@@ -33,6 +35,19 @@ int InputMapper::freeIndex() const {
     return i;
 }
 
+engine::Vec2 InputMapper::armedPivot(engine::Vec2 pivot) const {
+    const float arm = minimumArm();
+    const engine::Vec2 out = pivot - mouse_;
+    const float length = std::hypot(out.x, out.y);
+    if (length >= arm)
+        return pivot;
+    if (length > 0)
+        return mouse_ + out * (arm / length);
+    // On the pivot itself: beside the mouse, towards the middle of the game.
+    const float middle = static_cast<float>(view_.gameWidth) / 2.0f;
+    return mouse_ + engine::Vec2{mouse_.x > middle ? -arm : arm, 0};
+}
+
 void InputMapper::mouseButton(int button, bool down, int x, int y) {
     bool inside = false;
     mouse_ = toEngine(static_cast<float>(x), static_cast<float>(y), &inside);
@@ -56,9 +71,9 @@ void InputMapper::mouseButton(int button, bool down, int x, int y) {
     } else if (button == SDL_BUTTON_RIGHT) {
         if (down && !right_) {
             right_ = true;
-            pivot_ = left_ ? leftPress_
-                           : engine::Vec2{static_cast<float>(view_.gameWidth) / 2.0f,
-                                          static_cast<float>(view_.gameHeight) / 2.0f};
+            pivot_ = armedPivot(left_ ? leftPress_
+                                      : engine::Vec2{static_cast<float>(view_.gameWidth) / 2.0f,
+                                                     static_cast<float>(view_.gameHeight) / 2.0f});
             if (!mouse0_) {
                 mouse0_ = true;
                 input_->press(0, mouse_);

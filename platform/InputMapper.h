@@ -6,7 +6,10 @@
 //    button went down while it is held, else the middle of the window. Finger 0 follows the
 //    mouse, finger 1 the mirror image, so moving the mouse in and out pinches and circling it
 //    twists. Letting go of the right button lifts finger 1 (and finger 0 unless the left button
-//    is still held).
+//    is still held). A pivot closer to the mouse than `minimumArm()` (the right button pressed
+//    before the mouse moved) moves out to that distance, along the line from the mouse through
+//    it, or towards the game's middle when the mouse is on it: the two fingers start apart, so
+//    a pinch and a twist have a distance and an angle to start from.
 //  - A touch screen gives real fingers: each new touch takes the lowest free index, kept until
 //    it lifts. Mouse events that SDL makes up from touches are ignored.
 //  - Escape and Backspace (and the Android back key, AC Back) are the back key; key repeats are
@@ -22,6 +25,7 @@
 #include "platform/Letterbox.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -53,11 +57,18 @@ public:
     // The finger indices held now by the mouse (for tests).
     bool mouseFinger0() const { return mouse0_; }
     bool mouseFinger1() const { return mouse1_; }
+    // The least distance between the mouse and the mirror's pivot: a twentieth of the game's
+    // shorter side (36 pixels at 720 x 1280, the two fingers two fingertips apart).
+    float minimumArm() const {
+        return static_cast<float>(std::min(view_.gameWidth, view_.gameHeight)) / 20.0f;
+    }
 
 private:
     // Window coordinates to the engine's; `inside` tells whether the point is on the game.
     engine::Vec2 toEngine(float x, float y, bool* inside = nullptr) const;
     engine::Vec2 mirrored(engine::Vec2 p) const { return pivot_ * 2.0f - p; }
+    // `pivot`, moved out to minimumArm() from the mouse where it is nearer.
+    engine::Vec2 armedPivot(engine::Vec2 pivot) const;
     int freeIndex() const;
 
     engine::Input* input_;

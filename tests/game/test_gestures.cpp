@@ -1,13 +1,18 @@
 // Touch gestures on the character while a photo shoot is up: drag with one finger from the
 // character, pinch and twist with a second, clamped uniform scale, and no drag after a
-// two-finger gesture until every finger has lifted.
+// two-finger gesture until every finger has lifted. A two-finger gesture starts from where the
+// fingers are when the pair forms (after a drag, after a lift, with the mouse's mirrored finger),
+// so it starts with no change.
 
 #include "engine/Camera.h"
 #include "photo/PomerajLika.h"
 #include "photo_fixture.h"
+#include "platform/InputMapper.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -146,6 +151,129 @@ TEST(Gestures, AfterTwoFingersNothingMovesUntilEveryFingerIsUp) {
     g.in().move(0, again + Vec2{0, -100});
     g.frame();
     EXPECT_LT(g.lik.position().y, held.y);
+}
+
+// Finger sequences, each step followed by a frame: real fingers by index, and the desktop mouse
+// through the input mapper (left button finger 0, right button a second finger mirrored about the
+// left press). Points are screen pixels from a point on her; a pose is what she shows after the
+// step: her scale, her turn in degrees and how far she moved, in screen pixels.
+struct Pose {
+    float scale;
+    float turn;
+    Vec2 moved;
+};
+enum class Act { Press, Move, Release, LeftDown, LeftUp, RightDown, RightUp, MouseTo };
+struct Step {
+    Act act;
+    int finger;
+    Vec2 at;
+    std::optional<Pose> pose;
+};
+struct Sequence {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+float turnOf(float degrees) {
+    const float t = std::fmod(degrees, 360.0f);
+    return t < 0 ? t + 360.0f : t;
+}
+
+TEST(Gestures, ATwoFingerGestureStartsWithNoChangeWhereverTheFingersAre) {
+    REQUIRE_BUILT_CONTENT();
+    const Pose still{1, 0, {0, 0}};
+    // The mouse's mirror pivot moves out to 36 pixels (720 x 1280) from a press at the point on
+    // her, towards the middle of the game (to the right: she stands at the middle).
+    const std::vector<Sequence> sequences{
+        {"second finger down after an 80 px drag",
+         {{Act::Press, 0, {0, 0}, still},
+          {Act::Move, 0, {80, 0}, Pose{1, 0, {80, 0}}},
+          {Act::Press, 1, {200, 0}, Pose{1, 0, {80, 0}}},
+          {Act::Move, 1, {320, 0}, Pose{2, 0, {80, 0}}},
+          {Act::Move, 1, {80, 240}, Pose{2, 90, {80, 0}}},
+          {Act::Move, 0, {100, 0}, Pose{std::hypot(20.0f, 240.0f) / 120, 90 + 4.7636f, {100, 0}}}}},
+        {"second finger lifted and put down again",
+         {{Act::Press, 0, {0, 0}, still},
+          {Act::Press, 1, {100, 0}, still},
+          {Act::Move, 1, {200, 0}, Pose{2, 0, {0, 0}}},
+          {Act::Release, 1, {200, 0}, Pose{2, 0, {0, 0}}},
+          {Act::Move, 0, {50, 0}, Pose{2, 0, {0, 0}}},
+          {Act::Press, 1, {50, 100}, Pose{2, 0, {0, 0}}},
+          {Act::Move, 1, {-50, 0}, Pose{2, 90, {0, 0}}},
+          {Act::Move, 0, {60, 0}, Pose{2.2f, 90, {10, 0}}}}},
+        {"first of three fingers lifted",
+         {{Act::Press, 0, {0, 0}, still},
+          {Act::Press, 1, {100, 0}, still},
+          {Act::Press, 2, {0, 100}, still},
+          {Act::Release, 0, {0, 0}, still},
+          {Act::Move, 1, {100, 0}, still}, // the frame the first finger is gone
+          {Act::Move, 2, {-100, 200}, Pose{2, 0, {0, 0}}}}},
+        {"right button pressed before the mouse moved",
+         {{Act::LeftDown, 0, {0, 0}, still},
+          {Act::RightDown, 0, {0, 0}, still},
+          {Act::MouseTo, 0, {-36, 0}, Pose{2, 0, {-36, 0}}},
+          {Act::MouseTo, 0, {36, 72}, Pose{2, -90, {36, 72}}},
+          {Act::RightUp, 0, {36, 72}, Pose{2, -90, {36, 72}}}}},
+        {"right button pressed after an 80 px drag",
+         {{Act::LeftDown, 0, {0, 0}, still},
+          {Act::MouseTo, 0, {80, 0}, Pose{1, 0, {80, 0}}},
+          {Act::RightDown, 0, {80, 0}, Pose{1, 0, {80, 0}}},
+          {Act::MouseTo, 0, {160, 0}, Pose{2, 0, {160, 0}}},
+          {Act::MouseTo, 0, {0, 80}, Pose{1, 90, {0, 80}}},
+          {Act::RightUp, 0, {0, 80}, Pose{1, 90, {0, 80}}},
+          {Act::MouseTo, 0, {0, 0}, Pose{1, 90, {0, 80}}},
+          {Act::LeftUp, 0, {0, 0}, Pose{1, 90, {0, 80}}}}},
+    };
+    for (const Sequence& q : sequences) {
+        SCOPED_TRACE(q.name);
+        Gesture g;
+        g.on = {std::round(g.on.x), std::round(g.on.y)};
+        ASSERT_LE(g.on.x, 360) << "not right of the middle: the mouse's pivot goes right";
+        platform::InputMapper mouse{g.in()};
+        mouse.setWindowSize(720, 1280);
+        const Vec3 start = g.lik.position();
+        int n = 0;
+        for (const Step& step : q.steps) {
+            ++n;
+            const Vec2 p = g.on + step.at;
+            const int x = static_cast<int>(p.x), y = 1280 - static_cast<int>(p.y);
+            switch (step.act) {
+            case Act::Press:
+                g.in().press(step.finger, p);
+                break;
+            case Act::Move:
+                g.in().move(step.finger, p);
+                break;
+            case Act::Release:
+                g.in().release(step.finger, p);
+                break;
+            case Act::LeftDown:
+                mouse.mouseButton(SDL_BUTTON_LEFT, true, x, y);
+                break;
+            case Act::LeftUp:
+                mouse.mouseButton(SDL_BUTTON_LEFT, false, x, y);
+                break;
+            case Act::RightDown:
+                mouse.mouseButton(SDL_BUTTON_RIGHT, true, x, y);
+                break;
+            case Act::RightUp:
+                mouse.mouseButton(SDL_BUTTON_RIGHT, false, x, y);
+                break;
+            case Act::MouseTo:
+                mouse.mouseMotion(x, y);
+                break;
+            }
+            g.frame();
+            if (!step.pose)
+                continue;
+            SCOPED_TRACE("step " + std::to_string(n));
+            const Vec3 moved = world(g.s, g.on + step.pose->moved) - world(g.s, g.on);
+            EXPECT_NEAR(g.lik.localScale().x, step.pose->scale, 1e-3);
+            EXPECT_NEAR(turnOf(g.lik.rotationZ() - step.pose->turn + 180) - 180, 0, 1e-2);
+            EXPECT_NEAR(g.lik.position().x, start.x + moved.x, 1e-3);
+            EXPECT_NEAR(g.lik.position().y, start.y + moved.y, 1e-3);
+        }
+    }
 }
 
 } // namespace
