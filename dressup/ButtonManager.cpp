@@ -305,7 +305,9 @@ void ButtonManager::ShowIcons(int index) {
         }
         auto* ui = image->getComponent<engine::UIImage>();
         if (!ui || static_cast<std::size_t>(a) >= icons.size()) {
-            runtime().log().error(failure);
+            // Category icons that are missing are said once a visit, not once a button.
+            if (backgrounds || iconGapsLogged_.insert(komadOdece).second)
+                runtime().log().error(failure);
             // A category without any icons shows its own pieces instead of the previous icons.
             if (ui && icons.empty() && !backgrounds)
                 if (auto thumbnail = pieceThumbnail(a))

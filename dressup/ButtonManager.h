@@ -46,6 +46,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -153,7 +154,8 @@ public:
 
     // ---- Browser operations -------------------------------------------------------------------
     void DressUpCharacter(int brOdece, bool firstClick);
-    // 0: the open category's icons; any other value: the background icons.
+    // 0: the open category's icons; any other value: the background icons. Category icons that
+    // are missing are logged once per category while the scene lives; background icons per button.
     void ShowIcons(int index);
     // "Ikone/Character0/" + the icon folder of `komadOdece`.
     std::string GetIconPath() const;
@@ -236,6 +238,8 @@ private:
     std::shared_ptr<engine::Sprite> pieceThumbnail(int element);
 
     WardrobeThumbnails thumbnails_;
+    // The categories whose missing icons this visit of the scene has logged (once each).
+    std::set<int> iconGapsLogged_;
     TapDispatch taps_;
 };
 

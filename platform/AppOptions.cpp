@@ -163,7 +163,16 @@ AppOptions::parse(const std::vector<std::string>& args) {
         } else if (name == "--host-deny") {
             o.hostDeny = *v;
         } else if (name == "--pick-image") {
-            o.pickImage = *v;
+            if (v->empty()) {
+                return fail("--pick-image needs a file");
+            }
+            // Made absolute here: the game reads the picked path as "file:///" + path, so a
+            // path relative to the working folder would be read from the root.
+            std::error_code ec;
+            o.pickImage = std::filesystem::absolute(*v, ec);
+            if (ec) {
+                return fail("--pick-image '" + *v + "': " + ec.message());
+            }
         } else if (name == "--language") {
             if (v->empty()) {
                 return fail("--language needs a code (de, pt_BR, local_de)");

@@ -163,13 +163,14 @@ TEST_F(Browser, ClosingACategoryStillRemembersItAndLoadsItsIcons) {
     EXPECT_EQ(icon(11), g().sprite("Ikone/Character0/Suknje/12"));
 }
 
-TEST_F(Browser, ACategoryWithoutIconsLogsEachButtonAndShowsThumbnailsOfItsOwnPieces) {
+TEST_F(Browser, ACategoryWithoutIconsLogsOncePerVisitAndShowsThumbnailsOfItsOwnPieces) {
+    const auto missing = [this] { return g().logCount("Greska prilikom postavljanja ikonica."); };
     category(6); // shoes
     for (int dashed : {8, 10, 12}) {
         SCOPED_TRACE(dashed);
-        const int before = g().logCount("Greska prilikom postavljanja ikonica.");
+        const int before = missing();
         category(dashed);
-        EXPECT_EQ(g().logCount("Greska prilikom postavljanja ikonica."), before + 12);
+        EXPECT_EQ(missing(), before + 1) << "once for the category, not once per button";
         for (int a = 0; a < 12; ++a) {
             const auto shown = icon(a);
             ASSERT_TRUE(shown && shown->texture());
@@ -191,6 +192,16 @@ TEST_F(Browser, ACategoryWithoutIconsLogsEachButtonAndShowsThumbnailsOfItsOwnPie
     element(0); // a hair ornament is still put on from its wardrobe folder
     EXPECT_EQ(slot(8), g().sprite("Odeca/Character1/Ukrasi za kosu/1"));
     EXPECT_EQ(g().labels().back(), "Scenaplay***elem81");
+    for (int again : {10, 12, 10})
+        category(again);
+    EXPECT_EQ(missing(), 3) << "each of the three categories once in this visit";
+    // The next visit of the play scene says it again, once.
+    g().load("ScenaPlay");
+    g().frame();
+    category(10);
+    category(10);
+    category(10);
+    EXPECT_EQ(missing(), 4);
 }
 
 // Whatever was open before, a category's buttons never show the previous category's icons.

@@ -109,7 +109,10 @@ constexpr int kAboveBand = 1050;
 // pixels from the top at 720 x 1280), which stands above her head.
 constexpr int kBelowHint = 285;
 
-void playBothShoots(const std::string& photoName, const std::vector<std::uint8_t>& photo) {
+// `photoName` is the picture's path below the run's working folder; `relative` gives it to
+// --pick-image as it is, else made absolute.
+void playBothShoots(const std::string& photoName, const std::vector<std::uint8_t>& photo,
+                    bool relative = false) {
     const auto dir = gametest::freshFolder("dressup-photo-shoots");
     struct RemovedAtEnd {
         fs::path dir;
@@ -119,6 +122,7 @@ void playBothShoots(const std::string& photoName, const std::vector<std::uint8_t
         }
     } removed{dir};
     {
+        fs::create_directories((dir / photoName).parent_path());
         std::ofstream(dir / photoName, std::ios::binary)
             .write(reinterpret_cast<const char*>(photo.data()),
                    static_cast<std::streamsize>(photo.size()));
@@ -126,8 +130,9 @@ void playBothShoots(const std::string& photoName, const std::vector<std::uint8_t
     const auto run = gametest::runHeadless(
         dir, fs::path(DRESSUP_SOURCE_DIR) / "tests/scripts/photo_shoots.txt",
         {"--start-scene", "ScenaPlay", "--size", "720x1280", "--camera", "synthetic",
-         "--pick-image", (dir / photoName).string(), "--seed", "5"});
+         "--pick-image", relative ? photoName : (dir / photoName).string(), "--seed", "5"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("Slika: cannot read"), std::string::npos) << run.output;
 
     // The girl as the gallery shoot first shows her, over the photo: upright, her full height.
     const Box upright =
@@ -192,6 +197,11 @@ TEST(PhotoShootsScript, BothShootsPutThePosedGirlOverTheCameraAndAPickedPng) {
 
 TEST(PhotoShootsScript, BothShootsPutThePosedGirlOverTheCameraAndAPickedJpeg) {
     playBothShoots("picked photo.jpg", solidJpeg(800, 600));
+}
+
+// As the README's example gives it: a path relative to the working folder.
+TEST(PhotoShootsScript, APickedPictureNamedRelativeToTheWorkingFolderIsShown) {
+    playBothShoots("pics/picked.png", solidPng(600, 800), true);
 }
 
 } // namespace

@@ -101,6 +101,16 @@ TEST(AppOptions, ARelativeDataFolderIsMadeAbsolute) {
     EXPECT_EQ(o.dataDir, std::filesystem::current_path() / "run/data");
 }
 
+// The picker's answer is read as "file:///" + path: a relative picture is taken from the
+// working folder too, as the data folder is.
+TEST(AppOptions, ARelativePickedPictureIsMadeAbsolute) {
+    const AppOptions o = parsed({"--pick-image", "pics/a b.png"});
+    ASSERT_TRUE(o.pickImage);
+    EXPECT_EQ(*o.pickImage, std::filesystem::current_path() / "pics/a b.png");
+    EXPECT_EQ(parsed({"--pick-image=/p.png"}).pickImage, std::filesystem::path("/p.png"));
+    EXPECT_TRUE(std::holds_alternative<AppOptions::Error>(AppOptions::parse({"--pick-image="})));
+}
+
 TEST(AppOptions, TextPreferenceKeepsEverythingAfterTheFirstEquals) {
     const AppOptions o = parsed({"--pref-text", "link=http://x/?a=b"});
     ASSERT_EQ(o.prefTexts.size(), 1u);
