@@ -3,6 +3,8 @@
 #include "core/ObjectToggles.h"
 #include "dressup/ButtonManager.h"
 #include "engine/BoxCollider.h"
+#include "engine/Camera.h"
+#include "engine/CoverFit.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -15,6 +17,7 @@
 
 #include <array>
 #include <exception>
+#include <string>
 #include <utility>
 
 namespace game {
@@ -80,8 +83,7 @@ void UcitajSliku::Open() {
     setActive(btnDone, true);
     if (Dugmici)
         Dugmici->setLocalPosition({0, 0, -30});
-    if (SlikaPrava)
-        SlikaPrava->setLocalScale({23, 32, 1});
+    fitPicture();
     // A picture loaded before stays up until the next one comes.
     if (Komunikacija)
         Komunikacija->sendMessage("UcitajSliku", {}, true);
@@ -126,8 +128,27 @@ engine::Routine UcitajSliku::Ucitavam(std::string path) {
     if (SlikaPrava)
         SlikaPrava->setLocalEulerAngles({0, 0, 0});
     setActive(SlikaGame, true);
+    rt.log().info("Slika: " + url + " shown, " + std::to_string(texture->width()) + " x " +
+                  std::to_string(texture->height()));
+    picture_ = texture;
     if (Slika)
         Slika->setMainTexture(std::move(texture));
+    fitPicture();
+}
+
+void UcitajSliku::fitPicture() {
+    if (!SlikaPrava)
+        return;
+    const std::shared_ptr<engine::Texture> picture = picture_.lock();
+    engine::Camera* camera = engine::Camera::main(runtime());
+    if (!picture || !Slika || Slika->mainTexture != picture || !camera) {
+        SlikaPrava->setLocalScale({kQuadWidth, kQuadHeight, 1});
+        return;
+    }
+    const engine::Vec2 size =
+        engine::coverSize(static_cast<float>(picture->width()),
+                          static_cast<float>(picture->height()), camera->worldView().size());
+    SlikaPrava->setLocalScale({size.x, size.y, 1});
 }
 
 void UcitajSliku::update() {

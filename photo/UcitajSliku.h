@@ -5,9 +5,11 @@
 // may be read): it asks the host's picker through the messenger ("UcitajSliku" -> "pickImage");
 // the host answers "PutanjaSlike" with the file's path, which the messenger hands on here as
 // "SlikaPutanja_novo". The file is read through the address "file:///" + path (the path as it
-// comes, unescaped), decoded into a texture and stretched over the 23 x 32 quad whatever its
-// proportions. A path that names no readable picture, a file over the decode limits or one that
-// is no picture shows nothing; the reason goes to the log.
+// comes, unescaped), decoded into a texture (a JPEG turned upright by its Exif orientation) and
+// shown in its own proportions covering the main camera's whole view, centred, what falls
+// outside cut (engine/CoverFit.h). Until a picture is in, the quad is 23 x 32. A path that names
+// no readable picture, a file over the decode limits or one that is no picture shows nothing;
+// the reason goes to the log.
 //
 // Buttons (press and release on the same object; "Zatamni" takes no tap; no sounds):
 //   "btnSlikaj"       pick again ("ucitajslikumenu***UcitajSliku")
@@ -68,6 +70,10 @@ public:
     // The address a path is read from.
     static std::string address(const std::string& path) { return "file:///" + path; }
 
+    // The quad's size while it shows no picture of this shoot.
+    static constexpr float kQuadWidth = 23;
+    static constexpr float kQuadHeight = 32;
+
 protected:
     void onEnable() override;
     void update() override;
@@ -79,10 +85,14 @@ private:
     void Leave(bool cancel);
     void buildTaps();
     void sendLabel(const std::string& label);
+    // The quad covering the view in the proportions of the picture it shows (the shoot's own
+    // picture), else 23 x 32.
+    void fitPicture();
 
     engine::GameObject* mainCharacter = nullptr;
     engine::BoxCollider* mainCharacterCollider = nullptr;
     std::string rez;
+    std::weak_ptr<engine::Texture> picture_; // the picture this shoot put on the quad
     TapDispatch taps;
 };
 

@@ -5,6 +5,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 // clang-format on
+#include "platform/ExifOrientation.h"
 #include "platform/PngFastDecoder.h"
 #include "platform/PngFastEncoder.h"
 
@@ -330,7 +331,8 @@ Image ImageCodecs::decodeJpeg(std::span<const std::uint8_t> bytes, std::string_v
     if (cmyk) {
         cmykToRgba(image, d.info.saw_Adobe_marker != 0);
     }
-    return image;
+    // Shown upright, as the camera that took it recorded.
+    return oriented(std::move(image), jpegExifOrientation(bytes));
 }
 
 std::optional<std::pair<int, int>>
@@ -354,8 +356,9 @@ ImageCodecs::probeSize(std::span<const std::uint8_t> bytes) const {
             d.info.image_height == 0) {
             return std::nullopt;
         }
-        return std::pair{static_cast<int>(d.info.image_width),
-                         static_cast<int>(d.info.image_height)};
+        const auto w = static_cast<int>(d.info.image_width);
+        const auto h = static_cast<int>(d.info.image_height);
+        return swapsSides(jpegExifOrientation(bytes)) ? std::pair{h, w} : std::pair{w, h};
     }
     case Format::Unknown:
         break;

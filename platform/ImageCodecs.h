@@ -14,7 +14,9 @@ namespace platform {
 // PNG and JPEG (libjpeg-turbo) decoding, chosen by the bytes' signature, and PNG encoding. PNGs
 // of the usual kinds go through PngFastDecoder, every other one through libspng, with identical
 // pixels either way. Every decode checks the input size, the declared picture size and the chunk
-// sizes against its limits before it allocates the picture. Safe to use from several threads.
+// sizes against its limits before it allocates the picture. A JPEG is turned upright by the
+// orientation of its Exif block (ExifOrientation.h), and its probed size is the upright one. Safe
+// to use from several threads.
 class ImageCodecs final : public engine::ImageCodec {
 public:
     enum class Format { Unknown, Png, Jpeg };

@@ -1,5 +1,6 @@
 // The gallery photo shoot on the play scene: the host's picker, the picked file's address, the
-// stretched picture, pictures that do not load, pick again, cancel, done and the back key.
+// picture covering the view in its own proportions, pictures that do not load, pick again, cancel,
+// done and the back key.
 
 #include "engine/BoxCollider.h"
 #include "engine/QuadRenderer.h"
@@ -36,7 +37,7 @@ void picked(Shoot& s, const std::string& path) {
     s.g().frames(2);
 }
 
-TEST(GalleryShoot, OpensThePickerAndShowsThePickedFileStretchedOverTheQuad) {
+TEST(GalleryShoot, OpensThePickerAndShowsThePickedFileCoveringTheView) {
     REQUIRE_BUILT_CONTENT();
     Shoot s;
     s.open("UcitajSliku");
@@ -61,8 +62,8 @@ TEST(GalleryShoot, OpensThePickerAndShowsThePickedFileStretchedOverTheQuad) {
     ASSERT_TRUE(shown(s));
     EXPECT_EQ(shown(s)->width(), 300);
     EXPECT_EQ(shown(s)->height(), 40);
-    // Stretched: the quad keeps 23 x 32, unturned, whatever the picture's proportions.
-    EXPECT_EQ(s.object(kQuad).localScale(), (engine::Vec3{23, 32, 1}));
+    // In its own proportions, covering the 15.75 x 28 view of 720 x 1280 (its sides cut), unturned.
+    EXPECT_EQ(s.object(kQuad).localScale(), (engine::Vec3{210, 28, 1}));
     EXPECT_FLOAT_EQ(s.object(kQuad).localEulerAngles().z, 0);
 }
 
@@ -111,9 +112,10 @@ TEST(GalleryShoot, RetakeRepeatsTheWholeOpeningAndPickAgainOnlyAsksThePicker) {
     EXPECT_EQ(s.g().host().count("pickImage"), 2);
     EXPECT_EQ(s.g().labels().back(), "ucitajslikumenu***UcitajSliku");
     EXPECT_FALSE(colliderOn(s));
-    // The picture loaded before stays until another comes.
+    // The picture loaded before stays until another comes, in its own proportions.
     EXPECT_EQ(shown(s), first);
     EXPECT_TRUE(s.active("SlikaKamera"));
+    EXPECT_EQ(s.object(kQuad).localScale(), (engine::Vec3{28, 28, 1}));
 
     s.object("MenuSlikanje/UcitajSliku/btnSlikaj").setActive(true);
     s.tap("MenuSlikanje/UcitajSliku/btnSlikaj");

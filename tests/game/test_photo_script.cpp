@@ -39,7 +39,9 @@ std::vector<std::uint8_t> solidPng(int w, int h) {
     return platform::ImageCodecs().encodePng(image);
 }
 
-std::vector<std::uint8_t> solidJpeg(int w, int h) {
+// A JPEG of the picture (its colour channels), with an Exif block holding `orientation` when
+// it is not 0.
+std::vector<std::uint8_t> jpegOf(const Image& image, int orientation = 0) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -47,17 +49,38 @@ std::vector<std::uint8_t> solidJpeg(int w, int h) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = static_cast<JDIMENSION>(w);
-    c.image_height = static_cast<JDIMENSION>(h);
+    c.image_width = static_cast<JDIMENSION>(image.width);
+    c.image_height = static_cast<JDIMENSION>(image.height);
     c.input_components = 3;
     c.in_color_space = JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 95, TRUE);
     jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row;
-    for (int x = 0; x < w; ++x)
-        row.insert(row.end(), kPhoto, kPhoto + 3);
+    if (orientation != 0) {
+        // "Exif", a big-endian TIFF header and one directory entry: orientation, a short.
+        const std::uint8_t exif[] = {'E',  'x',
+                                     'i',  'f',
+                                     0,    0,
+                                     'M',  'M',
+                                     0,    42,
+                                     0,    0,
+                                     0,    8,
+                                     0,    1,
+                                     0x01, 0x12,
+                                     0,    3,
+                                     0,    0,
+                                     0,    1,
+                                     0,    static_cast<std::uint8_t>(orientation),
+                                     0,    0,
+                                     0,    0,
+                                     0,    0};
+        jpeg_write_marker(&c, JPEG_APP0 + 1, exif, sizeof exif);
+    }
+    std::vector<unsigned char> row(static_cast<std::size_t>(image.width) * 3);
     while (c.next_scanline < c.image_height) {
+        const std::uint8_t* from = image.row(static_cast<int>(c.next_scanline));
+        for (int x = 0; x < image.width; ++x)
+            std::copy(from + x * 4, from + x * 4 + 3, row.begin() + x * 3);
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&c, &r, 1);
     }
@@ -66,6 +89,15 @@ std::vector<std::uint8_t> solidJpeg(int w, int h) {
     jpeg_destroy_compress(&c);
     std::free(buffer);
     return out;
+}
+
+std::vector<std::uint8_t> solidJpeg(int w, int h) {
+    Image image(w, h);
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        std::copy(kPhoto, kPhoto + 3, image.rgba.begin() + static_cast<std::ptrdiff_t>(i));
+        image.rgba[i + 3] = 255;
+    }
+    return jpegOf(image);
 }
 
 bool isPhotoColour(const std::uint8_t* p) {
@@ -132,7 +164,6 @@ void playBothShoots(const std::string& photoName, const std::vector<std::uint8_t
         {"--start-scene", "ScenaPlay", "--size", "720x1280", "--camera", "synthetic",
          "--pick-image", relative ? photoName : (dir / photoName).string(), "--seed", "5"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output.find("Slika: cannot read"), std::string::npos) << run.output;
 
     // The girl as the gallery shoot first shows her, over the photo: upright, her full height.
     const Box upright =
@@ -202,6 +233,132 @@ TEST(PhotoShootsScript, BothShootsPutThePosedGirlOverTheCameraAndAPickedJpeg) {
 // As the README's example gives it: a path relative to the working folder.
 TEST(PhotoShootsScript, APickedPictureNamedRelativeToTheWorkingFolderIsShown) {
     playBothShoots("pics/picked.png", solidPng(600, 800), true);
+}
+
+// A picture of cols x rows cells, each of its own colour: red by column, green by row.
+struct Grid {
+    int width, height, cols, rows;
+    int red(int col) const { return 30 + col * 200 / std::max(cols - 1, 1); }
+    int green(int row) const { return 30 + row * 200 / std::max(rows - 1, 1); }
+    Image picture() const {
+        Image image(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t* p = image.at(x, y);
+                p[0] = static_cast<std::uint8_t>(red(x * cols / width));
+                p[1] = static_cast<std::uint8_t>(green(y * rows / height));
+                p[2] = 200;
+                p[3] = 255;
+            }
+        return image;
+    }
+};
+
+// The picture as stored by a camera that records `orientation` 6: turned a quarter
+// anticlockwise, so that turning it a quarter clockwise shows it upright.
+Image storedForOrientation6(const Image& upright) {
+    Image stored(upright.height, upright.width);
+    for (int y = 0; y < stored.height; ++y)
+        for (int x = 0; x < stored.width; ++x)
+            std::copy(upright.at(stored.height - 1 - y, x),
+                      upright.at(stored.height - 1 - y, x) + 4, stored.at(x, y));
+    return stored;
+}
+
+// How many of the screenshot's pixels beside her (the left and right columns, below and above
+// the hint's band) show the cell that the picture covering the 720 x 1280 screen, centred, puts
+// there; `checked` counts the pixels looked at (those clear of the cells' edges).
+int wrongCells(const Image& shot, const Grid& grid, int& checked, std::string& first) {
+    const double scale = std::max(720.0 / grid.width, 1280.0 / grid.height);
+    const double cellW = double(grid.width) / grid.cols, cellH = double(grid.height) / grid.rows;
+    const double margin = std::max(4.0 / scale, 6.0); // picture pixels
+    int wrong = 0;
+    checked = 0;
+    for (int sy = 8; sy < 1280; sy += 12) {
+        if (sy > 205 && sy < 290)
+            continue; // the hint's band
+        for (int sx = 8; sx < 720; sx += 12) {
+            if (sx > 160 && sx < 560)
+                continue; // her (her wings flap) and the buttons
+            const double u = (sx + 0.5 - 360) / scale + grid.width / 2.0;
+            const double v = (sy + 0.5 - 640) / scale + grid.height / 2.0;
+            const double cu = std::fmod(u, cellW), cv = std::fmod(v, cellH);
+            if (u < 0 || v < 0 || u >= grid.width || v >= grid.height || cu < margin ||
+                cu > cellW - margin || cv < margin || cv > cellH - margin)
+                continue;
+            ++checked;
+            const int col = static_cast<int>(u / cellW), row = static_cast<int>(v / cellH);
+            const std::uint8_t* p = shot.at(sx, sy);
+            if (std::abs(p[0] - grid.red(col)) > 8 || std::abs(p[1] - grid.green(row)) > 8 ||
+                std::abs(p[2] - 200) > 8) {
+                if (wrong++ == 0)
+                    first = "at (" + std::to_string(sx) + ", " + std::to_string(sy) + ") cell " +
+                            std::to_string(col) + "," + std::to_string(row) + " wanted, shown " +
+                            std::to_string(p[0]) + "," + std::to_string(p[1]) + "," +
+                            std::to_string(p[2]);
+            }
+        }
+    }
+    return wrong;
+}
+
+// Picked pictures of several shapes, each shown in its own proportions covering the screen,
+// centred, what falls outside cut: every cell of a grid picture shows where the cover puts it.
+TEST(PhotoShootsScript, PickedPicturesCoverTheScreenInTheirOwnProportions) {
+    struct Shape {
+        const char* file;
+        Grid grid;
+        int orientation; // 0: a PNG; else a JPEG whose Exif block holds it
+    };
+    const std::vector<Shape> shapes{
+        {"landscape.png", {800, 600, 8, 6}, 0}, {"portrait.png", {600, 800, 6, 8}, 0},
+        {"square.png", {600, 600, 6, 6}, 0},    {"wide.png", {1600, 400, 16, 4}, 0},
+        {"turned.jpg", {800, 600, 8, 6}, 6}, // stored upright as 600 x 800
+    };
+    const auto dir = gametest::freshFolder("dressup-picked-shapes");
+    struct RemovedAtEnd {
+        fs::path dir;
+        ~RemovedAtEnd() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } removed{dir};
+    std::string script = "wait 1.5\n"
+                         "tap-object MainScena/Buttons/DugmiciDesno/btnKamera\n"
+                         "tap-object MenuChoose/btnLoadPhoto\n"
+                         "wait 0.2\n"
+                         "tap-object MenuChoose/btnLoadPhoto\n"
+                         "expect-active MenuSlikanje/UcitajSliku\n";
+    for (const Shape& shape : shapes) {
+        const Image upright = shape.grid.picture();
+        const auto bytes = shape.orientation == 0
+                               ? platform::ImageCodecs().encodePng(upright)
+                               : jpegOf(storedForOrientation6(upright), shape.orientation);
+        std::ofstream(dir / shape.file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        // The host's picker answers with each picture in turn.
+        if (&shape != &shapes.front())
+            script += "send Komunikacija PutanjaSlike " + (dir / shape.file).string() + "\n";
+        // Shown at its own size, upright.
+        script += "wait-log 10 " + std::string(shape.file) + " shown, " +
+                  std::to_string(shape.grid.width) + " x " + std::to_string(shape.grid.height) +
+                  "\nframes 2\nscreenshot shots/" + shape.file + ".png\n";
+    }
+    std::ofstream(dir / "shapes.txt") << script;
+    const auto run = gametest::runHeadless(
+        dir, dir / "shapes.txt",
+        {"--start-scene", "ScenaPlay", "--size", "720x1280", "--pick-image", shapes.front().file});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.file);
+        const Image shot = readPng(dir / "shots" / (std::string(shape.file) + ".png"));
+        ASSERT_EQ(shot.width, 720);
+        int checked = 0;
+        std::string first;
+        EXPECT_EQ(wrongCells(shot, shape.grid, checked, first), 0) << first;
+        EXPECT_GT(checked, 1000);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/PngFastEncoder.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -120,7 +121,9 @@ Bytes withDeclaredSize(Bytes png, std::uint32_t w, std::uint32_t h) {
     return png;
 }
 
-Bytes encodeJpeg(const Image& img, int quality, bool progressive, bool gray) {
+// `app1`, when given, is written as an APP1 segment's payload (an Exif block).
+Bytes encodeJpeg(const Image& img, int quality, bool progressive, bool gray,
+                 const Bytes& app1 = {}) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -141,6 +144,9 @@ Bytes encodeJpeg(const Image& img, int quality, bool progressive, bool gray) {
         jpeg_simple_progression(&c);
     }
     jpeg_start_compress(&c, TRUE);
+    if (!app1.empty()) {
+        jpeg_write_marker(&c, JPEG_APP0 + 1, app1.data(), static_cast<unsigned>(app1.size()));
+    }
     while (c.next_scanline < c.image_height) {
         JSAMPROW row = const_cast<std::uint8_t*>(img.row(static_cast<int>(c.next_scanline)));
         jpeg_write_scanlines(&c, &row, 1);
@@ -410,6 +416,94 @@ TEST(JpegDecode, BaselineProgressiveAndGreyDecodeCloseToTheSource) {
     const Image grey = codecs.decode(encodeJpeg(src, 90, false, true), "grey.jpg");
     EXPECT_EQ(grey.at(5, 5)[0], grey.at(5, 5)[1]);
     EXPECT_EQ(grey.at(5, 5)[1], grey.at(5, 5)[2]);
+}
+
+// An Exif block with one directory entry (tag, type, count, value) in either byte order.
+Bytes exifBlock(bool bigEndian, std::uint16_t tag, std::uint16_t type, std::uint32_t count,
+                std::uint16_t value) {
+    Bytes b{'E', 'x', 'i', 'f', 0, 0};
+    const auto put16 = [&](std::uint16_t v) {
+        bigEndian ? b.insert(b.end(), {std::uint8_t(v >> 8), std::uint8_t(v)})
+                  : b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+    };
+    const auto put32 = [&](std::uint32_t v) {
+        put16(bigEndian ? std::uint16_t(v >> 16) : std::uint16_t(v));
+        put16(bigEndian ? std::uint16_t(v) : std::uint16_t(v >> 16));
+    };
+    b.push_back(bigEndian ? 'M' : 'I');
+    b.push_back(bigEndian ? 'M' : 'I');
+    put16(42);
+    put32(8);
+    put16(1);
+    put16(tag);
+    put16(type);
+    put32(count);
+    put16(value);
+    put16(0);
+    put32(0);
+    return b;
+}
+
+// A camera's orientation turns the picture upright: each corner of a picture of four coloured
+// quarters lands where the orientation says, and the probed size is the upright one; blocks that
+// are damaged, of another kind or out of range leave it as stored.
+TEST(JpegDecode, ExifOrientationShowsThePictureUpright) {
+    // Stored: red top-left, green top-right, blue bottom-left, white bottom-right.
+    enum Colour { R, G, B, W };
+    const std::uint8_t rgb[4][3] = {{220, 30, 30}, {30, 220, 30}, {30, 30, 220}, {230, 230, 230}};
+    Image src(64, 32);
+    for (int y = 0; y < src.height; ++y) {
+        for (int x = 0; x < src.width; ++x) {
+            const int q = (y >= 16 ? 2 : 0) + (x >= 32 ? 1 : 0);
+            std::copy(rgb[q], rgb[q] + 3, src.at(x, y));
+            src.at(x, y)[3] = 255;
+        }
+    }
+    struct Case {
+        Bytes exif;
+        std::array<Colour, 4> corners; // shown top-left, top-right, bottom-left, bottom-right
+        bool sideways = false;         // shown 32 x 64
+    };
+    const auto orientation = [](int o, bool big = true) {
+        return exifBlock(big, 0x0112, 3, 1, static_cast<std::uint16_t>(o));
+    };
+    Bytes truncated = orientation(6);
+    truncated.resize(20);
+    const std::vector<Case> cases{
+        {orientation(1), {R, G, B, W}},
+        {orientation(2), {G, R, W, B}},
+        {orientation(3), {W, B, G, R}},
+        {orientation(4, false), {B, W, R, G}},
+        {orientation(5), {R, B, G, W}, true},
+        {orientation(6), {B, R, W, G}, true},
+        {orientation(6, false), {B, R, W, G}, true},
+        {orientation(7), {W, G, B, R}, true},
+        {orientation(8), {G, W, R, B}, true},
+        {orientation(9), {R, G, B, W}},
+        {orientation(0), {R, G, B, W}},
+        {exifBlock(true, 0x0112, 4, 1, 6), {R, G, B, W}}, // not a short
+        {exifBlock(true, 0x0110, 3, 1, 6), {R, G, B, W}}, // another tag
+        {truncated, {R, G, B, W}},
+        {Bytes{'h', 't', 't', 'p', ':', '/', '/', 0, 6, 6, 6, 6, 6, 6, 6, 6}, {R, G, B, W}},
+    };
+    ImageCodecs codecs;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const Case& c = cases[i];
+        const Bytes jpg = encodeJpeg(src, 95, i % 2 == 1, false, c.exif);
+        const Image shown = codecs.decode(jpg, "turned.jpg");
+        ASSERT_EQ(shown.width, c.sideways ? 32 : 64);
+        ASSERT_EQ(shown.height, c.sideways ? 64 : 32);
+        EXPECT_EQ(codecs.probeSize(jpg), std::make_pair(shown.width, shown.height));
+        const int right = shown.width - 5, bottom = shown.height - 5;
+        const std::array<const std::uint8_t*, 4> at{shown.at(4, 4), shown.at(right, 4),
+                                                    shown.at(4, bottom), shown.at(right, bottom)};
+        for (int k = 0; k < 4; ++k) {
+            for (int ch = 0; ch < 3; ++ch) {
+                EXPECT_NEAR(at[k][ch], rgb[c.corners[k]][ch], 24) << "corner " << k;
+            }
+        }
+    }
 }
 
 TEST(JpegDecode, HostileAndDamagedStreamsFail) {
