@@ -90,6 +90,40 @@ TEST_F(InputMapping, RightButtonWhileLeftHeldMirrorsAboutTheLeftPress) {
     EXPECT_EQ(input.touch(0).fingerId, 0);
 }
 
+// The right button pressed before the mouse moved (or on the window's middle) would put the
+// mirrored finger on the first: the pivot keeps a twentieth of the shorter side (36 pixels) from
+// the mouse, towards the middle, so the pair has a distance and an angle from the start.
+TEST_F(InputMapping, TheMirroredFingerStartsApartFromTheFirst) {
+    struct Case {
+        bool leftFirst;
+        int x, movedX, y; // the left press, where the mouse is when the right goes down (window)
+        Vec2 second;      // finger 1 then, engine pixels
+    };
+    for (const Case c :
+         {Case{true, 300, 300, 600, {372, 680}}, Case{true, 500, 500, 600, {428, 680}},
+          Case{false, 360, 360, 640, {432, 640}},
+          Case{true, 320, 340, 600, {268, 680}},    // 20 pixels out: 36
+          Case{true, 300, 380, 600, {220, 680}}}) { // 80 out: as it is
+        SCOPED_TRACE(c.movedX);
+        engine::Input in;
+        platform::InputMapper m{in};
+        m.setWindowSize(720, 1280);
+        if (c.leftFirst) {
+            m.mouseButton(SDL_BUTTON_LEFT, true, c.x, c.y);
+            m.mouseMotion(c.movedX, c.y);
+        }
+        m.mouseButton(SDL_BUTTON_RIGHT, true, c.movedX, c.y);
+        in.beginFrame();
+        ASSERT_EQ(in.touchCount(), 2);
+        EXPECT_EQ(in.touch(1).position, c.second);
+        // The pivot stays where it was put: the middle of the two fingers as the mouse moves.
+        const Vec2 pivot = (in.touch(0).position + in.touch(1).position) * 0.5f;
+        m.mouseMotion(c.movedX - 50, c.y - 30);
+        in.beginFrame();
+        EXPECT_EQ((in.touch(0).position + in.touch(1).position) * 0.5f, pivot);
+    }
+}
+
 TEST_F(InputMapping, TouchesTakeTheLowestFreeIndexAndKeepIt) {
     mapper.touch(1, 100, true, 0.5f, 0.5f);
     mapper.touch(1, 200, true, 0.25f, 0.75f);
