@@ -266,22 +266,26 @@ Image storedForOrientation6(const Image& upright) {
 }
 
 // How many of the screenshot's pixels beside her (the left and right columns, below and above
-// the hint's band) show the cell that the picture covering the 720 x 1280 screen, centred, puts
-// there; `checked` counts the pixels looked at (those clear of the cells' edges).
+// the hint's band) show the cell that the picture covering the screen, centred, puts there;
+// `checked` counts the pixels looked at (those clear of the cells' edges). The view is 28 units
+// high; she and the buttons stand within 4.4 units of its middle, the hint's band from 7.6 to 9.6
+// units above it.
 int wrongCells(const Image& shot, const Grid& grid, int& checked, std::string& first) {
-    const double scale = std::max(720.0 / grid.width, 1280.0 / grid.height);
+    const double w = shot.width, h = shot.height, unit = h / 28;
+    const double scale = std::max(w / grid.width, h / grid.height);
     const double cellW = double(grid.width) / grid.cols, cellH = double(grid.height) / grid.rows;
     const double margin = std::max(4.0 / scale, 6.0); // picture pixels
     int wrong = 0;
     checked = 0;
-    for (int sy = 8; sy < 1280; sy += 12) {
-        if (sy > 205 && sy < 290)
+    for (int sy = 8; sy < shot.height; sy += 12) {
+        const double above = (h / 2 - sy) / unit;
+        if (above > 7.6 && above < 9.6)
             continue; // the hint's band
-        for (int sx = 8; sx < 720; sx += 12) {
-            if (sx > 160 && sx < 560)
+        for (int sx = 8; sx < shot.width; sx += 12) {
+            if (std::abs(sx - w / 2) < 4.4 * unit)
                 continue; // her (her wings flap) and the buttons
-            const double u = (sx + 0.5 - 360) / scale + grid.width / 2.0;
-            const double v = (sy + 0.5 - 640) / scale + grid.height / 2.0;
+            const double u = (sx + 0.5 - w / 2) / scale + grid.width / 2.0;
+            const double v = (sy + 0.5 - h / 2) / scale + grid.height / 2.0;
             const double cu = std::fmod(u, cellW), cv = std::fmod(v, cellH);
             if (u < 0 || v < 0 || u >= grid.width || v >= grid.height || cu < margin ||
                 cu > cellW - margin || cv < margin || cv > cellH - margin)
@@ -346,18 +350,22 @@ TEST(PhotoShootsScript, PickedPicturesCoverTheScreenInTheirOwnProportions) {
                   "\nframes 2\nscreenshot shots/" + shape.file + ".png\n";
     }
     std::ofstream(dir / "shapes.txt") << script;
-    const auto run = gametest::runHeadless(
-        dir, dir / "shapes.txt",
-        {"--start-scene", "ScenaPlay", "--size", "720x1280", "--pick-image", shapes.front().file});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    for (const Shape& shape : shapes) {
-        SCOPED_TRACE(shape.file);
-        const Image shot = readPng(dir / "shots" / (std::string(shape.file) + ".png"));
-        ASSERT_EQ(shot.width, 720);
-        int checked = 0;
-        std::string first;
-        EXPECT_EQ(wrongCells(shot, shape.grid, checked, first), 0) << first;
-        EXPECT_GT(checked, 1000);
+    for (const char* size : {"720x1280", "1080x2340"}) {
+        SCOPED_TRACE(size);
+        fs::remove_all(dir / "shots");
+        const auto run = gametest::runHeadless(
+            dir, dir / "shapes.txt",
+            {"--start-scene", "ScenaPlay", "--size", size, "--pick-image", shapes.front().file});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(shape.file);
+            const Image shot = readPng(dir / "shots" / (std::string(shape.file) + ".png"));
+            ASSERT_EQ(std::to_string(shot.width) + "x" + std::to_string(shot.height), size);
+            int checked = 0;
+            std::string first;
+            EXPECT_EQ(wrongCells(shot, shape.grid, checked, first), 0) << first;
+            EXPECT_GT(checked, 1000);
+        }
     }
 }
 
