@@ -189,28 +189,64 @@ std::vector<std::u32string> TextRasterizer::wrap(std::u32string_view paragraph,
     if (!word.empty()) {
         words.push_back(word);
     }
-    std::u32string current;
+    const auto trimmed = [](std::u32string text) {
+        while (!text.empty() && isSpace(text.back())) {
+            text.pop_back();
+        }
+        return text;
+    };
+    // Each line takes as many words as fit in `w`.
+    const auto fill = [&](int w) {
+        std::vector<std::u32string> out;
+        std::u32string current;
+        for (const auto& next : words) {
+            std::u32string candidate = current + next;
+            if (current.empty() ||
+                measure(trimmed(candidate), style.lineHeight, style.readingOrder) <= w) {
+                current = std::move(candidate);
+                continue;
+            }
+            out.push_back(trimmed(std::move(current)));
+            current = next;
+        }
+        out.push_back(trimmed(std::move(current)));
+        return out;
+    };
+    lines = fill(width);
+    if (lines.size() < 2) {
+        return lines;
+    }
+    // Balanced lines: the narrowest width that still needs no more lines, so the last line is
+    // not left with a word or two ("share / it!") while the others run full.
+    int narrowest = 1;
     for (const auto& w : words) {
-        std::u32string candidate = current + w;
-        std::u32string trimmed = candidate;
-        while (!trimmed.empty() && isSpace(trimmed.back())) {
-            trimmed.pop_back();
-        }
-        if (current.empty() || measure(trimmed, style.lineHeight, style.readingOrder) <= width) {
-            current = std::move(candidate);
-            continue;
-        }
-        while (!current.empty() && isSpace(current.back())) {
-            current.pop_back();
-        }
-        lines.push_back(current);
-        current = w;
+        narrowest = std::max(narrowest, measure(trimmed(w), style.lineHeight, style.readingOrder));
     }
-    while (!current.empty() && isSpace(current.back())) {
-        current.pop_back();
+    int lo = std::min(narrowest, width), hi = width;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (fill(mid).size() <= lines.size()) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
     }
-    lines.push_back(current);
+    if (hi < width) {
+        lines = fill(hi);
+    }
     return lines;
+}
+
+std::vector<std::string> TextRasterizer::lines(std::string_view text, const TextStyle& style) {
+    std::vector<std::u32string> laidOut;
+    std::vector<int> widths;
+    layout(text, style, laidOut, widths);
+    std::vector<std::string> out;
+    out.reserve(laidOut.size());
+    for (const auto& l : laidOut) {
+        out.push_back(encodeUtf8(l));
+    }
+    return out;
 }
 
 int TextRasterizer::layout(std::string_view text, const TextStyle& style,

@@ -8,8 +8,10 @@
 // letters are seen (the game stores the Arabic of 3D texts reversed). Either way Arabic runs are
 // shaped right to left, so their letters join.
 // Lines break at "\n" and, with a wrap width, between words (and between any two CJK
-// characters). Pictures are cached by text and style: a text is drawn again only when it changes
-// or is not shown for a while.
+// characters); a wrapped paragraph's lines are balanced: as many lines as filling each one would
+// give, at the narrowest width that needs no more, so no line is left with a lone last word.
+// Pictures are cached by text and style: a text is drawn again only when it changes or is not shown
+// for a while.
 
 #include "engine/Image.h"
 #include "engine/TextAnchor.h"
@@ -41,6 +43,8 @@ public:
 
     // nullptr for a text that draws nothing (empty, blanks only, or a zero size).
     std::shared_ptr<const engine::Image> render(std::string_view text, const TextStyle& style);
+    // The lines render() draws the text in.
+    std::vector<std::string> lines(std::string_view text, const TextStyle& style);
     // Width in pixels of one line of text as render() would lay it out.
     int measure(std::u32string_view line, int lineHeight, bool readingOrder = true);
     struct Size {

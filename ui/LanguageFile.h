@@ -1,7 +1,8 @@
 #pragma once
 
 // What both localisation components share: the language file of a code, its texts by position,
-// the character-by-character reversal of a UTF-8 text and a text's break into two lines.
+// the character-by-character reversal of a UTF-8 text, a text's break into two lines, and the
+// order in which a right-to-left text's characters are seen.
 
 #include <memory>
 #include <optional>
@@ -44,5 +45,13 @@ std::string reversedByLine(std::string_view text);
 // The text in two lines, broken at the space that parts its characters most evenly (never before
 // a colon, semicolon, question or exclamation mark); a text without such a space stays one line.
 std::string twoBalancedLines(std::string_view text);
+
+// A right-to-left text (logical order) in the order its characters are seen from the left, for
+// the 3D texts, which lay characters out left to right as stored: each line (split at "\n", the
+// lines in their order) with its characters reversed, except that a number or a Latin run ("1.0",
+// "12:30", "Wi-Fi", "Velvetine Games") keeps its own order, as it reads left to right inside the
+// text. Blanks and punctuation join such a run only between two of its characters. Malformed
+// bytes are characters of their own, as in reversedByCharacter.
+std::string visualOrder(std::string_view text);
 
 } // namespace game::jezik

@@ -64,14 +64,14 @@ void Lokalizacija::Lokalizuj() {
         SrediArapski();
         for (const auto& natpis : Natpisi)
             if (natpis.obrni && natpis.mesh)
-                natpis.mesh->text = jezik::reversedByLine(natpis.mesh->text);
+                natpis.mesh->text = jezik::visualOrder(natpis.mesh->text);
     }
 }
 
 void Lokalizacija::SrediArapski() {
     for (auto* label : Tekstovi)
         if (label)
-            label->text = jezik::reversedByCharacter(label->text);
+            label->text = jezik::visualOrder(label->text);
 }
 
 void Lokalizacija::visit(engine::Visitor& v) {

@@ -10,8 +10,9 @@
 //   Tekstovi[11] <- 11  Tekstovi[12] <- 29
 //
 // The other entries keep their scene texts. For the exact code "local_ar" every entry of
-// Tekstovi is then reversed (SrediArapski), character by character, so the right-to-left text
-// reads correctly on a renderer that lays characters out left to right.
+// Tekstovi is then reversed (SrediArapski, jezik::visualOrder: character by character, a number or
+// a Latin run such as the version "1.0" keeping its own order), so the right-to-left text reads
+// correctly on a renderer that lays characters out left to right.
 //
 // `Natpisi` names further labels (interface or 3D texts) by file position, for captions the
 // scene wants in the player's language; they are not reversed, except the 3D texts of entries

@@ -48,7 +48,7 @@ void LokalizacijaHome::Lokalizuj() {
             if (natpis.text)
                 natpis.text->alignment = mirroredAlignment(natpis.text->alignment);
             if (natpis.obrni && natpis.mesh)
-                natpis.mesh->text = jezik::reversedByLine(natpis.mesh->text);
+                natpis.mesh->text = jezik::visualOrder(natpis.mesh->text);
         }
     }
 }
@@ -56,7 +56,7 @@ void LokalizacijaHome::Lokalizuj() {
 void LokalizacijaHome::SrediArapski() {
     for (auto* label : Tekstovi)
         if (label)
-            label->text = jezik::reversedByCharacter(label->text);
+            label->text = jezik::visualOrder(label->text);
 }
 
 void LokalizacijaHome::visit(engine::Visitor& v) {

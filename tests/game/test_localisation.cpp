@@ -88,6 +88,38 @@ TEST(TwoLines, BreakAtTheSpaceNearestTheMiddleAndReverseLineByLine) {
     EXPECT_EQ(game::jezik::reversedByLine("a\n"), "a\n");
 }
 
+// ---- The order a right-to-left text is seen in ---------------------------------------------------
+
+struct VisualCase {
+    const char* name;
+    std::string text;
+    std::string seen;
+};
+
+class VisualOrder : public ::testing::TestWithParam<VisualCase> {};
+
+TEST_P(VisualOrder, ReversesTheTextButKeepsNumbersAndLatinRunsInTheirOrder) {
+    EXPECT_EQ(game::jezik::visualOrder(GetParam().text), GetParam().seen);
+}
+
+// "ل" is U+0644, "م" U+0645, "ا" U+0627; "١٢" Arabic-Indic one and two.
+INSTANTIATE_TEST_SUITE_P(
+    Texts, VisualOrder,
+    ::testing::Values(
+        VisualCase{"Empty", "", ""},
+        VisualCase{"ArabicOnly", "\xD9\x84\xD9\x85", "\xD9\x85\xD9\x84"},
+        VisualCase{"AVersionAlone", "1.0", "1.0"},
+        VisualCase{"ArabicThenNumber", "\xD9\x84 12", "12 \xD9\x84"},
+        VisualCase{"NumberInsideArabic", "\xD9\x84 1.0 \xD9\x85", "\xD9\x85 1.0 \xD9\x84"},
+        VisualCase{"LatinWordsKeepTheirOrderAndTheirBlank", "\xD9\x84 Velvetine Games!",
+                   "!Velvetine Games \xD9\x84"},
+        VisualCase{"ArabicIndicDigits", "\xD9\x84 \xD9\xA1\xD9\xA2", "\xD9\xA1\xD9\xA2 \xD9\x84"},
+        VisualCase{"PunctuationAtARunsEndIsNotPartOfIt", "\xD9\x84 12.", ".12 \xD9\x84"},
+        VisualCase{"TimeAndPercent", "12:30 \xD8\xA7 50%", "%50 \xD8\xA7 12:30"},
+        VisualCase{"MalformedBytesStayWhole", "\xD9\x84\x80\xE2\x82", "\x82\xE2\x80\xD9\x84"},
+        VisualCase{"EachLineInItsPlace", "\xD9\x84 1\n\xD9\x85 ab", "1 \xD9\x84\nab \xD9\x85"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
 // ---- Texts by position --------------------------------------------------------------------------
 
 TEST(TextsByPosition, CountsEveryChildNodeAndDropsMarkupInsideIt) {
@@ -207,12 +239,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // A code with no file shows English; only the exact code reverses.
                       PlayCase{"ArabicLookalike", "local_arx", kEnglish},
                       PlayCase{"PathOutsideTheFolder", "../Lokalizacija/local_de", kEnglish},
-                      // Every entry is reversed, those the file does not fill too; an empty text
-                      // stays empty.
+                      // Every entry is put in the order it is seen, those the file does not fill
+                      // too: Arabic reversed, Latin words and numbers in their own order; an
+                      // empty text stays empty.
                       PlayCase{"Arabic",
                                "local_ar",
-                               {"cba", "1enecs", "2enecs", "\xD8\xA7\xD9\x84", "72ra", "", "6ra",
-                                "7ra", "8enecs", "9ra", "01ra", "11ra", "92ra", "31enecs"}},
+                               {"abc", "scene1", "scene2", "\xD8\xA7\xD9\x84", "ar27", "", "ar6",
+                                "ar7", "scene8", "ar9", "ar10", "ar11", "ar29", "scene13"}},
                       // A short file fills what it has; the rest keep their scene texts.
                       PlayCase{"ShortFile",
                                "local_sw",
@@ -273,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HomeCase{"English", "local_en", "en17", "en28", "Dinah", ""},
                       HomeCase{"German", "local_de", "de17", "de28", "Dinah", ""},
                       HomeCase{"Unknown", "local_qq", "en17", "en28", "Dinah", ""},
-                      HomeCase{"Arabic", "local_ar", "ar17", "ar28", "haniD", ""},
+                      HomeCase{"Arabic", "local_ar", "ar17", "ar28", "Dinah", ""},
                       HomeCase{"ShortFile", "local_sw", "q", "r", "Dinah", ""}),
     [](const auto& c) { return std::string(c.param.name); });
 
@@ -318,6 +351,19 @@ TEST_F(ShippedFiles, ArabicPlayLabelsAreReversedWholeCharacters) {
               game::jezik::reversedByCharacter(arabic[0]));
     EXPECT_EQ(game::jezik::reversedByCharacter(g.component<engine::TextMesh>("T12").text),
               arabic[29]);
+}
+
+// The about dialog's version is a number inside the Arabic dialog: it reads "1.0", not "0.1".
+TEST_F(ShippedFiles, TheArabicAboutDialogShowsTheVersionInItsOwnOrder) {
+    for (const std::string language : {"local_en", "local_ar"}) {
+        HomeOptions o;
+        o.withHost = false;
+        o.prefs = {{"jezik", language}};
+        HomeGame g(o);
+        g.load("ScenaPlay");
+        g.frame();
+        EXPECT_EQ(g.component<engine::TextMesh>("AboutDialog/Verzija").text, "1.0") << language;
+    }
 }
 
 } // namespace

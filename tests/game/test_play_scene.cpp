@@ -272,8 +272,9 @@ TEST(PlayScene, LabelsComeInThePlayersLanguage) {
     playtest::PlayOptions ar;
     ar.prefs = {{"jezik", std::string("local_ar")}};
     started(g, ar);
-    // A label that keeps its scene text is reversed too.
-    EXPECT_EQ(g->component<engine::TextMesh>("AboutDialog/Verzija").text, "0.1");
+    // A label that keeps its scene text is put in the order it is seen too: the version is a
+    // number, which keeps its own order.
+    EXPECT_EQ(g->component<engine::TextMesh>("AboutDialog/Verzija").text, "1.0");
     // The about dialog's title and text (once the dialog is up) and the more-games title come
     // in the language too.
     playtest::PlayOptions de;

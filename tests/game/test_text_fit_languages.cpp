@@ -14,6 +14,7 @@
 #include "engine/TextMesh.h"
 #include "engine/UIRect.h"
 #include "engine/UIText.h"
+#include "engine/Utf8.h"
 #include "home_fixture.h"
 #include "moregames/PodesiMoreGamesWWW.h"
 #include "platform/FontChain.h"
@@ -49,6 +50,34 @@ std::vector<std::string> languageCodes() {
             out.push_back(e.path().stem().string());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// Words of a line: its runs between blanks.
+int wordsIn(const std::string& line) {
+    int words = 0;
+    bool inWord = false;
+    for (char c : line) {
+        const bool blank = c == ' ';
+        words += !blank && !inWord;
+        inWord = !blank;
+    }
+    return words;
+}
+
+// A wrapped text's lines are balanced: none is wider than the rectangle, and the last one is
+// not left with a lone word while the line above holds several ("...share / it!").
+void expectBalanced(platform::TextRasterizer& text, const std::string& t,
+                    const platform::TextStyle& style) {
+    const std::vector<std::string> lines = text.lines(t, style);
+    for (const std::string& line : lines)
+        EXPECT_LE(text.measure(engine::decodeUtf8(line), style.lineHeight), style.wrapWidth + 1)
+            << "\"" << line << "\" fits across";
+    if (lines.size() < 2)
+        return;
+    const std::string& last = lines.back();
+    const std::string& above = lines[lines.size() - 2];
+    EXPECT_FALSE(wordsIn(last) == 1 && wordsIn(above) > 2)
+        << "a lone last word \"" << last << "\" under \"" << above << "\"";
 }
 
 // A label: its text object and the file position it shows.
@@ -102,6 +131,11 @@ protected:
                     EXPECT_LE(block.width, style.wrapWidth + 1) << "fits across";
                     EXPECT_LE(block.height, boxH + 1) << "fits down";
                     EXPECT_GE(fitted, kReadable * style.lineHeight) << "readable";
+                    expectBalanced(*text_, t, [&] {
+                        auto fs = style;
+                        fs.lineHeight = fitted;
+                        return fs;
+                    }());
                 }
             }
         }
@@ -207,6 +241,7 @@ protected:
                     EXPECT_LE(block.width, style.wrapWidth + 1) << "fits across";
                     EXPECT_LE(block.height, boxH + 1) << "fits down";
                     EXPECT_GE(fitted, kReadable * style.lineHeight) << "readable";
+                    expectBalanced(*text_, t->text, fs);
                 }
             }
         }
