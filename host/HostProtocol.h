@@ -52,7 +52,21 @@ inline constexpr std::string_view kCameraPermission = "GivePremissionToCameraFro
 inline constexpr std::string_view kGalleryPermission = "GivePremissionToGalleryFromAS";
 inline constexpr std::string_view kReadWritePermission = "GivePremissionRWToCameraFromAS";
 inline constexpr std::string_view kPickedPicture = "PutanjaSlike";
+// How a save, a wallpaper or a share ended, to the messenger: "<method>:<outcome>"
+// ("SaveToGallery:saved"); the outcomes are below. A host that cannot tell sends nothing.
+inline constexpr std::string_view kActionOutcome = "IshodAkcije";
 } // namespace hostcallback
+
+// The outcomes of "IshodAkcije".
+namespace hostoutcome {
+inline constexpr std::string_view kSaved = "saved";             // SaveToGallery: in Pictures
+inline constexpr std::string_view kDownloaded = "downloaded";   // SaveToGallery: a download
+inline constexpr std::string_view kWallpaperSet = "set";        // Wallpaper
+inline constexpr std::string_view kUnsupported = "unsupported"; // Wallpaper: none can be set here
+inline constexpr std::string_view kCopied = "copied";           // Share: the link on the clipboard
+inline constexpr std::string_view kShared = "shared";           // Share: handed to a share sheet
+inline constexpr std::string_view kFailed = "failed";           // any of them
+} // namespace hostoutcome
 
 struct HostMethodSignature {
     std::string_view name;

@@ -23,7 +23,6 @@
 #include "engine/Texture.h"
 #include "home/GlavnaBiranje.h"
 #include "host/Adtools_3.h"
-#include "host/HostActivity.h"
 #include "moregames/PodesiMoreGamesWWW.h"
 #include "photo/WatermarkBand.h"
 
@@ -369,9 +368,9 @@ void ZadnjiEkran::buildTaps() {
         if (Komunikacija && !Komunikacija->isDestroyed())
             Komunikacija->sendMessage(message, arg, true);
     };
-    taps_.add("btnShareFBZE", [this](engine::GameObject*) {
+    taps_.add("btnShareFBZE", [this, toMessenger](engine::GameObject*) {
         clickSound();
-        HostActivity(runtime()).callText(hostmethod::kShare, GameSettings::current().shareLink());
+        toMessenger("Share", GameSettings::current().shareLink());
     });
     taps_.add("btnWallpaper", [this, toMessenger](engine::GameObject*) {
         sendLabel("zadnjiekran***Wallpaper");

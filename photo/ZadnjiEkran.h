@@ -21,10 +21,11 @@
 //
 // Objects below the root: "Dialog" (its first child, the picture surface, a QuadRenderer; also
 // `dialog`), "Zatamni", "ram" (the frame), "Loading" (the indicator, its ring `loadingImage`)
-// and "BtnHolder" (the buttons and their labels).
+// and "BtnHolder" (the buttons and their labels), and "Obavestenje", the notice that tells how a
+// save, a wallpaper or a share ended (shown by Komunikacija on the host's answer).
 //
 // Buttons (press and release on the same object; "Zatamni" and nothing are ignored):
-//   btnShareFBZE      click; host "Share" with the share link
+//   btnShareFBZE      click; "Share" with the share link to Komunikacija
 //   btnWallpaper      "zadnjiekran***Wallpaper"; click; "Wallpaper" with the photo to Komunikacija
 //   btnSaveToGallery  "zadnjiekran***btnSaveToGallery"; click; "SaveImageToGallery" likewise
 //   btnRestartZE      "zadnjiekran***btnRestartZE"; click; Reset

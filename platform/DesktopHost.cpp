@@ -169,6 +169,26 @@ fs::path writeWithoutOverwriting(const std::vector<std::uint8_t>& bytes, const f
     throw engine::ServiceError("no free file name in " + folder.string());
 }
 
+std::optional<fs::path> sameContentIn(const fs::path& folder,
+                                      const std::vector<std::uint8_t>& bytes) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        // Only files of the same size are read, and only regular files (no links followed).
+        const fs::file_status status = it->symlink_status(ec);
+        if (ec || !fs::is_regular_file(status))
+            continue;
+        const auto size = it->file_size(ec);
+        if (ec || size != bytes.size())
+            continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::vector<std::uint8_t> other{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+        if (other == bytes)
+            return it->path();
+    }
+    return std::nullopt;
+}
+
 bool programExists(const std::string& name) {
     const char* path = std::getenv("PATH");
     if (!path || name.find('/') != std::string::npos)
@@ -334,7 +354,8 @@ std::optional<engine::HostValue> DesktopHost::perform(std::string_view method,
     if (method == game::hostmethod::kCallFlurry) {
         appendAnalytics(arg);
     } else if (method == game::hostmethod::kShare) {
-        toClipboard(arg, "share text");
+        if (const auto copied = toClipboard(arg, "share text"))
+            sendOutcome(method, *copied ? game::hostoutcome::kCopied : game::hostoutcome::kFailed);
     } else if (method == game::hostmethod::kSharePhoto) {
         toClipboard(arg, "picture path");
     } else if (method == game::hostmethod::kSaveToGallery) {
@@ -381,19 +402,20 @@ void DesktopHost::appendAnalytics(const std::string& label) {
                                    (written < 0 ? std::strerror(writeErrno) : "short write"));
 }
 
-void DesktopHost::toClipboard(const std::string& text, std::string_view what) {
+std::optional<bool> DesktopHost::toClipboard(const std::string& text, std::string_view what) {
     if (!options().interactive || SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         log(engine::LogLevel::Info,
             "host: no clipboard in this run; the " + std::string(what) + " is: " + oneLine(text));
-        return;
+        return std::nullopt;
     }
     if (SDL_SetClipboardText(text.c_str()) != 0) {
         log(engine::LogLevel::Warning,
             std::string("host: the clipboard refused the text: ") + SDL_GetError());
-        return;
+        return false;
     }
     log(engine::LogLevel::Info,
         "host: the " + std::string(what) + " is on the clipboard: " + oneLine(text));
+    return true;
 }
 
 void DesktopHost::saveToGallery(const std::string& path) {
@@ -404,8 +426,20 @@ void DesktopHost::saveToGallery(const std::string& path) {
             "host: headless run; " + picture.string() + " is not copied to the Pictures folder");
         return;
     }
-    const fs::path saved = writeWithoutOverwriting(photo.bytes, picture, picturesFolder());
-    log(engine::LogLevel::Info, "host: picture saved as " + saved.string());
+    try {
+        const fs::path folder = picturesFolder();
+        if (const auto copy = sameContentIn(folder, photo.bytes)) {
+            log(engine::LogLevel::Info, "host: the picture is already saved as " + copy->string());
+        } else {
+            const fs::path saved = writeWithoutOverwriting(photo.bytes, picture, folder);
+            log(engine::LogLevel::Info, "host: picture saved as " + saved.string());
+        }
+    } catch (const engine::ServiceError& e) {
+        log(engine::LogLevel::Warning,
+            std::string("host: the picture could not be saved: ") + e.what());
+        throw;
+    }
+    sendOutcome(game::hostmethod::kSaveToGallery, game::hostoutcome::kSaved);
 }
 
 void DesktopHost::setWallpaper(const std::string& path) {
@@ -417,9 +451,11 @@ void DesktopHost::setWallpaper(const std::string& path) {
     }
     const char* desktopEnv = std::getenv("XDG_CURRENT_DESKTOP");
     const std::string desktop = desktopEnv ? desktopEnv : "";
-    // The game overwrites nothing, but keep a copy the wallpaper can rely on.
+    // The game overwrites nothing, but keep a copy the wallpaper can rely on (one per picture).
+    const fs::path keptFolder = options().dataDir / "Wallpapers";
+    const auto already = sameContentIn(keptFolder, photo.bytes);
     const fs::path kept =
-        writeWithoutOverwriting(photo.bytes, picture, options().dataDir / "Wallpapers");
+        already ? *already : writeWithoutOverwriting(photo.bytes, picture, keptFolder);
     if ((containsIgnoreCase(desktop, "gnome") || containsIgnoreCase(desktop, "unity") ||
          containsIgnoreCase(desktop, "budgie")) &&
         programExists("gsettings")) {
@@ -432,18 +468,24 @@ void DesktopHost::setWallpaper(const std::string& path) {
             log(engine::LogLevel::Info, "host: wallpaper set to " + kept.string());
         else
             log(engine::LogLevel::Warning, "host: gsettings could not set the wallpaper");
+        sendOutcome(game::hostmethod::kWallpaper,
+                    rc == 0 ? game::hostoutcome::kWallpaperSet : game::hostoutcome::kFailed);
         return;
     }
     if (containsIgnoreCase(desktop, "kde") && programExists("plasma-apply-wallpaperimage")) {
-        if (runProgram({"plasma-apply-wallpaperimage", kept.string()}) == 0)
+        const bool set = runProgram({"plasma-apply-wallpaperimage", kept.string()}) == 0;
+        if (set)
             log(engine::LogLevel::Info, "host: wallpaper set to " + kept.string());
         else
             log(engine::LogLevel::Warning, "host: plasma-apply-wallpaperimage failed");
+        sendOutcome(game::hostmethod::kWallpaper,
+                    set ? game::hostoutcome::kWallpaperSet : game::hostoutcome::kFailed);
         return;
     }
     log(engine::LogLevel::Warning,
         "host: this desktop (" + (desktop.empty() ? std::string("unknown") : desktop) +
             ") offers no way to set the wallpaper; the picture is kept at " + kept.string());
+    sendOutcome(game::hostmethod::kWallpaper, game::hostoutcome::kUnsupported);
 }
 
 void DesktopHost::openLink(const std::string& url, std::string_view what) {

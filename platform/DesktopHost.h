@@ -7,9 +7,15 @@
 //   "Share"            puts the text on the clipboard and says so in the log
 //   "SharePhoto"       puts the picture's path on the clipboard
 //   "SaveToGallery"    copies the picture into the Pictures folder (xdg-user-dir PICTURES, else
-//                      $HOME/Pictures) under a name that never overwrites a file
+//                      $HOME/Pictures) under a name that never overwrites a file; a picture the
+//                      folder already holds (the same bytes, whatever its name) is not copied
+//                      again
 //   "Wallpaper"        sets the desktop background (GNOME and relatives through gsettings, KDE
 //                      Plasma through plasma-apply-wallpaperimage); elsewhere says why not
+//                      Share, SaveToGallery and Wallpaper tell the messenger how they ended
+//                      ("IshodAkcije": copied or failed; saved or failed; set, unsupported or
+//                      failed), in an interactive run; a headless run changes nothing and
+//                      tells nothing.
 //                      Both take only one of the game's photos: a regular file inside the photo
 //                      folder (setPhotoFolder; the data folder until one is set) that decodes as
 //                      a picture within the decoders' limits. Anything else is refused (a log
@@ -64,6 +70,10 @@ std::filesystem::path writeWithoutOverwriting(const std::vector<std::uint8_t>& b
                                               const std::filesystem::path& source,
                                               const std::filesystem::path& folder);
 
+// A regular file directly in `folder` that holds exactly `bytes`, if there is one.
+std::optional<std::filesystem::path> sameContentIn(const std::filesystem::path& folder,
+                                                   const std::vector<std::uint8_t>& bytes);
+
 // Runs a program with arguments (no shell; found on PATH). Returns its exit status, or -1 when
 // it could not be started. Its standard output is kept in `output` when given.
 // `onStart` hears the process id once it runs.
@@ -100,7 +110,9 @@ protected:
 
 private:
     void appendAnalytics(const std::string& label);
-    void toClipboard(const std::string& text, std::string_view what);
+    // True when the text is on the clipboard, false when the clipboard refused it, nothing when
+    // the run has none (headless).
+    std::optional<bool> toClipboard(const std::string& text, std::string_view what);
     // One of the game's photos, read whole; anything else is logged and refused
     // (engine::ServiceError).
     struct Photo {

@@ -125,6 +125,11 @@ void HostAnswers::send(const std::string& object, std::string_view message,
         sink_(object, std::string(message), arg);
 }
 
+void HostAnswers::sendOutcome(std::string_view method, std::string_view outcome) {
+    send(options_.receivers.messenger, game::hostcallback::kActionOutcome,
+         std::string(method) + ":" + std::string(outcome));
+}
+
 void HostAnswers::shutdown() {
     std::lock_guard lock(sinkMutex_);
     stopped_ = true;

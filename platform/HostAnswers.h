@@ -122,6 +122,8 @@ protected:
     // Queues a message for a scene object (safe from any thread; dropped before installation
     // and after shutdown()).
     void send(const std::string& object, std::string_view message, const std::string& arg);
+    // Tells the messenger how a save, a wallpaper or a share ended ("IshodAkcije").
+    void sendOutcome(std::string_view method, std::string_view outcome);
     void log(engine::LogLevel level, std::string_view text) const;
     // Stops sending (before members the sink might touch are destroyed).
     void shutdown();

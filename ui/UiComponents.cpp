@@ -7,6 +7,7 @@
 #include "ui/KlizacJacine.h"
 #include "ui/Lokalizacija.h"
 #include "ui/LokalizacijaHome.h"
+#include "ui/Obavestenje.h"
 #include "ui/PoravnajDesnoDole.h"
 #include "ui/PoravnajLevoDole.h"
 #include "ui/PoravnajLevoGore.h"
@@ -24,6 +25,7 @@ namespace game {
 void registerUiComponents(engine::ComponentRegistry& registry) {
     registry.add<Lokalizacija>();
     registry.add<LokalizacijaHome>();
+    registry.add<Obavestenje>();
     registry.add<ZalepiGore>();
     registry.add<ZalepiDesnoGoreMain>();
     registry.add<ZalepiDole>();

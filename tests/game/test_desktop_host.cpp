@@ -6,6 +6,7 @@
 #include "platform/ImageCodecs.h"
 #include "tests/engine/scratch_mount.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -306,8 +307,11 @@ protected:
         std::filesystem::create_directories(dir_ / "data" / "Velvetine Games");
         return dir_ / "data" / "Velvetine Games";
     }
-    static void writePng(const std::filesystem::path& file) {
-        const auto bytes = platform::ImageCodecs().encodePng(engine::Image(4, 4));
+    // A small PNG; pictures of another `red` are other pictures.
+    static void writePng(const std::filesystem::path& file, std::uint8_t red = 0) {
+        engine::Image image(4, 4);
+        image.rgba[0] = red;
+        const auto bytes = platform::ImageCodecs().encodePng(image);
         std::ofstream(file, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
@@ -334,10 +338,78 @@ TEST_F(FakePrograms, SavesIntoThePicturesFolderTheDesktopNames) {
     host->call("SaveToGallery", {picture.string()});
     EXPECT_EQ(argsOf("xdg-user-dir"), (std::vector<std::string>{"PICTURES"}));
     EXPECT_TRUE(std::filesystem::exists(dir_ / "Bilder" / picture.filename()));
-    EXPECT_TRUE(
-        std::filesystem::exists(dir_ / "Bilder" / "odd $(touch pwned) 'x' \"y\" ü (2).png"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "pwned"));
     EXPECT_FALSE(std::filesystem::exists("pwned"));
+    // The same picture saved twice is one file, and each save says it is in Pictures.
+    const auto filesIn = [](const std::filesystem::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(filesIn(dir_ / "Bilder"), std::vector<std::string>{picture.filename().string()});
+    const std::string saved = "Komunikacija|IshodAkcije|SaveToGallery:saved";
+    EXPECT_EQ(sent(), (std::vector<std::string>{saved, saved}));
+    // Another picture of the same name is another file; so is the first one under a new name
+    // already there, which is not copied again.
+    writePng(picture, 7);
+    host->call("SaveToGallery", {picture.string()});
+    std::filesystem::rename(dir_ / "Bilder" / picture.filename(), dir_ / "Bilder" / "renamed.png");
+    writePng(photoFolder() / "Photo01.png");
+    host->call("SaveToGallery", {(photoFolder() / "Photo01.png").string()});
+    EXPECT_EQ(filesIn(dir_ / "Bilder"),
+              (std::vector<std::string>{"odd $(touch pwned) 'x' \"y\" ü (2).png", "renamed.png"}));
+    EXPECT_EQ(sent().size(), 4u);
+}
+
+// What the messenger hears after each answer: the outcome of what the host did, and for a refused
+// call nothing (the call throws, and the game says so itself).
+TEST_F(FakePrograms, TellsTheMessengerHowEachSaveWallpaperAndShareEnded) {
+    fake("xdg-user-dir", (dir_ / "Bilder").string() + "\n");
+    struct Case {
+        const char* desktop;
+        const char* helper; // a fake wallpaper program, and its exit status
+        int status;
+        const char* wallpaper;
+    };
+    for (const Case c :
+         {Case{"GNOME", "gsettings", 0, "set"}, Case{"GNOME", "gsettings", 1, "failed"},
+          Case{"KDE", "plasma-apply-wallpaperimage", 0, "set"},
+          Case{"KDE", "plasma-apply-wallpaperimage", 2, "failed"},
+          Case{"XFCE", "", 0, "unsupported"}}) {
+        SCOPED_TRACE(std::string(c.desktop) + " " + c.helper + " " + std::to_string(c.status));
+        ::setenv("XDG_CURRENT_DESKTOP", c.desktop, 1);
+        std::filesystem::remove(dir_ / "bin" / "gsettings");
+        std::filesystem::remove(dir_ / "bin" / "plasma-apply-wallpaperimage");
+        if (*c.helper)
+            fake(c.helper, "", c.status);
+        auto host = makeHost();
+        host->call("Wallpaper", {oddPicture().string()});
+        EXPECT_EQ(sent(), std::vector<std::string>{
+                              std::string("Komunikacija|IshodAkcije|Wallpaper:") + c.wallpaper});
+    }
+    // A refused picture throws and tells nothing; a save that cannot write throws too.
+    auto host = makeHost();
+    EXPECT_THROW(host->call("SaveToGallery", {"/etc/passwd"}), engine::ServiceError);
+    EXPECT_THROW(host->call("Wallpaper", {"/etc/passwd"}), engine::ServiceError);
+    std::ofstream(dir_ / "Bilder") << "a file where the folder should be";
+    EXPECT_THROW(host->call("SaveToGallery", {oddPicture().string()}), engine::ServiceError);
+    EXPECT_TRUE(sent().empty());
+    // Headless: nothing changes on the desktop, and nothing is claimed.
+    platform::HostOptions o;
+    o.interactive = false;
+    o.dataDir = dir_ / "data";
+    o.log = [](engine::LogLevel, std::string_view) {};
+    platform::DesktopHost headless(o);
+    std::vector<std::string> told;
+    headless.setSink([&](std::string, std::string msg, std::string arg) {
+        if (msg == "IshodAkcije")
+            told.push_back(arg);
+    });
+    for (const char* method : {"SaveToGallery", "Wallpaper", "Share"})
+        headless.call(method, {oddPicture().string()});
+    EXPECT_TRUE(told.empty());
 }
 
 TEST_F(FakePrograms, SavesAndSetsOnlyTheGamesOwnPhotos) {
@@ -347,7 +419,7 @@ TEST_F(FakePrograms, SavesAndSetsOnlyTheGamesOwnPhotos) {
     // A picture outside the photo folder, a photo folder file that is no picture, a link out of
     // the folder, a folder, a file that is too large to be a picture.
     const auto outside = dir_ / "elsewhere.png";
-    writePng(outside);
+    writePng(outside, 1);
     std::ofstream(photoFolder() / "Photo01.png") << "root:x:0:0:root:/root:/bin/bash\n";
     std::filesystem::create_symlink("/etc/hostname", photoFolder() / "Photo02.png");
     std::filesystem::create_directory(photoFolder() / "Photo03.png");

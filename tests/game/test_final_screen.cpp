@@ -12,12 +12,17 @@
 #include "engine/Paths.h"
 #include "engine/Physics.h"
 #include "engine/QuadRenderer.h"
+#include "engine/Resources.h"
+#include "engine/TextAsset.h"
+#include "engine/TextMesh.h"
 #include "engine/Texture.h"
 #include "game_run.h"
 #include "home/GlavnaBiranje.h"
 #include "photo/WatermarkBand.h"
 #include "photo/ZadnjiEkran.h"
 #include "play_fixture.h"
+#include "ui/LanguageFile.h"
+#include "ui/Obavestenje.h"
 #include "ui/ZalepiGore.h"
 
 #include <algorithm>
@@ -26,6 +31,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <thread>
@@ -660,6 +666,114 @@ TEST(FinalScreenButtons, ASecondPhotoTakesTheNextNumber) {
     EXPECT_TRUE(fs::is_regular_file(f.photo(1)));
     EXPECT_TRUE(fs::is_regular_file(f.photo(2)));
     EXPECT_TRUE(f.active("ZadnjiEkran/Dialog"));
+}
+
+// ---- Notices: how a save, a wallpaper or a share ended ------------------------------------------
+
+// The text of the language file `code` at `position`, as the notice shows it.
+std::string noticeText(playtest::PlayGame& g, const std::string& code, int position) {
+    const auto texts = game::jezik::textsByPosition(
+        g.rt().resources().loadText("Lokalizacija/" + code)->text(), code);
+    const std::string& t = texts.at(static_cast<std::size_t>(position));
+    return code == "local_ar" ? game::jezik::visualOrder(t) : t;
+}
+
+// Each answer of the host to a button shows its notice in the player's language, over the
+// picture and clear of the buttons; a refused call shows the failure, never a success; the
+// notice fades and goes, and goes with the screen.
+TEST(FinalScreenNotices, EachAnswerOfTheHostShowsItsNoticeInThePlayersLanguage) {
+    REQUIRE_BUILT_CONTENT();
+    struct Case {
+        const char* button;
+        const char* answer; // the host's "IshodAkcije", or "" for a refused call
+        int position;
+    };
+    const Case cases[] = {
+        {"btnSaveToGallery", "SaveToGallery:saved", 34},
+        {"btnSaveToGallery", "SaveToGallery:downloaded", 35},
+        {"btnSaveToGallery", "SaveToGallery:failed", 36},
+        {"btnSaveToGallery", "", 36},
+        {"btnWallpaper", "Wallpaper:set", 37},
+        {"btnWallpaper", "Wallpaper:unsupported", 38},
+        {"btnWallpaper", "Wallpaper:failed", 39},
+        {"btnWallpaper", "", 39},
+        {"btnShareZE", "Share:copied", 40},
+        {"btnShareFBZE", "Share:shared", 41},
+        {"btnShareZE", "Share:failed", 42},
+        {"btnShareFBZE", "", 42},
+    };
+    const std::map<std::string, std::string> methodOf = {{"btnSaveToGallery", "SaveToGallery"},
+                                                         {"btnWallpaper", "Wallpaper"},
+                                                         {"btnShareZE", "Share"},
+                                                         {"btnShareFBZE", "Share"}};
+    for (const std::string code : {"local_en", "local_de", "local_ar"}) {
+        playtest::PlayOptions options;
+        options.prefs = {{"jezik", code}};
+        FinalScreen f(std::move(options));
+        ASSERT_TRUE(f.takePhoto());
+        auto& notice = f.game().component<game::Obavestenje>("ZadnjiEkran/Obavestenje");
+        const auto& text =
+            f.game().component<engine::TextMesh>("ZadnjiEkran/Obavestenje/Panel/Tekst");
+        EXPECT_FALSE(f.active("ZadnjiEkran/Obavestenje/Panel")) << "no notice before an answer";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(code + " " + c.button + " " + c.answer);
+            const std::string method = methodOf.at(c.button);
+            f.game().host().failing = {};
+            if (!*c.answer)
+                f.game().host().failing = {method};
+            f.game().seconds(2.8); // the last notice has gone
+            ASSERT_FALSE(f.active("ZadnjiEkran/Obavestenje/Panel"));
+            const int calls = f.game().hostCalls(method);
+            f.tap("ZadnjiEkran/BtnHolder/" + std::string(c.button));
+            ASSERT_EQ(f.game().hostCalls(method), calls + 1);
+            if (*c.answer) {
+                // Nothing is claimed before the host says how it went.
+                EXPECT_FALSE(f.active("ZadnjiEkran/Obavestenje/Panel"));
+                f.game().rt().postMessage("Komunikacija", "IshodAkcije", std::string(c.answer));
+            }
+            f.game().frame();
+            ASSERT_TRUE(f.active("ZadnjiEkran/Obavestenje/Panel"));
+            EXPECT_EQ(text.text, noticeText(f.game(), code, c.position));
+            EXPECT_EQ(notice.opacity(), 1);
+        }
+        // The notice is drawn over the picture, inside the view, and covers no button.
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const engine::Drawable& d : engine::collectDrawables(f.game().rt()))
+            if (d.object == &f.game().object("ZadnjiEkran/Obavestenje/Panel"))
+                for (const engine::DrawQuad& q : d.quads)
+                    for (const engine::Vec3& p : q.corners) {
+                        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+                        x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+                    }
+        ASSERT_LT(x0, x1);
+        const float halfWidth = 14.0f * 720 / 1280;
+        EXPECT_GT(x0, -halfWidth);
+        EXPECT_LT(x1, halfWidth);
+        for (const auto& [button, method] : methodOf) {
+            (void)method;
+            const auto* collider = f.game()
+                                       .object("ZadnjiEkran/BtnHolder/" + button)
+                                       .getComponent<engine::BoxCollider>();
+            ASSERT_TRUE(collider);
+            EXPECT_GT(y0, collider->worldCenter().y + collider->size.y / 2) << button;
+        }
+        // It fades, then goes; a new answer brings it back, and leaving the screen takes it.
+        f.game().seconds(2.3);
+        EXPECT_LT(notice.opacity(), 1);
+        EXPECT_GT(notice.opacity(), 0);
+        f.game().seconds(0.5);
+        EXPECT_FALSE(f.active("ZadnjiEkran/Obavestenje/Panel"));
+        f.game().rt().postMessage("Komunikacija", "IshodAkcije", std::string("Share:copied"));
+        f.game().frame();
+        EXPECT_TRUE(f.active("ZadnjiEkran/Obavestenje/Panel"));
+        f.back();
+        EXPECT_FALSE(f.active("ZadnjiEkran/Obavestenje/Panel"));
+        f.game().rt().postMessage("Komunikacija", "IshodAkcije", std::string("Share:copied"));
+        f.game().frame();
+        ASSERT_TRUE(f.takePhoto());
+        EXPECT_FALSE(f.active("ZadnjiEkran/Obavestenje/Panel")) << "an answer after leaving";
+        EXPECT_TRUE(text.text.empty());
+    }
 }
 
 // ---- The headless script ------------------------------------------------------------------------

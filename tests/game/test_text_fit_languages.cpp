@@ -141,6 +141,48 @@ protected:
         }
     }
 
+    // A 3D text in its box at a readable size, its box in the view (the camera's size is 14, or
+    // the more-games panel's size for the aspect when `inPanel`).
+    void checkMesh(const engine::TextMesh& m, const std::string& code, bool inPanel) {
+        const engine::GameObject& o = m.gameObject();
+        SCOPED_TRACE(code + " \"" + m.text + "\" in " + o.name());
+        ASSERT_GT(m.boxWidth, 0) << "a 3D text has a box";
+        ASSERT_GT(m.boxHeight, 0) << "a 3D text has a box";
+        const engine::Vec3 scale = o.lossyScale(), at = o.position();
+        for (const Size s : kSizes) {
+            SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+            const float aspect = static_cast<float>(s.width) / s.height;
+            const float half = inPanel
+                                   ? game::PodesiMoreGamesWWW::cameraSizeFor(aspect)
+                                   : kViewHeight / 2;
+            const float ppu = s.height / (2 * half);
+            platform::TextStyle style;
+            style.lineHeight =
+                static_cast<int>(std::lround(m.lineHeight() * std::abs(scale.y) * ppu));
+            style.lineSpacing = m.lineSpacing;
+            style.readingOrder = false;
+            const int boxW =
+                std::max(1, static_cast<int>(std::lround(m.boxWidth * std::abs(scale.x) * ppu)));
+            const int boxH =
+                std::max(1, static_cast<int>(std::lround(m.boxHeight * std::abs(scale.y) * ppu)));
+            const int fitted = text_->fitLineHeight(m.text, style, boxW, boxH);
+            auto fs = style;
+            fs.lineHeight = fitted;
+            const auto block = text_->blockSize(m.text, fs);
+            EXPECT_LE(block.width, boxW + 1) << "fits across";
+            EXPECT_LE(block.height, boxH + 1) << "fits down";
+            EXPECT_GE(fitted, kReadable * style.lineHeight) << "readable";
+            // The box in the view.
+            const float w = m.boxWidth * std::abs(scale.x), h = m.boxHeight * std::abs(scale.y);
+            const float x0 = at.x - engine::anchorX(m.anchor) * w,
+                        y1 = at.y + (1 - engine::anchorY(m.anchor)) * h;
+            EXPECT_GE(x0, -half * aspect) << "in the view";
+            EXPECT_LE(x0 + w, half * aspect) << "in the view";
+            EXPECT_GE(y1 - h, -half) << "in the view";
+            EXPECT_LE(y1, half) << "in the view";
+        }
+    }
+
     // Every text of the scene `g` has loaded, in every language as its localisation components
     // write them: interface texts in their rectangles, 3D texts in their boxes, each box in the
     // view (the camera's size is 14, or the more-games panel's size for the aspect below it).
@@ -176,43 +218,7 @@ protected:
             for (const engine::TextMesh* m : meshes) {
                 if (m->text.empty())
                     continue; // a diagnostic line, shown only while testing the catalogue
-                const engine::GameObject& o = m->gameObject();
-                SCOPED_TRACE(code + " \"" + m->text + "\" in " + o.name());
-                ASSERT_GT(m->boxWidth, 0) << "a 3D text has a box";
-                ASSERT_GT(m->boxHeight, 0) << "a 3D text has a box";
-                const engine::Vec3 scale = o.lossyScale(), at = o.position();
-                for (const Size s : kSizes) {
-                    SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
-                    const float aspect = static_cast<float>(s.width) / s.height;
-                    const float half = inPanel(o) ? game::PodesiMoreGamesWWW::cameraSizeFor(aspect)
-                                                  : kViewHeight / 2;
-                    const float ppu = s.height / (2 * half);
-                    platform::TextStyle style;
-                    style.lineHeight =
-                        static_cast<int>(std::lround(m->lineHeight() * std::abs(scale.y) * ppu));
-                    style.lineSpacing = m->lineSpacing;
-                    style.readingOrder = false;
-                    const int boxW = std::max(
-                        1, static_cast<int>(std::lround(m->boxWidth * std::abs(scale.x) * ppu)));
-                    const int boxH = std::max(
-                        1, static_cast<int>(std::lround(m->boxHeight * std::abs(scale.y) * ppu)));
-                    const int fitted = text_->fitLineHeight(m->text, style, boxW, boxH);
-                    auto fs = style;
-                    fs.lineHeight = fitted;
-                    const auto block = text_->blockSize(m->text, fs);
-                    EXPECT_LE(block.width, boxW + 1) << "fits across";
-                    EXPECT_LE(block.height, boxH + 1) << "fits down";
-                    EXPECT_GE(fitted, kReadable * style.lineHeight) << "readable";
-                    // The box in the view.
-                    const float w = m->boxWidth * std::abs(scale.x),
-                                h = m->boxHeight * std::abs(scale.y);
-                    const float x0 = at.x - engine::anchorX(m->anchor) * w,
-                                y1 = at.y + (1 - engine::anchorY(m->anchor)) * h;
-                    EXPECT_GE(x0, -half * aspect) << "in the view";
-                    EXPECT_LE(x0 + w, half * aspect) << "in the view";
-                    EXPECT_GE(y1 - h, -half) << "in the view";
-                    EXPECT_LE(y1, half) << "in the view";
-                }
+                checkMesh(*m, code, inPanel(m->gameObject()));
             }
             for (const engine::UIText* t : texts) {
                 if (t->text.empty())
@@ -283,6 +289,25 @@ TEST_F(TextFit, EveryTextOfThePlaySceneFitsInEveryLanguage) {
     g.load("ScenaPlay");
     g.frame();
     checkScene(g);
+}
+
+// The final screen's notices (a save, a wallpaper, a share and how each ended), in the notice's
+// box in every language, as the notice shows them.
+TEST_F(TextFit, TheFinalScreensNoticesFitInEveryLanguage) {
+    playtest::PlayGame g;
+    g.load("ScenaPlay");
+    g.frame();
+    auto& mesh = g.component<engine::TextMesh>("ZadnjiEkran/Obavestenje/Panel/Tekst");
+    for (const std::string& code : languageCodes()) {
+        const auto texts = game::jezik::textsByPosition(
+            g.rt().resources().loadText("Lokalizacija/" + code)->text(), code);
+        for (int position = 34; position <= 42; ++position) {
+            ASSERT_LT(static_cast<std::size_t>(position), texts.size()) << code;
+            const std::string& t = texts[static_cast<std::size_t>(position)];
+            mesh.text = code == "local_ar" ? game::jezik::visualOrder(t) : t;
+            checkMesh(mesh, code, false);
+        }
+    }
 }
 
 // The home scene's 3D texts: the more-games title.

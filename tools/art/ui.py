@@ -269,6 +269,17 @@ def dialog(name, w, h, color, extra="", dashed=True):
     return doc(panel(w, h, color, deco=deco, dashed=dashed) + extra, w=w, h=h)
 
 
+def notice():
+    """The final screen's short notice ("Saved to Pictures"): a rounded pill in the dialogs'
+    colours, with a little star at each end. It takes no taps, so it has no button's relief."""
+    w, h = 880, 150
+    stars = "".join('<path d="%s" fill="%s"/>' % (poly(star_pts(x, 69, 20, 8)), PINK) for x in (62, w - 62))
+    return doc('<rect x="12" y="18" width="%d" height="%d" rx="%d" fill="#000000" opacity="0.18"/>'
+               '<rect x="8" y="8" width="%d" height="%d" rx="%d" fill="#fff7fb" stroke="%s" stroke-width="8"/>%s'
+               % (w - 20, h - 26, (h - 26) // 2, w - 20, h - 26, (h - 26) // 2, shade(PINK, -0.2), stars),
+               w=w, h=h)
+
+
 def rate_extra(w):
     """The title band's ornament: a heart between twinkles of falling size and little dots. No
     row of like stars, which would read as a rating control the player could tap."""
@@ -514,6 +525,7 @@ def jobs(Job):
     out.append(Job("UI/Dijalozi/MoreGamesHome.png", dialog("more", 1100, 1380, YELLOW)))
     # the final screen's bars: no dashed border, which would run through the buttons' labels
     out.append(Job("UI/Dijalozi/ZadnjiDialog.png", dialog("final", 1100, 300, PINK, dashed=False)))
+    out.append(Job("UI/Dijalozi/Obavestenje.png", notice()))
     out.append(Job("UI/ram.png", frame_picture()))
     out.append(Job("UI/LoadingKrug.png", spinner()))
     out.append(Job("UI/Iskra.png", sparkle_picture()))
