@@ -21,14 +21,28 @@ EM_JS(char*, web_language, (), {
     return out;
 });
 
-EM_JS(void, web_share_text, (const char* textValue), {
+// Shares the text through the share sheet, else copies it; tells the host how it ended (a
+// share the player cancels tells nothing).
+EM_JS(void, web_share_text, (void* owner, const char* textValue), {
     const text = UTF8ToString(textValue);
+    const tell = (outcome) => {
+        const size = lengthBytesUTF8(outcome) + 1;
+        const out = _malloc(size);
+        stringToUTF8(outcome, out, size);
+        Module._dressup_web_shared(owner, out);
+        _free(out);
+    };
     const copy = () => {
         if (navigator.clipboard && navigator.clipboard.writeText) {
-            navigator.clipboard.writeText(text).catch(() => console.warn('dressup: the link could not be copied'));
+            navigator.clipboard.writeText(text).then(() => tell('copied')).catch(() => {
+                console.warn('dressup: the link could not be copied');
+                tell('failed');
+            });
+        } else {
+            tell('failed');
         }
     };
-    if (navigator.share) navigator.share({ text: text }).catch((e) => { if (e.name !== 'AbortError') copy(); });
+    if (navigator.share) navigator.share({ text: text }).then(() => tell('shared')).catch((e) => { if (e.name !== 'AbortError') copy(); });
     else copy();
 });
 
@@ -136,7 +150,7 @@ std::optional<engine::HostValue> WebHost::perform(std::string_view method,
     if (method == "callFlurry") {
         log(engine::LogLevel::Info, "host: analytics " + arg);
     } else if (method == "Share") {
-        web_share_text(arg.c_str());
+        web_share_text(this, arg.c_str());
         log(engine::LogLevel::Info, "host: shared " + arg);
     } else if (method == "SharePhoto") {
         const fs::path picture = pictureInDataFolder(arg);
@@ -144,13 +158,15 @@ std::optional<engine::HostValue> WebHost::perform(std::string_view method,
         log(engine::LogLevel::Info, "host: shared the picture " + picture.filename().string());
     } else if (method == "SaveToGallery") {
         const fs::path picture = pictureInDataFolder(arg);
-        web_hand_over_file(picture.c_str(), 0);
+        const bool handed = web_hand_over_file(picture.c_str(), 0) != 0;
         log(engine::LogLevel::Info,
             "host: picture saved as the download " + picture.filename().string());
+        sendOutcome(method, handed ? game::hostoutcome::kDownloaded : game::hostoutcome::kFailed);
     } else if (method == "Wallpaper") {
         pictureInDataFolder(arg);
         log(engine::LogLevel::Warning,
             "host: a web page cannot set the wallpaper; save the picture and set it from there");
+        sendOutcome(method, game::hostoutcome::kUnsupported);
     } else {
         return DesktopHost::perform(method, args);
     }
@@ -170,12 +186,21 @@ bool WebHost::pickInteractively() {
     return true;
 }
 
+void WebHost::shared(const std::string& outcome) {
+    sendOutcome(game::hostmethod::kShare, outcome);
+}
+
 void WebHost::picked(const std::string& path) {
     picking_ = false;
     send(options().receivers.messenger, "PutanjaSlike", path);
 }
 
 } // namespace platform
+
+extern "C" EMSCRIPTEN_KEEPALIVE void dressup_web_shared(platform::WebHost* host,
+                                                        const char* outcome) {
+    host->shared(outcome ? outcome : "failed");
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE void dressup_web_picked(platform::WebHost* host, const char* path) {
     host->picked(path ? path : "");
