@@ -792,7 +792,8 @@ TEST(FinalScreenScript, DressSaveRestartAndSaveAgain) {
         EXPECT_EQ(photo.width, 720) << name;
         EXPECT_EQ(photo.height, 1280) << name;
     }
-    for (const char* shot : {"1-photo.png", "2-dressing-again.png", "3-second-photo.png"})
+    for (const char* shot :
+         {"1-photo.png", "1b-saved-notice.png", "2-dressing-again.png", "3-second-photo.png"})
         EXPECT_TRUE(pngcheckAccepts(dir / "final-screen" / shot)) << shot;
     const auto labels = gametest::labelsIn(dir / "calls.jsonl");
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "Scenaplay***btnSave"), 2);
