@@ -33,6 +33,8 @@
 //   "GivePremissionToGalleryFromAS"   -> Adtools         "true" / "false"
 //   "GivePremissionRWToCameraFromAS"  -> ButtonManager   ignored (sent on a grant only)
 //   "PutanjaSlike"                    -> Komunikacija    picked file path ("" when cancelled)
+//   "IshodAkcije"                     -> Komunikacija    how a save, a wallpaper or a share
+//                                                        ended ("SaveToGallery:saved")
 
 #include "engine/Backends.h"
 #include "host/HostProtocol.h"
