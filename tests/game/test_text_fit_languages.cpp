@@ -152,9 +152,8 @@ protected:
         for (const Size s : kSizes) {
             SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
             const float aspect = static_cast<float>(s.width) / s.height;
-            const float half = inPanel
-                                   ? game::PodesiMoreGamesWWW::cameraSizeFor(aspect)
-                                   : kViewHeight / 2;
+            const float half =
+                inPanel ? game::PodesiMoreGamesWWW::cameraSizeFor(aspect) : kViewHeight / 2;
             const float ppu = s.height / (2 * half);
             platform::TextStyle style;
             style.lineHeight =
