@@ -152,8 +152,11 @@ int DesktopApp::play(const AppOptions& options, std::ostream& err) {
     config.assetsDir = options.assetsDir.empty() ? defaultAssets_ : options.assetsDir;
     config.dataDir = options.dataDir;
     config.headless = options.headless;
-    config.screen.width = options.width;
-    config.screen.height = options.height;
+    // The scenes are laid out for upright screens: a --size of another shape plays at the
+    // largest upright size that fits it, in a window with bars around it.
+    const GameSize played = supportedGameSize(options.width, options.height);
+    config.screen.width = played.width;
+    config.screen.height = played.height;
     if (options.seed || options.monkey) {
         config.seed = options.seed ? *options.seed : *options.monkey;
         config.seeded = true;
@@ -164,14 +167,14 @@ int DesktopApp::play(const AppOptions& options, std::ostream& err) {
         return 2;
     }
 
-    // The window comes first: the screen is the largest size of the asked aspect that fits its
-    // drawable area, and keeps that aspect whatever the window does later (the scenes place
-    // their edge-anchored panels once, for the aspect they start with).
+    // The window comes first (of the asked size): the screen is the largest size of the played
+    // aspect that fits its drawable area, and keeps that aspect whatever the window does later
+    // (the scenes place their edge-anchored panels once, for the aspect they start with).
     std::unique_ptr<SdlWindow> window;
     auto windowView = [&] {
         const auto [ww, wh] = window->windowSize();
         const auto [dw, dh] = window->drawableSize();
-        return ScreenView::letterboxed(options.width, options.height, ww, wh, dw, dh);
+        return ScreenView::letterboxed(played.width, played.height, ww, wh, dw, dh);
     };
     if (!options.headless) {
         try {
@@ -198,6 +201,13 @@ int DesktopApp::play(const AppOptions& options, std::ostream& err) {
         return 2;
     }
     runtime.setPlatform(platform->services());
+    if (played != GameSize{options.width, options.height})
+        runtime.log().info("Screen: " + std::to_string(options.width) + "x" +
+                           std::to_string(options.height) +
+                           " is not a shape the game is laid out for (upright, width 0.46 "
+                           "to 0.75 of the height); it plays at " +
+                           std::to_string(runtime.screen().width) + "x" +
+                           std::to_string(runtime.screen().height) + " inside it");
     if (setup_) {
         setup_(runtime);
     }

@@ -5,6 +5,19 @@
 
 namespace platform {
 
+GameSize supportedGameSize(int width, int height) {
+    const int w = std::max(1, width), h = std::max(1, height);
+    if (w > h) // landscape: an upright 9:16 box of its height
+        return {std::clamp(h * 9 / 16, 1, w), h};
+    const double aspect = static_cast<double>(w) / h;
+    // Rounded down, so the box stays inside the range (and inside the screen).
+    if (aspect < kNarrowestAspect)
+        return {w, std::clamp(static_cast<int>(std::floor(w / kNarrowestAspect)), 1, h)};
+    if (aspect > kWidestAspect)
+        return {std::clamp(static_cast<int>(std::floor(h * kWidestAspect)), 1, w), h};
+    return {w, h};
+}
+
 GameRect fitGame(int aspectWidth, int aspectHeight, int drawableWidth, int drawableHeight) {
     const int aw = std::max(1, aspectWidth), ah = std::max(1, aspectHeight);
     if (drawableWidth <= 0 || drawableHeight <= 0)

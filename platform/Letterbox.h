@@ -10,6 +10,23 @@
 
 namespace platform {
 
+// The screen shapes the scenes are laid out for (width / height): upright, from the tallest
+// phones to tablets.
+inline constexpr double kNarrowestAspect = 0.46;
+inline constexpr double kWidestAspect = 0.75;
+
+struct GameSize {
+    int width = 0, height = 0;
+    constexpr bool operator==(const GameSize&) const = default;
+};
+
+// The size the game plays at on a screen of width x height pixels (a window, the headless
+// screen, a browser's viewport): the whole screen where its shape is one the scenes are laid out
+// for; else the largest box that fits of the nearest such shape (narrower than the narrowest, or
+// between the widest and square), or of 9:16 on a landscape screen (upright, as a phone is held),
+// leaving the rest to bars. At least 1x1.
+GameSize supportedGameSize(int width, int height);
+
 // A rectangle in the drawable area, in pixels from its top-left corner.
 struct GameRect {
     int x = 0, y = 0, width = 0, height = 0;

@@ -8,6 +8,7 @@
 #include "engine/ScriptPlayer.h"
 #include "platform/FontChain.h"
 #include "platform/ImageCodecs.h"
+#include "platform/Letterbox.h"
 #include "platform/SdlAudioBackend.h"
 #include "platform/SilentAudioBackend.h"
 #include "platform/SoftwareRenderBackend.h"
@@ -120,7 +121,8 @@ void WebApp::begin(bool persistent) {
     auto [width, height] = WebCanvas::gameSizeForViewport(kMaxSide);
     if (auto size = query("size")) {
         if (auto parsed = sizeOption(*size)) {
-            std::tie(width, height) = *parsed;
+            const GameSize played = supportedGameSize(parsed->first, parsed->second);
+            std::tie(width, height) = std::pair{played.width, played.height};
         } else {
             warnings.push_back("Page: size '" + *size + "' is not WxH (16 to 4096 each)");
         }

@@ -1,5 +1,7 @@
 #include "platform/web/WebCanvas.h"
 
+#include "platform/Letterbox.h"
+
 #include <algorithm>
 #include <cmath>
 #include <emscripten.h>
@@ -113,11 +115,7 @@ EM_JS(void, web_canvas_present, (const void* pixels, int width, int height), {
 } // namespace
 
 std::pair<int, int> WebCanvas::gameSizeForViewport(int maxSide) {
-    int w = std::max(1, web_viewport_width());
-    int h = std::max(1, web_viewport_height());
-    if (w > h) {
-        w = std::max(1, h * 9 / 16);
-    }
+    auto [w, h] = supportedGameSize(web_viewport_width(), web_viewport_height());
     const int longer = std::max(w, h);
     if (longer > maxSide) {
         w = std::max(1, static_cast<int>(std::lround(static_cast<double>(w) * maxSide / longer)));

@@ -20,8 +20,9 @@ namespace platform {
 
 class WebCanvas {
 public:
-    // The game's size for this viewport: the viewport in device pixels when it stands upright,
-    // else a 9:16 box of its height, scaled down so the longer side is at most `maxSide`.
+    // The game's size for this viewport: the size it plays at on the viewport in device pixels
+    // (supportedGameSize: the whole viewport where its shape is an upright phone's or a
+    // tablet's), scaled down so the longer side is at most `maxSide`.
     static std::pair<int, int> gameSizeForViewport(int maxSide);
 
     WebCanvas(engine::Input& input, int gameWidth, int gameHeight);

@@ -381,6 +381,54 @@ TEST_F(DressupCli, ScreenshotShowsTheDrawnFrame) {
     EXPECT_EQ(pixel(img, 180 + 100, 520), (Px{0x20, 0x40, 0x60, 255})) << "the unfilled half";
 }
 
+// A landscape --size plays the upright game in the middle of it, as a window of that size shows
+// it between bars: the screenshot is the game's picture, the same as at the upright size itself,
+// and the scene is not laid out sideways (its one-unit square stays square).
+TEST_F(DressupCli, ALandscapeSizePlaysTheUprightGame) {
+    const auto shoot = [&](const std::string& size, const std::string& name) {
+        const fs::path shot = dir_ / (name + ".png");
+        const Outcome r = script("frames 2\nscreenshot " + shot.string() + "\n", {"--size", size});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string bytes = slurp(shot);
+        return std::pair{
+            r, platform::ImageCodecs().decode(
+                   std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                   "shot")};
+    };
+    const auto [landscape, wide] = shoot("1280x720", "landscape");
+    const auto [upright, tall] = shoot("405x720", "upright");
+    ASSERT_EQ(wide.width, 405);
+    ASSERT_EQ(wide.height, 720);
+    EXPECT_EQ(wide.rgba, tall.rgba) << "the same picture as at 405x720";
+    EXPECT_NE((landscape.out + landscape.err).find("Screen: 1280x720 is not a shape"),
+              std::string::npos);
+    EXPECT_EQ((upright.out + upright.err).find("Screen:"), std::string::npos);
+    // A window of that size (SDL's dummy display) shows the same game between bars.
+    const fs::path shot = dir_ / "window.png";
+    std::ofstream(dir_ / "window.txt") << "frames 2\nscreenshot " << shot.string() << "\n";
+    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + quote(exe_.string()) +
+                            " --host none --assets " + quote(assets_.string()) +
+                            " --start-scene Board --data-dir " + quote((dir_ / "data").string()) +
+                            " --size 1280x720 --script " + quote((dir_ / "window.txt").string()) +
+                            " >/dev/null 2>&1";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    const std::string bytes = slurp(shot);
+    const engine::Image windowed = platform::ImageCodecs().decode(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "shot");
+    EXPECT_EQ(windowed.width, 405);
+    EXPECT_EQ(windowed.rgba, tall.rgba) << "the window's game is the same picture";
+    // The red square in the middle: as many red pixels across as down.
+    const Px red{255, 0, 0, 255};
+    int across = 0, down = 0;
+    for (int x = 0; x < wide.width; ++x)
+        across += pixel(wide, x, 360) == red;
+    for (int y = 0; y < wide.height; ++y)
+        down += pixel(wide, 202, y) == red;
+    EXPECT_GT(across, 40);
+    EXPECT_NEAR(across, down, 2);
+}
+
 TEST_F(DressupCli, RelativeScreenshotPathIsFromTheWorkingFolder) {
     fs::create_directories(dir_ / "work");
     std::ofstream(dir_ / "script.txt") << "frames 1\nscreenshot shots/rel.png\n";

@@ -1,6 +1,7 @@
-// The window's letterbox: the game keeps the aspect it started with, drawn at the largest size
-// of that aspect that fits the drawable area, centred; window points map through the same box,
-// and points on the bars are outside the game.
+// The window's letterbox: the game plays at an upright shape the scenes are laid out for, keeps
+// the aspect it started with, drawn at the largest size of that aspect that fits the drawable
+// area, centred; window points map through the same box, and points on the bars are outside the
+// game.
 
 #include "engine/Input.h"
 #include "platform/InputMapper.h"
@@ -47,6 +48,42 @@ TEST(Letterbox, TheGameIsTheLargestBoxOfItsAspectCentredInTheDrawable) {
             EXPECT_LE(r.x + r.width, c.drawW);
             EXPECT_LE(r.y + r.height, c.drawH);
             EXPECT_NEAR(static_cast<double>(r.width) * c.aspectH / c.aspectW, r.height, 1.0);
+        }
+    }
+}
+
+TEST(Letterbox, AScreenOfAnotherShapePlaysTheLargestUprightGameThatFits) {
+    using platform::GameSize;
+    using platform::supportedGameSize;
+    struct Case {
+        const char* what;
+        GameSize screen, expected;
+    };
+    const Case cases[] = {
+        {"a phone", {720, 1280}, {720, 1280}},
+        {"the tallest phone (0.4615)", {1080, 2340}, {1080, 2340}},
+        {"a tablet (0.75)", {1536, 2048}, {1536, 2048}},
+        {"narrower than the narrowest: bars above and below", {400, 1200}, {400, 869}},
+        {"wider than a tablet: bars at the sides", {900, 1000}, {750, 1000}},
+        {"square", {1000, 1000}, {750, 1000}},
+        {"landscape: upright 9:16", {1280, 720}, {405, 720}},
+        {"a landscape display", {1920, 1080}, {607, 1080}},
+        {"the smallest size", {16, 16}, {12, 16}},
+        {"a sliver", {16, 8192}, {16, 34}},
+        {"nothing yet", {0, 0}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GameSize g = supportedGameSize(c.screen.width, c.screen.height);
+        EXPECT_EQ(g.width, c.expected.width);
+        EXPECT_EQ(g.height, c.expected.height);
+        // inside the screen, and of a shape the scenes are laid out for (9:16 when landscape)
+        const double aspect = static_cast<double>(g.width) / g.height;
+        if (c.screen.width >= 16) {
+            EXPECT_LE(g.width, c.screen.width);
+            EXPECT_LE(g.height, c.screen.height);
+            EXPECT_GE(aspect, platform::kNarrowestAspect);
+            EXPECT_LE(aspect, platform::kWidestAspect);
         }
     }
 }
