@@ -873,6 +873,13 @@ def glasses_piece(kind, color, lens=None):
     return "", "".join(out)
 
 
+# A choker's band round the neck: the neck shows between the chin (y 338 at its sides, 340 in
+# the middle) and the shoulders (from y 350), from x 278 to 321; the band's round ends stop at
+# its outline.
+NECK_BAND = "M283,346 Q300,352 317,346"
+NECK_BAND_LIGHT = "M285,345.5 Q300,351 315,345.5"
+
+
 def necklace_piece(kind, color, color2=None):
     """Necklaces, drawn a third larger than life about the base of the neck so that chain and
     pendant read on a phone; chokers sit on the neck itself."""
@@ -897,10 +904,10 @@ def _necklace_piece(kind, color, color2=None):
             yq = 354 + 56 * math.sin(math.pi * t) * 0.95
             out.append(_lit_bead(x, yq, 6.5, color, shade(color, -0.3), 1.5))
     elif kind == "choker":
-        out.append(line("M280,336 Q300,345 320,336", outline_of(color), 16))
-        out.append(line("M280,336 Q300,345 320,336", color, 11))
-        out.append(_band_light("M282,335 Q300,343 318,335", color, 11))
-        out.append(_lit_filled(heart_path(300, 354, 12), color2, None, 3))
+        out.append(line(NECK_BAND, outline_of(color), 12))
+        out.append(line(NECK_BAND, color, 8))
+        out.append(_band_light(NECK_BAND_LIGHT, color, 8))
+        out.append(_lit_filled(heart_path(300, 362, 11), color2, None, 3))
     elif kind in ("heart", "star", "drop", "locket", "moon"):
         out.append(line(path_main, outline_of(color), 6))
         out.append(line(path_main, color, 3.5))
@@ -937,10 +944,10 @@ def _necklace_piece(kind, color, color2=None):
             yq = 352 + 70 * math.sin(math.pi * t)
             out.append(flower(x, yq, 19, [color, color2, "#ffffff"][k % 3], "#ffd34d", rot=k * 25))
     elif kind == "bow_choker":
-        out.append(line("M280,336 Q300,345 320,336", outline_of(color), 15))
-        out.append(line("M280,336 Q300,345 320,336", color, 10))
-        out.append(_band_light("M282,335 Q300,343 318,335", color, 10))
-        out.append(_lit_filled("M300,346 C278,326 268,368 300,354 C332,368 322,326 300,346 Z", color2, ol, 3.5))
+        out.append(line(NECK_BAND, outline_of(color), 12))
+        out.append(line(NECK_BAND, color, 8))
+        out.append(_band_light(NECK_BAND_LIGHT, color, 8))
+        out.append(_lit_filled("M300,352 C278,332 268,374 300,360 C332,374 322,332 300,352 Z", color2, ol, 3.5))
     elif kind == "gold_chain":
         out.append(line(path_main, color, 6))
         out.append(line(path_main, shade(color, -0.3), 2, 'stroke-dasharray="4 4"'))
