@@ -191,6 +191,8 @@ engine::Routine ZadnjiEkran::Slikaj() {
     }
     KameraSlika = runtime().scenes().findByName("SlikaKamera", true);
     setActive(KameraSlika, false);
+    // The wait for the framed picture is dimmed like the picture itself will be.
+    setActive(Zatamni, true);
     setActive(loading, true);
     co_await engine::waitSeconds(0.5);
 

@@ -506,6 +506,51 @@ TEST(FinalScreenShow, TheCaptureSeesNoButtonsAndTheCharacterWaitsHidden) {
     EXPECT_GE(f.game().time() - opened, 1.0);
 }
 
+// While the framed picture is made, the girl is gone from the play scene: the wait is dimmed as
+// the picture will be, with its ring and its white "Loading" over the dark layer.
+TEST(FinalScreenShow, TheWaitForThePictureIsDimmedWithItsTextOverTheDarkLayer) {
+    REQUIRE_BUILT_CONTENT();
+    playtest::PlayOptions options;
+    options.withRenderer = true;
+    FinalScreen f(std::move(options));
+    f.game().seconds(1.6);
+    // The mean brightness of the sky between the button columns, clear of the girl.
+    const auto sky = [&] {
+        const engine::Image& frame = f.game().renderer()->shownFrame();
+        double sum = 0;
+        int n = 0;
+        for (int y = 20; y < 120; ++y)
+            for (int x = 260; x < 460; ++x, ++n)
+                for (int c = 0; c < 3; ++c)
+                    sum += frame.rgba[(static_cast<std::size_t>(y) * frame.width + x) * 4 + c];
+        return sum / (3.0 * n);
+    };
+    const double dressing = sky();
+    f.open();
+    ASSERT_TRUE(f.runUntil([&] { return f.active("ZadnjiEkran/Loading"); }));
+    f.game().frame();
+    EXPECT_FALSE(f.active("Scena1"));
+    EXPECT_FALSE(f.active("ZadnjiEkran/BtnHolder"));
+    EXPECT_TRUE(f.active("ZadnjiEkran/Zatamni"));
+    EXPECT_LT(sky(), dressing * 0.5) << "the background is dimmed";
+    // The text reads over the dark layer: white, and drawn after it.
+    const auto& text = f.game().component<engine::TextMesh>("ZadnjiEkran/Loading/Tekst");
+    EXPECT_EQ(text.color, engine::Color::white());
+    const auto drawn = engine::collectDrawables(f.game().rt());
+    const auto at = [&](const std::string& path) {
+        const engine::GameObject* o = &f.game().object(path);
+        return std::find_if(drawn.begin(), drawn.end(),
+                            [&](const engine::Drawable& d) { return d.object == o; }) -
+               drawn.begin();
+    };
+    EXPECT_LT(at("ZadnjiEkran/Zatamni"), at("ZadnjiEkran/Loading/Tekst"));
+    EXPECT_LT(at("ZadnjiEkran/Zatamni"), at("ZadnjiEkran/Loading/Krug"));
+    EXPECT_LT(at("ZadnjiEkran/Loading/Tekst"), static_cast<std::ptrdiff_t>(drawn.size()));
+    // The picture then comes up over the same dark layer.
+    ASSERT_TRUE(f.runUntil([&] { return f.active("ZadnjiEkran/BtnHolder"); }));
+    EXPECT_TRUE(f.active("ZadnjiEkran/Zatamni"));
+}
+
 // ---- Buttons and leaving ------------------------------------------------------------------------
 
 TEST(FinalScreenButtons, EachButtonSendsItsLabelAndMessage) {
