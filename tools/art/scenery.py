@@ -82,10 +82,11 @@ def _feet_spot(x, y):
     return ((x - 600) / 230) ** 2 + ((y - 1480) / 150) ** 2 < 1
 
 
-def background(n):
+def background(n, **options):
+    """Background n's drawing; `options` go to its theme (the night sky's `clear`)."""
     theme = THEMES[n]
     f = globals()["_" + theme]
-    return f()
+    return f(**options)
 
 
 def _garden():
@@ -298,7 +299,11 @@ def _cafe():
     return "".join(out)
 
 
-def _night():
+FIREFLY_GLOW = 20
+
+
+def _night(clear=()):
+    """The night sky; no firefly (nor its glow) within the rectangles `clear` (x0, y0, x1, y1)."""
     out = [grad("#101038", "#4a3a8a", 0, 1500)]
     rnd = random.Random(12)
     for _ in range(120):
@@ -312,8 +317,13 @@ def _night():
     for x, s in ((120, 1.0), (1080, 1.2)):
         out.append(pine(x, 1330, s, "#1a3a40"))
     rnd = random.Random(3)
-    for _ in range(14):
+    placed = 0
+    while placed < 14:
         x, y = rnd.uniform(50, 1150), rnd.uniform(1450, 1950)
+        g = FIREFLY_GLOW
+        if any(x0 - g < x < x1 + g and y0 - g < y < y1 + g for x0, y0, x1, y1 in clear):
+            continue
+        placed += 1
         out.append('<circle cx="%s" cy="%s" r="7" fill="#e8ff80"/><circle cx="%s" cy="%s" r="20" fill="#e8ff80" opacity="0.25"/>' % (fmt(x), fmt(y), fmt(x), fmt(y)))
     return "".join(out)
 

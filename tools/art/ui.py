@@ -361,6 +361,24 @@ def splash():
                w=SC.BW, h=SC.BH)
 
 
+# The texts the loading scenes put over the loading picture, in world units (centre x, centre y,
+# width, height; the view is 28 units high): the loading scene's text box, the home loader's ring
+# and its percentage. The picture is scaled 1.47, 1.55, 1.75 or 1.95 by the screen's aspect
+# (100 px a unit at scale 1, centred on the view).
+LOADING_TEXTS = [(0, -10.5, 11.4, 1.6), (0, -7.5, 1.8, 1.8), (0, -9.3, 6, 1.5)]
+LOADING_SCALES = (1.47, 1.55, 1.75, 1.95)
+
+
+def loading_text_areas():
+    """Where those texts lie on the picture at each of its scales, in picture pixels."""
+    out = []
+    for cx, cy, w, h in LOADING_TEXTS:
+        for s in LOADING_SCALES:
+            out.append((SC.BW / 2 + (cx - w / 2) / s * 100, SC.BH / 2 - (cy + h / 2) / s * 100,
+                        SC.BW / 2 + (cx + w / 2) / s * 100, SC.BH / 2 - (cy - h / 2) / s * 100))
+    return out
+
+
 def loading_picture():
     defs = ""
     figs = []
@@ -370,7 +388,9 @@ def loading_picture():
         defs += d
         figs.append(f)
     # the title is the loading scene's own text, in the player's language
-    return doc(SC.background(10) + "".join(figs), w=SC.BW, h=SC.BH, defs=defs)
+    # the fireflies keep out of the loading texts' way, so the texts stand on the dark sky
+    return doc(SC.background(10, clear=loading_text_areas()) + "".join(figs), w=SC.BW, h=SC.BH,
+               defs=defs)
 
 
 def home_background():
