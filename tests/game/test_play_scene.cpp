@@ -603,6 +603,34 @@ TEST(PlayScript, TheRowsTapsDressTheCharacterAndChangeTheBackground) {
     std::filesystem::remove_all(dir);
 }
 
+// A landscape screen plays the upright scene inside it, as a window of that shape shows it
+// between bars: headless at 1280x720 the side buttons, their slide-outs and the side panel come
+// out as at 405x720, the same picture, not a portrait scene laid out sideways.
+TEST(PlayScript, ALandscapeScreenPlaysTheUprightSceneInsideIt) {
+    REQUIRE_BUILT_CONTENT();
+    const auto shoot = [](const std::string& size) {
+        const auto dir = gametest::freshFolder("dressup-play-landscape");
+        std::ofstream(dir / "s.txt") << "wait 1.6\n"
+                                        "tap-object MainScena/Buttons/DugmiciDesno/btnSettings\n"
+                                        "tap-object MainScena/Buttons/btnDesno/btnMenu\n"
+                                        "wait 0.8\n"
+                                        "screenshot shot.png\n";
+        const auto run = gametest::runHeadless(
+            dir, dir / "s.txt", {"--size", size, "--seed", "1", "--start-scene", "ScenaPlay"});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        std::ifstream in(dir / "shot.png", std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                              std::istreambuf_iterator<char>()};
+        std::filesystem::remove_all(dir);
+        return platform::ImageCodecs().decode(bytes, size);
+    };
+    const engine::Image landscape = shoot("1280x720");
+    const engine::Image upright = shoot("405x720");
+    EXPECT_EQ(landscape.width, 405);
+    EXPECT_EQ(landscape.height, 720);
+    EXPECT_TRUE(landscape.rgba == upright.rgba) << "the same picture as at 405x720";
+}
+
 // The category row is wider than a tall screen: its slides, given as shares of the screen, bring
 // the same buttons on screen at every phone size, so both dressing-up scripts play to their end
 // at the tallest one too.
