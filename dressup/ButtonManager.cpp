@@ -54,6 +54,7 @@ void ButtonManager::visit(engine::Visitor& v) {
     v.field("komunikacija", komunikacija);
     v.field("ZadnjiEkran", ZadnjiEkran);
     v.field("MenuChoose", MenuChoose);
+    v.field("cekanjeDozvole", cekanjeDozvole);
     v.field("menuSlikanje", menuSlikanje);
     v.field("slikanje", slikanje);
     v.field("ucitajSliku", ucitajSliku);

@@ -35,8 +35,14 @@
 // frame's touch test is skipped. The panels, switches, links and attention effects the rows
 // call are in ButtonManagerPanels.cpp, with the shuffle.
 //
+// The bottom panel (`buttonsCategories`: the category row and the element panel) is decided
+// here alone, after every update and routine of each frame: hidden while the photo chooser, the
+// photo menu (either shoot) or the final screen is up, shown otherwise. Those screens never
+// switch it themselves, so every way into and out of them, in any order, gives the panel back
+// as it was (its element panel open or closed, its category marked).
+//
 // Frame order: attention timers of the more-games button, the opening scroll, the back key,
-// the touch test.
+// the touch test; after the frame's updates and routines, the bottom panel.
 
 #include "core/TapDispatch.h"
 #include "dressup/WardrobeThumbnails.h"
@@ -111,6 +117,7 @@ public:
     engine::GameObject* komunikacija = nullptr;
     engine::GameObject* ZadnjiEkran = nullptr;
     engine::GameObject* MenuChoose = nullptr;
+    engine::GameObject* cekanjeDozvole = nullptr; // the chooser's "waiting for permission" line
     engine::GameObject* menuSlikanje = nullptr;
     engine::GameObject* slikanje = nullptr;
     engine::GameObject* ucitajSliku = nullptr;
@@ -146,6 +153,9 @@ public:
     static constexpr std::string_view kMusicButton = "MainScena/Buttons/DugmiciDesno/btnMusic";
     static constexpr std::string_view kSoundButton = "MainScena/Buttons/DugmiciDesno/btnSound";
     static constexpr std::string_view kAboutButton = "MainScena/Buttons/DugmiciDesno/btnAbout";
+
+    // What a touch on camera or gallery found out about its permission.
+    enum class Permission { Granted, Asked, NotAsked };
 
     // ---- Bound to the interface buttons -------------------------------------------------------
     void onBtnCategoryClick(int index);
@@ -215,6 +225,7 @@ protected:
     void awake() override;
     void start() override;
     void update() override;
+    void lateUpdate() override;
 
 private:
     void sendLabel(const std::string& label);
@@ -230,10 +241,24 @@ private:
     void setColliders(bool enabled);
     void openLink(const std::string& url);
     bool choosingOrShooting() const;
+    // The chooser, the photo menu or the final screen is up: the bottom panel is hidden.
+    bool photoScreenUp() const;
     void showButtonsAgain();
-    // The permission flows: true when the flag says the shoot may open.
-    bool cameraPermission();
-    bool galleryPermission();
+    // The permission flows: granted when the flag says the shoot may open; asked when the host
+    // took the request (its grant comes later as a callback).
+    Permission cameraPermission();
+    Permission galleryPermission();
+    // A touch on camera or gallery that had to ask the host: the shoot opens when the host's
+    // grant arrives while the chooser is still up (at once where the host grants at once); the
+    // chooser says it waits when no answer has come within kWaitingShownAfter.
+    enum class PhotoSource { None, Camera, Gallery };
+    static constexpr double kWaitingShownAfter = 0.3;
+    void awaitPermission(PhotoSource source);
+    void permissionGranted(PhotoSource source);
+    engine::Routine ShowWaiting(PhotoSource source);
+    // The rest of the camera or gallery row: the photo menu and the shoot up, the chooser gone.
+    void openShoot(PhotoSource source);
+    PhotoSource waitingFor_ = PhotoSource::None;
     // For a category without icons: element button `element`'s thumbnail of its own piece.
     std::shared_ptr<engine::Sprite> pieceThumbnail(int element);
 

@@ -62,14 +62,66 @@ std::string ButtonManager::RaycastFunct(engine::Vec3 tach) {
 
 void ButtonManager::GivePremissionToCameraFromAS() {
     hasCameraPremission = true;
+    permissionGranted(PhotoSource::Camera);
 }
 
 void ButtonManager::GivePremissionRWToCameraFromAS() {
     HasReadWritePremission = true;
+    permissionGranted(PhotoSource::Gallery);
+}
+
+void ButtonManager::permissionGranted(PhotoSource source) {
+    // The touch that asked is answered: the shoot opens, unless the player has left the chooser
+    // or asked for the other source since.
+    if (waitingFor_ != source || !isActive(MenuChoose))
+        return;
+    waitingFor_ = PhotoSource::None;
+    openShoot(source);
+}
+
+void ButtonManager::awaitPermission(PhotoSource source) {
+    waitingFor_ = source;
+    // A host that grants at once answers before this shows; one that asks the player leaves
+    // the chooser saying that it waits.
+    startRoutine(ShowWaiting(source));
+}
+
+engine::Routine ButtonManager::ShowWaiting(PhotoSource source) {
+    co_await engine::waitSeconds(kWaitingShownAfter);
+    if (waitingFor_ == source && isActive(MenuChoose))
+        setActive(cekanjeDozvole, true);
+}
+
+void ButtonManager::openShoot(PhotoSource source) {
+    const bool camera = source == PhotoSource::Camera;
+    setActive(cekanjeDozvole, false);
+    setActive(menuSlikanje, true);
+    setActive(camera ? slikanje : ucitajSliku, true);
+    setActive(MenuChoose, false);
+    clickSound();
+    sendLabel(camera ? "Scenaplay***btnTakePhoto" : "Scenaplay***btnLoadPhoto");
 }
 
 bool ButtonManager::choosingOrShooting() const {
     return isActive(MenuChoose) || isActive(menuSlikanje);
+}
+
+bool ButtonManager::photoScreenUp() const {
+    return choosingOrShooting() || isActive(ZadnjiEkran);
+}
+
+void ButtonManager::lateUpdate() {
+    // After every update and routine of the frame, before it is drawn: whichever way a photo
+    // screen opened or closed this frame, the panel follows.
+    const bool shown = !photoScreenUp();
+    if (buttonsCategories && buttonsCategories->activeSelf() != shown)
+        buttonsCategories->setActive(shown);
+    // A permission answer is awaited only while the chooser that asked is up.
+    if (!isActive(MenuChoose)) {
+        waitingFor_ = PhotoSource::None;
+        if (isActive(cekanjeDozvole))
+            cekanjeDozvole->setActive(false);
+    }
 }
 
 std::size_t ButtonManager::dispatchRows() {
@@ -117,7 +169,6 @@ bool ButtonManager::backKey() {
     if (isActive(MenuChoose)) {
         if (dugmiciSvi)
             dugmiciSvi->setLocalPosition(kButtonsHome);
-        setActive(buttonsCategories, true);
         setActive(MenuChoose, false);
     } else if (isActive(moreGamesDialog)) {
         closeMoreGames();
@@ -161,33 +212,35 @@ namespace {
 
 // Asks the host whether `flag` holds; when it does not, requests it (a failing request is
 // logged and leaves the flag false). A failing query ends the touch's handling (it throws).
-bool permissionFlow(engine::Runtime& runtime, bool& flag, std::string_view query,
-                    std::string_view request, const char* what) {
+ButtonManager::Permission permissionFlow(engine::Runtime& runtime, bool& flag,
+                                         std::string_view query, std::string_view request,
+                                         const char* what) {
     HostActivity host(runtime);
     if (host.present())
         flag = host.callFlag(query);
     runtime.log().info(std::string(what) + ": " + (flag ? "true" : "false"));
     if (flag)
-        return true;
-    if (host.present()) {
-        try {
-            host.call(request);
-        } catch (const std::exception& e) {
-            runtime.log().error(std::string(request) + " failed: " + e.what());
-            flag = false;
-        }
+        return ButtonManager::Permission::Granted;
+    if (!host.present())
+        return ButtonManager::Permission::NotAsked;
+    try {
+        host.call(request);
+    } catch (const std::exception& e) {
+        runtime.log().error(std::string(request) + " failed: " + e.what());
+        flag = false;
+        return ButtonManager::Permission::NotAsked;
     }
-    return false;
+    return ButtonManager::Permission::Asked;
 }
 
 } // namespace
 
-bool ButtonManager::cameraPermission() {
+ButtonManager::Permission ButtonManager::cameraPermission() {
     return permissionFlow(runtime(), hasCameraPremission, hostmethod::kHasCamera,
                           hostmethod::kRequestCamera, "hasCameraPremission");
 }
 
-bool ButtonManager::galleryPermission() {
+ButtonManager::Permission ButtonManager::galleryPermission() {
     return permissionFlow(runtime(), HasReadWritePremission, hostmethod::kHasReadWrite,
                           hostmethod::kRequestReadWrite, "HasReadWritePremission");
 }
@@ -237,7 +290,6 @@ void ButtonManager::buildTaps() {
         setActive(MenuChoose, true);
         if (dugmiciSvi)
             dugmiciSvi->setLocalPosition(kButtonsAway);
-        setActive(buttonsCategories, false);
         clickSound();
         label("Scenaplay***btnKamera");
     });
@@ -248,27 +300,24 @@ void ButtonManager::buildTaps() {
         label("Scenaplay***dugmeCloseMenuChoose");
         if (dugmiciSvi)
             dugmiciSvi->setLocalPosition(kButtonsHome);
-        setActive(buttonsCategories, true);
     });
-    taps_.add("btnTakePhoto", [this, label](GameObject* touched) {
-        if (!cameraPermission())
+    taps_.add("btnTakePhoto", [this](GameObject* touched) {
+        if (const Permission p = cameraPermission(); p != Permission::Granted) {
+            if (p == Permission::Asked)
+                awaitPermission(PhotoSource::Camera);
             return;
+        }
         AnimateButton(touched);
-        setActive(menuSlikanje, true);
-        setActive(slikanje, true);
-        setActive(MenuChoose, false);
-        clickSound();
-        label("Scenaplay***btnTakePhoto");
+        openShoot(PhotoSource::Camera);
     });
-    taps_.add("btnLoadPhoto", [this, label](GameObject* touched) {
-        if (!galleryPermission())
+    taps_.add("btnLoadPhoto", [this](GameObject* touched) {
+        if (const Permission p = galleryPermission(); p != Permission::Granted) {
+            if (p == Permission::Asked)
+                awaitPermission(PhotoSource::Gallery);
             return;
+        }
         AnimateButton(touched);
-        setActive(menuSlikanje, true);
-        setActive(ucitajSliku, true);
-        setActive(MenuChoose, false);
-        clickSound();
-        label("Scenaplay***btnLoadPhoto");
+        openShoot(PhotoSource::Gallery);
     });
     // Touching the character only reports it; the fourth reports as the third.
     taps_.add("Character1", [label](GameObject*) { label("Scenaplay***Character1"); });

@@ -54,6 +54,16 @@ public:
         (void)firstChangedRow;
         return {};
     }
+    // Why the latest capture to `path` failed, once its failure is known (reported by
+    // reportFailedCaptures); nullopt while it is being written, once written, or when none was
+    // asked for.
+    virtual std::optional<std::string> captureFailure(const std::string& path) const {
+        (void)path;
+        return std::nullopt;
+    }
+    // Lets the latest capture to `path` go: its kept picture is released and its file, written
+    // or still being written, is removed (once written) instead of kept.
+    virtual void discardCapture(const std::string& path) { (void)path; }
     // Logs "Screen capture to <path> failed: <why>" for each capture that has failed in another
     // thread since the last call, and returns those lines. (Captures that fail at once throw
     // from captureScreen.)

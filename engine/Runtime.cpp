@@ -12,6 +12,9 @@
 #include "engine/Scene.h"
 #include "engine/Services.h"
 
+#include <algorithm>
+#include <system_error>
+
 namespace engine {
 
 Runtime::Runtime(RuntimeConfig config, PlatformServices platform)
@@ -134,6 +137,36 @@ std::vector<std::string> Runtime::reportFailedCaptures() {
                               : std::vector<std::string>{};
 }
 
+std::optional<std::string> Runtime::captureFailure(const std::string& path) const {
+    if (std::find(captures_.begin(), captures_.end(), path) != captures_.end())
+        return std::nullopt; // asked for again, not yet taken
+    for (auto it = failedCaptures_.rbegin(); it != failedCaptures_.rend(); ++it)
+        if (it->first == path)
+            return it->second;
+    if (platform_.renderer)
+        return platform_.renderer->captureFailure(path);
+    return std::nullopt;
+}
+
+void Runtime::discardCapture(const std::string& path) {
+    std::erase(captures_, path);
+    std::erase_if(failedCaptures_, [&](const auto& f) { return f.first == path; });
+    if (platform_.renderer) {
+        platform_.renderer->discardCapture(path);
+        return;
+    }
+    if (path == blankCapturePath_) {
+        std::filesystem::path file = path;
+        if (file.is_relative())
+            file = paths_->persistentDataPath() / file;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec))
+            std::filesystem::remove(file, ec);
+        blankCapturePath_.clear();
+        blankCapture_.reset();
+    }
+}
+
 void Runtime::bury(std::unique_ptr<GameObject> object) {
     buriedObjects_.push_back(std::move(object));
 }
@@ -247,6 +280,13 @@ void Runtime::frame(double unscaledSeconds) {
     }
     const bool captured = !captures_.empty();
     for (const std::string& path : std::exchange(captures_, {})) {
+        std::erase_if(failedCaptures_, [&](const auto& f) { return f.first == path; });
+        const auto failed = [&](std::string why) {
+            log_->error("Screen capture to " + path + " failed: " + why);
+            failedCaptures_.emplace_back(path, std::move(why));
+            if (failedCaptures_.size() > kFailedCapturesKept)
+                failedCaptures_.erase(failedCaptures_.begin());
+        };
         try {
             if (platform_.renderer) {
                 platform_.renderer->captureScreen(path);
@@ -264,10 +304,10 @@ void Runtime::frame(double unscaledSeconds) {
                 blankCapturePath_ = path;
                 blankCapture_ = std::move(blank);
             } else {
-                log_->error("Screen capture to " + path + " failed: no renderer and no encoder");
+                failed("no renderer and no encoder");
             }
         } catch (const std::exception& e) {
-            log_->error("Screen capture to " + path + " failed: " + e.what());
+            failed(e.what());
         }
     }
     // Headless runs keep simulated time in step with the pictures: a capture's file is there

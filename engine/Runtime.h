@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -141,6 +142,12 @@ public:
     // Logs the captures that have failed since the last frame (the renderer also does so each
     // frame); for callers that wait for a capture between frames.
     std::vector<std::string> reportFailedCaptures();
+    // Why the latest capture to `path` failed (a full or read-only disk, a missing folder...),
+    // once that is known; nullopt while it is pending, once written, or when none was asked for.
+    std::optional<std::string> captureFailure(const std::string& path) const;
+    // Gives up the latest capture to `path`: a request not yet taken is dropped, and a file
+    // written or still being written for it is removed (once written). Its picture is let go.
+    void discardCapture(const std::string& path);
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -206,6 +213,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> buriedObjects_;
     std::vector<std::unique_ptr<Component>> buriedComponents_;
     std::vector<std::string> captures_;
+    // Captures whose request failed when the frame was drawn, by path (the latest few).
+    static constexpr std::size_t kFailedCapturesKept = 8;
+    std::vector<std::pair<std::string, std::string>> failedCaptures_;
     // The latest capture made without a renderer (a blank picture of the screen's size).
     std::string blankCapturePath_;
     std::shared_ptr<const Image> blankCapture_;

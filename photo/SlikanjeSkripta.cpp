@@ -48,7 +48,6 @@ void SlikanjeSkripta::visit(engine::Visitor& v) {
     v.field("scena2", scena2);
     v.field("scena3", scena3);
     v.field("scena4", scena4);
-    v.field("buttonsCategories", buttonsCategories);
     v.field("maskBackground", maskBackground);
     v.field("menuSlikanje", menuSlikanje);
     v.field("deviceName", deviceName);
@@ -76,7 +75,6 @@ void SlikanjeSkripta::onEnable() {
 
 engine::Routine SlikanjeSkripta::StartCamera() {
     setActive(Zatamni, false);
-    setActive(buttonsCategories, false);
     setActive(maskBackground, false);
     if (Dugmici)
         Dugmici->setLocalPosition({0, -25, -30});
@@ -224,7 +222,6 @@ void SlikanjeSkripta::Reset() {
     setActive(btnDone, false);
     setActive(SlikaGame, false);
     setActive(Zatamni, false);
-    setActive(buttonsCategories, true);
     if (Dugmici)
         Dugmici->setLocalPosition({0, -25, -3});
     engine::GameObject* parent = gameObject().parent();

@@ -68,7 +68,6 @@ public:
     engine::GameObject* scena2 = nullptr;
     engine::GameObject* scena3 = nullptr;
     engine::GameObject* scena4 = nullptr;
-    engine::GameObject* buttonsCategories = nullptr;
     engine::GameObject* maskBackground = nullptr;
     engine::GameObject* menuSlikanje = nullptr;
     std::string deviceName; // as set in the scene; replaced from the device list

@@ -55,7 +55,6 @@ void UcitajSliku::visit(engine::Visitor& v) {
     v.field("character2", character2);
     v.field("character3", character3);
     v.field("character4", character4);
-    v.field("buttonsCategories", buttonsCategories);
     v.field("maskBackground", maskBackground);
     v.operation("SlikaPutanja_novo", [this](const std::string& path) { SlikaPutanja_novo(path); });
 }
@@ -78,7 +77,6 @@ void UcitajSliku::Open() {
     setActive(SlicicaRetake, true);
     setActive(SwitchCameraDugme, false);
     enable(mainCharacterCollider, false);
-    setActive(buttonsCategories, false);
     setActive(maskBackground, false);
     setActive(btnDone, true);
     if (Dugmici)
@@ -195,7 +193,6 @@ void UcitajSliku::Leave(bool cancel) {
     setActive(Zatamni, false);
     setActive(SlikaGame, false);
     setActive(Glavna, true);
-    setActive(buttonsCategories, true);
     setActive(maskBackground, true);
     if (Dugmici)
         Dugmici->setLocalPosition({0, -25, -3});

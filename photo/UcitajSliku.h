@@ -59,7 +59,6 @@ public:
     engine::BoxCollider* character2 = nullptr;
     engine::BoxCollider* character3 = nullptr;
     engine::BoxCollider* character4 = nullptr;
-    engine::GameObject* buttonsCategories = nullptr;
     engine::GameObject* maskBackground = nullptr;
 
     void visit(engine::Visitor& v) override;

@@ -55,12 +55,12 @@ void ZadnjiEkran::visit(engine::Visitor& v) {
     v.field("Zatamni", Zatamni);
     v.field("zatamniGlavni", zatamniGlavni);
     v.field("ram", ram);
-    v.field("buttonsCategories", buttonsCategories);
     v.field("loading", loading);
     v.field("loadingImage", loadingImage);
     v.field("moreGames", moreGames);
     v.field("dialog", dialog);
     v.field("moreGamesDugmeZadnji", moreGamesDugmeZadnji);
+    v.field("porukaNemaMesta", porukaNemaMesta);
     v.field("watermark", watermark);
     v.field("timer", timer);
     v.field("timerParticleZE", timerParticleZE);
@@ -135,6 +135,8 @@ void ZadnjiEkran::onEnable() {
         fs::create_directories(folder, ec);
         if (ec || !fs::is_directory(folder, ec)) {
             runtime().log().info("Nema dovoljno mesta na uredjaju.");
+            // No capture can be kept: back to dressing (a frame on), with the notice.
+            startRoutine(NoFolder(folder + (ec ? ": " + ec.message() : std::string())));
             return;
         }
     }
@@ -147,12 +149,12 @@ void ZadnjiEkran::onEnable() {
 engine::Routine ZadnjiEkran::Slikaj() {
     if (Dugmici)
         Dugmici->setLocalPosition({0, 0, -20});
-    setActive(buttonsCategories, false);
     setActive(BtnHolder, false);
     setActive(Zatamni, false);
 
     // The first free number above the stored one.
-    std::int64_t number = runtime().prefs().getInt(prefkey::kPhotoNumber, 0);
+    previousNumber_ = runtime().prefs().getInt(prefkey::kPhotoNumber, 0);
+    std::int64_t number = previousNumber_;
     do {
         ++number;
     } while (number <= std::numeric_limits<std::int32_t>::max() && fileExists(photoPath(number)));
@@ -167,6 +169,7 @@ engine::Routine ZadnjiEkran::Slikaj() {
     runtime().prefs().setInt(prefkey::kPhotoNumber, brojka);
     putanja = photoPath(brojka);
     masterPath = putanja;
+    capturing_ = true;
 
     co_await engine::physicsStep();
 
@@ -178,6 +181,10 @@ engine::Routine ZadnjiEkran::Slikaj() {
     }
 
     while (!fileExists(putanja)) {
+        if (const auto why = runtime().captureFailure(putanja)) {
+            NotSaved(*why);
+            co_return;
+        }
         co_await engine::nextFrame();
         co_await engine::nextFrame();
     }
@@ -241,7 +248,12 @@ engine::Image ZadnjiEkran::Watermark(int screenWidth) {
                 throw engine::ServiceError("no picture encoder to write " + masterPath);
             png = codec->encodePng(picture);
         }
-        engine::writeFileAtomically(masterPath, png);
+        try {
+            engine::writeFileAtomically(masterPath, png);
+        } catch (const std::exception& e) {
+            notWritten_ = e.what();
+            throw;
+        }
         return picture;
     } catch (const std::exception& e) {
         runtime().log().error(std::string("ZadnjiEkran: the photo could not be finished: ") +
@@ -255,7 +267,13 @@ void ZadnjiEkran::ShowPicture() {
         gameObject().child(0)->setActive(true);
     engine::GameObject* picture = runtime().find("ZadnjiEkran/Dialog");
 
+    notWritten_.clear();
     engine::Image finished = Watermark(runtime().screen().width);
+    if (!notWritten_.empty() && capturing_) {
+        // Kept as the raw capture it would be a photo without its band: none is kept.
+        NotSaved(notWritten_);
+        return;
+    }
 
     if (!fileExists(masterPath)) {
         runtime().log().info("---> Putanja ne postiji" + masterPath);
@@ -295,17 +313,50 @@ void ZadnjiEkran::ShowPicture() {
     setActive(ram, true);
     setActive(BtnHolder, true);
     setActive(Zatamni, true);
+    capturing_ = false; // the photo is finished and shown
+}
+
+void ZadnjiEkran::DropPhoto() {
+    capturing_ = false;
+    if (putanja.empty())
+        return;
+    runtime().discardCapture(putanja);
+    if (fileExists(putanja)) {
+        std::error_code ec;
+        fs::remove(putanja, ec);
+    }
+    // The number goes back, unless another photo has taken a later one since.
+    if (runtime().prefs().getInt(prefkey::kPhotoNumber, 0) == brojka)
+        runtime().prefs().setInt(prefkey::kPhotoNumber, previousNumber_);
+    runtime().log().info("ZadnjiEkran: photo " + std::to_string(brojka) + " was not kept");
+    brojka = previousNumber_;
+    putanja.clear();
+    masterPath.clear();
+}
+
+engine::Routine ZadnjiEkran::NoFolder(std::string why) {
+    co_await engine::nextFrame();
+    NotSaved("cannot make the photo folder " + why);
+}
+
+void ZadnjiEkran::NotSaved(const std::string& why) {
+    runtime().log().error("ZadnjiEkran: the photo could not be saved: " + why);
+    Reset();
+    if (porukaNemaMesta && !porukaNemaMesta->isDestroyed())
+        porukaNemaMesta->sendMessage("Prikazi", kNoSpaceText, false);
 }
 
 // ---- Leaving ------------------------------------------------------------------------------------
 
 void ZadnjiEkran::Reset() {
+    // Left before the photo was finished: no file and no number are kept for it.
+    if (capturing_)
+        DropPhoto();
     setActive(Glavna, true);
     setActive(ram, false);
     setActive(Zatamni, false);
     setActive(zatamniGlavni, false);
     setActive(loading, false);
-    setActive(buttonsCategories, true);
     if (Dugmici)
         Dugmici->setLocalPosition({0, -25, -3});
     for (auto* a : anim)
@@ -317,7 +368,13 @@ void ZadnjiEkran::Reset() {
     if (mainCharacter && !mainCharacter->isDestroyed()) {
         mainCharacter->setLocalPosition(ButtonManager::dressUpPos);
         mainCharacter->setLocalEulerAngles({0, 0, 0});
+        // At her own size too when the capture was left before it set her so.
+        mainCharacter->setLocalScale({1, 1, 1});
     }
+    // The photo shoots' picture goes with the screen, however early it is left.
+    if (!KameraSlika || KameraSlika->isDestroyed())
+        KameraSlika = runtime().scenes().findByName("SlikaKamera", true);
+    setActive(KameraSlika, false);
     runtime().resources().unloadUnused();
     gameObject().setActive(false);
     PodesiMoreGamesWWW::close(moreGames);

@@ -7,6 +7,12 @@
 // shows it inside the frame with its row of buttons. Reset() (restart, home, the back key) puts
 // the play scene back; with the more-games panel open, the back key closes the panel alone.
 //
+// A photo is kept whole or not at all: left before its picture is shown (the back key during the
+// capture), or when its file cannot be written (a full or read-only disk), the capture is given
+// up, its file removed and its number given back, the photo shoots' picture goes, and the play
+// scene comes back as it was; a failed write (or a photo folder that cannot be made) also shows
+// the notice `porukaNemaMesta`.
+//
 // Photo n is the file  persistent data folder + "/Velvetine Games" + "/Photo0" + n + ".png",
 // joined as text (the folder name starts with the separator): Photo01.png, Photo012.png. The
 // preference "brojka" keeps the number of the last photo; the next capture takes the first
@@ -75,13 +81,16 @@ public:
     engine::GameObject* Zatamni = nullptr;
     engine::GameObject* zatamniGlavni = nullptr;
     engine::GameObject* ram = nullptr;
-    engine::GameObject* buttonsCategories = nullptr;
     engine::GameObject* loading = nullptr;
     engine::GameObject* loadingImage = nullptr;
     engine::GameObject* moreGames = nullptr;
     engine::GameObject* dialog = nullptr;
     engine::GameObject* moreGamesDugmeZadnji = nullptr;
     std::shared_ptr<engine::Texture> watermark;
+    // The play scene's notice (Obavestenje) that shows "Not enough space to save the photo", the
+    // language file's text kNoSpaceText.
+    engine::GameObject* porukaNemaMesta = nullptr;
+    static constexpr int kNoSpaceText = 45;
 
     // ---- State --------------------------------------------------------------------------------
     engine::GameObject* mainCharacter = nullptr;
@@ -130,6 +139,11 @@ private:
     engine::Routine AktivirajMoreGameDugmeZadnji();
     engine::Routine PustiSamoParticleZadnji();
 
+    // The photo under way is given up: its capture and file removed, its number given back.
+    void DropPhoto();
+    // The photo could not be written: back to dressing, with the notice.
+    void NotSaved(const std::string& why);
+    engine::Routine NoFolder(std::string why);
     void buildTaps();
     void sendLabel(const std::string& label);
     void clickSound();
@@ -138,6 +152,9 @@ private:
     engine::Image capturePixels();
 
     TapDispatch taps_;
+    bool capturing_ = false;          // a number is taken and its photo not yet shown
+    std::int32_t previousNumber_ = 0; // the stored number before it
+    std::string notWritten_;          // why the finished photo could not be written
 };
 
 } // namespace game

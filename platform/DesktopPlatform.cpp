@@ -46,6 +46,10 @@ public:
     std::vector<std::string> reportFailedCaptures(engine::Runtime& runtime) override {
         return inner_->reportFailedCaptures(runtime);
     }
+    std::optional<std::string> captureFailure(const std::string& path) const override {
+        return inner_->captureFailure(path);
+    }
+    void discardCapture(const std::string& path) override { inner_->discardCapture(path); }
 
 private:
     std::shared_ptr<SoftwareRenderBackend> inner_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 namespace platform {
 
@@ -226,6 +227,7 @@ void SoftwareRenderBackend::captureScreen(const std::string& path) {
     if (p.empty()) {
         throw engine::ServiceError("Capture: empty path");
     }
+    std::erase_if(failures_, [&](const auto& f) { return f.first == path; });
     if (p.is_absolute()) {
         // Written where it says, into a folder that must already exist: a path meant for the
         // data folder but written with a leading "/" must not make folders at the root.
@@ -318,10 +320,60 @@ std::vector<std::string> SoftwareRenderBackend::reportFailedCaptures(engine::Run
         if (const std::string error = entry.second->error(); !error.empty()) {
             lines.push_back("Screen capture to " + entry.first + " failed: " + error);
             runtime.log().error(lines.back());
+            failures_.emplace_back(entry.first, error);
+            if (failures_.size() > kFailuresKept) {
+                failures_.erase(failures_.begin());
+            }
+        }
+        return true;
+    });
+    std::erase_if(discarded_, [](const auto& job) {
+        if (!job->isDone())
+            return false;
+        if (job->error().empty()) {
+            std::error_code ec;
+            std::filesystem::remove(job->path(), ec);
         }
         return true;
     });
     return lines;
+}
+
+std::optional<std::string> SoftwareRenderBackend::captureFailure(const std::string& path) const {
+    for (const auto& entry : pending_) {
+        if (entry.first == path) {
+            return std::nullopt; // still being written
+        }
+    }
+    for (auto it = failures_.rbegin(); it != failures_.rend(); ++it) {
+        if (it->first == path) {
+            return it->second;
+        }
+    }
+    return std::nullopt;
+}
+
+void SoftwareRenderBackend::discardCapture(const std::string& path) {
+    if (holdsCaptureFor(path)) {
+        lastCapture_.reset();
+        lastCaptureJob_.reset();
+        lastCapturePath_.clear();
+    }
+    std::erase_if(failures_, [&](const auto& f) { return f.first == path; });
+    std::erase_if(pending_, [&](const auto& entry) {
+        if (entry.first != path) {
+            return false;
+        }
+        if (entry.second->isDone()) {
+            if (entry.second->error().empty()) {
+                std::error_code ec;
+                std::filesystem::remove(entry.second->path(), ec);
+            }
+        } else {
+            discarded_.push_back(entry.second);
+        }
+        return true;
+    });
 }
 
 void SoftwareRenderBackend::finishCaptures() {

@@ -61,6 +61,8 @@ public:
                                                 const engine::Image& picture,
                                                 int firstChangedRow) const override;
     std::vector<std::string> reportFailedCaptures(engine::Runtime& runtime) override;
+    std::optional<std::string> captureFailure(const std::string& path) const override;
+    void discardCapture(const std::string& path) override;
 
     // The frame last drawn (rows from the top, RGBA, opaque): what captures write.
     const engine::Image& frame() const { return frame_; }
@@ -120,6 +122,11 @@ private:
     double lastCaptureAt_ = 0;                                 // when lastCapture_ was taken
     // Captures being written, by the path they were asked for, until their outcome is known.
     std::vector<std::pair<std::string, std::shared_ptr<const CaptureWriter::Job>>> pending_;
+    // The latest failed captures, by the path they were asked for, with the reason.
+    static constexpr std::size_t kFailuresKept = 8;
+    std::vector<std::pair<std::string, std::string>> failures_;
+    // Captures given up while still being written: their files are removed once written.
+    std::vector<std::shared_ptr<const CaptureWriter::Job>> discarded_;
 };
 
 } // namespace platform

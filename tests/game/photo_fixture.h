@@ -2,17 +2,24 @@
 
 // The play scene with its photo shoots up: a camera service whose devices and frames the test
 // controls, a web client that serves file addresses from memory and records what was asked, and
-// taps and fingers in screen pixels.
+// taps and fingers in screen pixels; and what a player sees of the play scene after a photo
+// screen (PlayView), with the check that dressing goes on.
 
+#include "dressup/MenjajTeksturu.h"
 #include "engine/AudioSource.h"
+#include "engine/BoxCollider.h"
+#include "engine/Drawables.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/Physics.h"
 #include "engine/Services.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteRenderer.h"
 #include "play_fixture.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <optional>
@@ -118,6 +125,60 @@ public:
     }
 };
 
+// ---- The play scene after a photo screen -------------------------------------------------------
+
+// What a player sees of the play scene: which of its screens are up, the bottom panel (its
+// category row, its element panel open or closed), the play buttons' place, where and how large
+// Dinah stands.
+struct PlayView {
+    std::vector<std::pair<std::string, bool>> active;
+    engine::Vec3 buttons, character, characterScale;
+    bool operator==(const PlayView&) const = default;
+};
+
+inline void PrintTo(const PlayView& v, std::ostream* os) {
+    for (const auto& [path, on] : v.active)
+        *os << path << (on ? " up, " : " down, ");
+    *os << "buttons at " << v.buttons.x << "," << v.buttons.y << "," << v.buttons.z << "; Dinah at "
+        << v.character.x << "," << v.character.y << " scale " << v.characterScale.x;
+}
+
+inline PlayView playView(playtest::PlayGame& g) {
+    PlayView v;
+    for (const char* path :
+         {"MainScena", "Canvas/Panel", "Canvas/Panel/Scroll View",
+          "Canvas/Panel/ScrollViewElementi/Elementi", "MenuChoose", "MenuChoose/Cekanje",
+          "MenuSlikanje", "ZadnjiEkran", "SlikaKamera", "MoreGames", "Scena1"})
+        v.active.emplace_back(path, g.object(path).activeInHierarchy());
+    v.buttons = g.object("MainScena/Buttons").localPosition();
+    v.character = g.object("Scena1").localPosition();
+    v.characterScale = g.object("Scena1").localScale();
+    return v;
+}
+
+// The play scene is back as `before` showed it, and she can be dressed again: (a touch on the
+// first category when its panel is closed,) a touch on dress icon `icon` puts dress icon + 1 on
+// her, and the frame draws that picture in her dress slot.
+inline void expectDressingGoesOn(playtest::PlayGame& g, const PlayView& before, int icon) {
+    EXPECT_EQ(playView(g), before);
+    EXPECT_TRUE(g.component<engine::BoxCollider>("Scena1/Character1").enabled());
+    const std::string elements = "Canvas/Panel/ScrollViewElementi/Elementi";
+    if (!g.object(elements).activeInHierarchy())
+        g.tapObject("Canvas/Panel/Scroll View/CategoryHolder/Button1");
+    ASSERT_TRUE(g.object(elements).activeInHierarchy()) << "the category does not open";
+    g.tapObject(elements + "/Button" + std::to_string(icon));
+    g.frame();
+    const auto expected = g.sprite("Odeca/Character1/Haljine/" + std::to_string(icon + 1));
+    auto* slot = g.component<game::MenjajTeksturu>("Scena1/Character1").deloviHolder.at(0);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->sprite, expected) << "dress " << icon + 1 << " is not on her";
+    bool drawn = false;
+    for (const engine::Drawable& d : engine::collectDrawables(g.rt()))
+        drawn = drawn ||
+                (d.object == &slot->gameObject() && expected && d.texture == expected->texture());
+    EXPECT_TRUE(drawn) << "her dress slot does not draw dress " << icon + 1;
+}
+
 struct ShootOptions {
     int character = 0;
     std::vector<engine::CameraDevice> devices{{"back", false}, {"front", true}};
@@ -143,6 +204,14 @@ public:
     engine::GameObject& object(const std::string& path) { return game->object(path); }
     bool active(const std::string& path) { return object(path).activeInHierarchy(); }
 
+    // As a player opens a shoot: the camera button, then camera or gallery in the chooser (the
+    // recording host grants the permission at once).
+    void choose(const std::string& shoot) {
+        game->tapObject("MainScena/Buttons/DugmiciDesno/btnKamera");
+        game->tapObject(shoot == "Slikanje" ? "MenuChoose/btnTakePhoto"
+                                            : "MenuChoose/btnLoadPhoto");
+        game->frames(2);
+    }
     // As the play scene's chooser opens a shoot: the photo menu and the shoot become active.
     void open(const std::string& shoot) {
         object("MenuSlikanje").setActive(true);

@@ -9,6 +9,7 @@
 #include "photo_fixture.h"
 
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -277,3 +278,67 @@ TEST(CameraShoot, DoneFreezesTheCameraAndKeepsThePictureUpForTheFinalScreen) {
 }
 
 } // namespace
+
+// Every way out of the camera shoot a player can take, opened from the chooser: the play scene
+// comes back as it was (the bottom panel with its category row, no camera picture) and a touch on
+// a category and on an icon dresses her again.
+TEST(CameraShoot, EveryWayOutGivesThePlaySceneBackAndDressingGoesOn) {
+    REQUIRE_BUILT_CONTENT();
+    using Step = std::function<void(Shoot&)>;
+    const Step live = [](Shoot& s) { feedArrives(s); };
+    const Step frozen = [](Shoot& s) {
+        feedArrives(s);
+        s.tap("MenuSlikanje/Slikanje/btnTake");
+    };
+    const Step cancel = [](Shoot& s) { s.tap("MenuSlikanje/Slikanje/btnCancelSlike"); };
+    const Step back = [](Shoot& s) { s.back(); };
+    const Step done = [](Shoot& s) { s.tap("MenuSlikanje/Slikanje/btnDone"); };
+    const Step shown = [](Shoot& s) { s.g().seconds(2.5); };
+    struct Row {
+        const char* name;
+        double settle; // seconds of the play scene before the camera button
+        std::vector<Step> steps;
+    };
+    const Row rows[] = {
+        {"cancel while the camera starts", 1.5, {cancel}},
+        {"cancel on the live picture", 1.5, {live, cancel}},
+        {"cancel on the frozen picture", 1.5, {frozen, cancel}},
+        {"back while the camera starts", 1.5, {back}},
+        {"back on the live picture", 1.5, {live, back}},
+        {"back on the frozen picture", 1.5, {frozen, back}},
+        {"the other camera, then cancel",
+         1.5,
+         {live, [](Shoot& s) { s.tap("MenuSlikanje/Slikanje/btnFrontKamera"); }, cancel}},
+        {"opened while the category row scrolls open, then back", 0.3, {back}},
+        {"done, then restart",
+         1.5,
+         {frozen, done, shown, [](Shoot& s) { s.tap("ZadnjiEkran/BtnHolder/btnRestartZE"); }}},
+        {"done, then home",
+         1.5,
+         {frozen, done, shown, [](Shoot& s) { s.tap("ZadnjiEkran/BtnHolder/btnHomeZE"); }}},
+        {"done, then back on the picture", 1.5, {frozen, done, shown, back}},
+        {"done, then back during the capture", 1.5, {frozen, done, back}},
+        {"done, then back on the loading ring",
+         1.5,
+         {frozen, done, [](Shoot& s) { s.g().seconds(0.7); }, back}},
+        {"done on the live picture, then restart",
+         1.5,
+         {live, [](Shoot& s) { s.object("MenuSlikanje/Slikanje/btnDone").setActive(true); }, done,
+          shown, [](Shoot& s) { s.tap("ZadnjiEkran/BtnHolder/btnRestartZE"); }}},
+    };
+    int icon = 1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Shoot s;
+        s.g().seconds(row.settle);
+        const phototest::PlayView before = phototest::playView(s.g());
+        s.choose("Slikanje");
+        ASSERT_TRUE(s.active("MenuSlikanje/Slikanje"));
+        EXPECT_FALSE(s.active("Canvas/Panel"));
+        for (const Step& step : row.steps)
+            step(s);
+        s.g().seconds(1.5); // the opening scroll ends, the press animations are over
+        phototest::expectDressingGoesOn(s.g(), before, icon);
+        icon = icon % 10 + 1;
+    }
+}

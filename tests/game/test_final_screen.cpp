@@ -20,6 +20,7 @@
 #include "home/GlavnaBiranje.h"
 #include "photo/WatermarkBand.h"
 #include "photo/ZadnjiEkran.h"
+#include "photo_fixture.h"
 #include "play_fixture.h"
 #include "ui/LanguageFile.h"
 #include "ui/Obavestenje.h"
@@ -29,6 +30,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
@@ -162,7 +164,7 @@ TEST(FinalScreenPhotos, ThePhotoPathLiesInsideTheDataFolder) {
     EXPECT_EQ(fs::path(f.ze().photoPath(12)).filename(), "Photo012.png");
 }
 
-TEST(FinalScreenPhotos, AFolderThatCannotBeMadeTakesNoCapture) {
+TEST(FinalScreenPhotos, AFolderThatCannotBeMadeTakesNoCaptureAndGoesBackToDressing) {
     REQUIRE_BUILT_CONTENT();
     playtest::PlayOptions options;
     options.prefs.push_back({"brojka", 3});
@@ -170,14 +172,19 @@ TEST(FinalScreenPhotos, AFolderThatCannotBeMadeTakesNoCapture) {
     // A file where the folder should be.
     fs::create_directories(f.dataDir());
     std::ofstream(f.dataDir() / "Velvetine Games") << "in the way";
+    f.game().seconds(1.5);
+    const phototest::PlayView before = phototest::playView(f.game());
     f.open();
-    f.game().seconds(2);
+    f.game().frames(3);
     EXPECT_TRUE(f.game().logHas("Nema dovoljno mesta na uredjaju."));
     EXPECT_EQ(f.game().prefs().getInt("brojka"), 3);
     EXPECT_FALSE(f.active("ZadnjiEkran/BtnHolder"));
-    // The back key still leaves.
-    f.back();
+    // Back to dressing at once, with the notice: the player is not left without buttons.
     EXPECT_FALSE(f.active("ZadnjiEkran"));
+    EXPECT_TRUE(f.active("NemaMesta/Panel"));
+    EXPECT_TRUE(f.game().logHas("the photo could not be saved: cannot make the photo folder"));
+    f.game().seconds(3.1);
+    phototest::expectDressingGoesOn(f.game(), before, 2);
 }
 
 TEST(FinalScreenPhotos, ACaptureThatThrowsUsesUpTheNumberAndTheScreenWaits) {
@@ -195,18 +202,60 @@ TEST(FinalScreenPhotos, ACaptureThatThrowsUsesUpTheNumberAndTheScreenWaits) {
     EXPECT_TRUE(f.active("Canvas/Panel"));
 }
 
-TEST(FinalScreenPhotos, AMissingFinalFileLeavesTheLoadingIndicator) {
+// A photo that cannot be written, whether the capture itself (a folder holds its name) or the
+// finished picture over it (the capture's file gives way to a folder before the band is laid):
+// no photo is kept and its number is not used, the player is back to dressing at once with the
+// notice that there is no space, in her language, for a few seconds.
+TEST(FinalScreenPhotos, APhotoThatCannotBeWrittenShowsTheNoticeAndGoesBackToDressing) {
     REQUIRE_BUILT_CONTENT();
-    FinalScreen f;
-    f.open();
-    ASSERT_TRUE(f.runUntil([&] { return f.active("ZadnjiEkran/Loading"); }));
-    // The capture vanishes and its name is taken by a folder: nothing can be written there.
-    fs::remove(f.photo(1));
-    fs::create_directory(f.photo(1));
-    f.game().seconds(1.5);
-    EXPECT_TRUE(f.game().logHas("---> Putanja ne postiji" + f.photo(1).string()));
-    EXPECT_TRUE(f.active("ZadnjiEkran/Loading"));
-    EXPECT_FALSE(f.active("ZadnjiEkran/BtnHolder"));
+    struct Case {
+        const char* name;
+        bool renderer;  // the capture written by the renderer's writer thread, or at once
+        bool atCapture; // the capture fails, or the finished picture
+        const char* language;
+        const char* notice;
+    } cases[] = {
+        {"the capture, written at once", false, true, "local_en",
+         "Not enough space to save the photo"},
+        {"the capture, written by the writer thread", true, true, "local_de",
+         "Nicht genug Speicher für das Foto"},
+        {"the finished picture", false, false, "local_en", "Not enough space to save the photo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        playtest::PlayOptions options;
+        options.withRenderer = c.renderer;
+        options.prefs = {{"brojka", 4}, {"jezik", std::string(c.language)}};
+        FinalScreen f(std::move(options));
+        f.game().seconds(1.5);
+        const phototest::PlayView before = phototest::playView(f.game());
+        fs::create_directories(f.photo(5).parent_path());
+        if (c.atCapture)
+            fs::create_directory(f.photo(5));
+        f.open();
+        if (!c.atCapture) {
+            ASSERT_TRUE(f.runUntil([&] { return f.active("ZadnjiEkran/Loading"); }));
+            fs::remove(f.photo(5));
+            fs::create_directory(f.photo(5));
+        }
+        ASSERT_TRUE(f.runUntil([&] { return !f.active("ZadnjiEkran"); }, 2));
+        EXPECT_TRUE(f.game().logHas("the photo could not be saved"));
+        EXPECT_TRUE(f.active("NemaMesta/Panel"));
+        EXPECT_EQ(f.game().component<engine::TextMesh>("NemaMesta/Panel/Tekst").text, c.notice);
+        EXPECT_EQ(f.game().prefs().getInt("brojka"), 4);
+        EXPECT_TRUE(fs::is_directory(f.photo(5))); // what was in the way is left alone
+        EXPECT_FALSE(fs::exists(f.photo(6)));
+        EXPECT_FALSE(f.active("SlikaKamera"));
+        // The notice goes by itself, and dressing goes on.
+        f.game().seconds(3.1);
+        EXPECT_FALSE(f.active("NemaMesta/Panel"));
+        phototest::expectDressingGoesOn(f.game(), before, 3);
+        // With room again, the next photo takes the number that was given back.
+        fs::remove(f.photo(5));
+        ASSERT_TRUE(f.takePhoto());
+        EXPECT_EQ(f.ze().brojka, 5);
+        EXPECT_TRUE(fs::is_regular_file(f.photo(5)));
+    }
 }
 
 // ---- The band -----------------------------------------------------------------------------------
@@ -697,6 +746,103 @@ TEST(FinalScreenButtons, HomeAndRestartAndTheBackKeyPutThePlaySceneBack) {
         // The back key means nothing to it once it is closed.
         f.back();
         EXPECT_FALSE(f.active("ZadnjiEkran")) << leave;
+    }
+}
+
+// Every way out of the final screen, at every moment from the save button on, even while the
+// capture is being written: the play scene comes back as it was (the bottom panel with its
+// category row and its element panel as they were) and dressing goes on. A photo is kept only
+// once it has been shown with its band; one left before keeps no file and gives its number back.
+TEST(FinalScreenButtons, EveryWayOutAtEveryMomentGivesThePlaySceneBackAndDressingGoesOn) {
+    REQUIRE_BUILT_CONTENT();
+    using Step = std::function<void(FinalScreen&)>;
+    const Step shown = [](FinalScreen& f) {
+        ASSERT_TRUE(f.runUntil([&] { return f.active("ZadnjiEkran/BtnHolder"); }));
+    };
+    const Step back = [](FinalScreen& f) { f.back(); };
+    struct Row {
+        const char* name;
+        bool renderer;
+        bool panelOpen; // a category open before the save button
+        std::vector<Step> steps;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"restart on the picture",
+         false,
+         false,
+         {shown, [](FinalScreen& f) { f.tap("ZadnjiEkran/BtnHolder/btnRestartZE"); }},
+         true},
+        {"home on the picture",
+         false,
+         true,
+         {shown, [](FinalScreen& f) { f.tap("ZadnjiEkran/BtnHolder/btnHomeZE"); }},
+         true},
+        {"back on the picture", true, false, {shown, back}, true},
+        {"back at once", false, true, {back}, false},
+        {"back as the capture is written",
+         true,
+         false,
+         {[](FinalScreen& f) {
+             // The frame that asks for the capture; the release comes in the next.
+             f.game().frame();
+             f.game().rt().input().pressBack();
+             f.game().frame();
+             f.game().rt().input().releaseBack();
+             f.game().frame();
+         }},
+         false},
+        {"back on the loading ring",
+         true,
+         true,
+         {[](FinalScreen& f) {
+              ASSERT_TRUE(f.runUntil([&] { return f.active("ZadnjiEkran/Loading"); }));
+          },
+          back},
+         false},
+        {"more games over the picture, the back key to the picture, then back",
+         false,
+         false,
+         {shown, [](FinalScreen& f) { f.tap("ZadnjiEkran/BtnHolder/MoreGamesZE"); }, back,
+          [](FinalScreen& f) {
+              EXPECT_FALSE(f.active("MoreGames"));
+              EXPECT_TRUE(f.active("ZadnjiEkran/Dialog"));
+              EXPECT_TRUE(f.active("ZadnjiEkran/BtnHolder"));
+          },
+          back},
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        playtest::PlayOptions options;
+        options.withRenderer = row.renderer;
+        FinalScreen f(std::move(options));
+        f.game().seconds(1.5);
+        if (row.panelOpen)
+            f.game().tapObject("Canvas/Panel/Scroll View/CategoryHolder/Button1");
+        const phototest::PlayView before = phototest::playView(f.game());
+        f.game().tapObject("MainScena/Buttons/DugmiciDesno/btnSave");
+        ASSERT_TRUE(f.active("ZadnjiEkran"));
+        for (const Step& step : row.steps)
+            step(f);
+        // Time for a write under way to land (and be taken away again).
+        f.runUntil([] { return false; }, 1);
+        EXPECT_FALSE(f.active("ZadnjiEkran"));
+        EXPECT_EQ(fs::is_regular_file(f.photo(1)), row.kept);
+        EXPECT_EQ(f.game().prefs().getInt("brojka"), row.kept ? 1 : 0);
+        if (fs::is_regular_file(f.photo(1))) {
+            const engine::Image photo = decodeFile(f.photo(1));
+            EXPECT_EQ(photo.width, 720); // whole, with its band (checked below)
+        }
+        if (fs::exists(f.photo(1).parent_path())) {
+            for (const auto& e : fs::directory_iterator(f.photo(1).parent_path())) {
+                EXPECT_TRUE(row.kept && e.path() == f.photo(1)) << e.path();
+            }
+        }
+        phototest::expectDressingGoesOn(f.game(), before, 4);
+        // The next photo takes the next number free.
+        ASSERT_TRUE(f.takePhoto());
+        EXPECT_EQ(f.ze().brojka, row.kept ? 2 : 1);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "photo_fixture.h"
 #include "platform/ImageCodecs.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -172,3 +173,56 @@ TEST(GalleryShoot, CancelAndTheBackKeyPutTheCharacterBackAndOnlyCancelSendsALabe
 }
 
 } // namespace
+
+// Every way out of the gallery shoot a player can take, opened from the chooser: the play scene
+// comes back as it was (the bottom panel with its category row, no picked photo behind her) and a
+// touch on a category and on an icon dresses her again.
+TEST(GalleryShoot, EveryWayOutGivesThePlaySceneBackAndDressingGoesOn) {
+    REQUIRE_BUILT_CONTENT();
+    using Step = std::function<void(Shoot&)>;
+    const Step pick = [](Shoot& s) {
+        s.web->files["file:///one.png"] = pictureBytes(8, 8);
+        picked(s, "one.png");
+        ASSERT_TRUE(s.active("SlikaKamera"));
+    };
+    const Step cancel = [](Shoot& s) { s.tap("MenuSlikanje/UcitajSliku/btnCancelSlike"); };
+    const Step back = [](Shoot& s) { s.back(); };
+    const Step retake = [](Shoot& s) { s.tap("MenuSlikanje/UcitajSliku/btnRetake"); };
+    const Step done = [](Shoot& s) { s.tap("MenuSlikanje/UcitajSliku/btnDone"); };
+    const Step shown = [](Shoot& s) { s.g().seconds(2.5); };
+    const Step restart = [](Shoot& s) { s.tap("ZadnjiEkran/BtnHolder/btnRestartZE"); };
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Row rows[] = {
+        {"cancel before a picture", {cancel}},
+        {"back before a picture", {back}},
+        {"cancel on the picture", {pick, cancel}},
+        {"back on the picture", {pick, back}},
+        {"pick again, then back", {pick, retake, back}},
+        {"done without a picture, then restart", {done, shown, restart}},
+        {"done, then restart", {pick, done, shown, restart}},
+        {"done, then home",
+         {pick, done, shown, [](Shoot& s) { s.tap("ZadnjiEkran/BtnHolder/btnHomeZE"); }}},
+        {"done, then back on the picture", {pick, done, shown, back}},
+        {"done, then back during the capture", {pick, done, back}},
+        {"done, then back on the loading ring",
+         {pick, done, [](Shoot& s) { s.g().seconds(0.7); }, back}},
+    };
+    int icon = 1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Shoot s;
+        s.g().seconds(1.5);
+        const phototest::PlayView before = phototest::playView(s.g());
+        s.choose("UcitajSliku");
+        ASSERT_TRUE(s.active("MenuSlikanje/UcitajSliku"));
+        EXPECT_FALSE(s.active("Canvas/Panel"));
+        for (const Step& step : row.steps)
+            step(s);
+        s.g().seconds(1.5);
+        phototest::expectDressingGoesOn(s.g(), before, icon);
+        icon = icon % 10 + 1;
+    }
+}

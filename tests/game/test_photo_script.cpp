@@ -331,7 +331,6 @@ TEST(PhotoShootsScript, PickedPicturesCoverTheScreenInTheirOwnProportions) {
                          "tap-object MainScena/Buttons/DugmiciDesno/btnKamera\n"
                          "tap-object MenuChoose/btnLoadPhoto\n"
                          "wait 0.2\n"
-                         "tap-object MenuChoose/btnLoadPhoto\n"
                          "expect-active MenuSlikanje/UcitajSliku\n";
     for (const Shape& shape : shapes) {
         const Image upright = shape.grid.picture();
@@ -370,3 +369,79 @@ TEST(PhotoShootsScript, PickedPicturesCoverTheScreenInTheirOwnProportions) {
 }
 
 } // namespace
+
+// Every way into and out of the photo screens played through by the built game
+// (tests/scripts/photo_screens.txt, which checks each step's screens and that every way out
+// dresses her again): the photos left before they were shown keep no file, the four shown are
+// whole and numbered 1 to 4, and the screenshots after each way out show the play scene as the
+// player left it: the category row and the open element panel where they were, no camera or
+// gallery picture behind her.
+TEST(PhotoScreensScript, EveryWayInAndOutOfThePhotoScreensAndDressingGoesOn) {
+    const auto dir = gametest::freshFolder("dressup-photo-screens");
+    struct RemovedAtEnd {
+        fs::path dir;
+        ~RemovedAtEnd() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } removed{dir};
+    {
+        const auto photo = solidPng(600, 800);
+        std::ofstream(dir / "picked.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(photo.data()),
+                   static_cast<std::streamsize>(photo.size()));
+    }
+    const auto run = gametest::runHeadless(
+        dir, fs::path(DRESSUP_SOURCE_DIR) / "tests/scripts/photo_screens.txt",
+        {"--start-scene", "ScenaPlay", "--size", "720x1280", "--camera", "synthetic",
+         "--pick-image", (dir / "picked.png").string(), "--seed", "3"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const fs::path photos = dir / "data" / "Velvetine Games";
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(photos))
+        kept.push_back(e.path().filename().string());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"Photo01.png", "Photo02.png", "Photo03.png",
+                                              "Photo04.png"}));
+    for (const auto& name : kept) {
+        const Image photo = readPng(photos / name);
+        EXPECT_EQ(photo.width, 720) << name;
+        EXPECT_EQ(photo.height, 1280) << name;
+    }
+    // The gallery photo (the second) shows the picked photo behind her.
+    const Image gallery = readPng(photos / "Photo02.png");
+    int photoPixels = 0;
+    for (int y = 0; y < kAboveBand; ++y)
+        for (int x = 0; x < 720; ++x)
+            photoPixels += isPhotoColour(gallery.at(x, y));
+    EXPECT_GT(photoPixels, 720 * kAboveBand / 2);
+
+    // Share of the pixels in rows [y0, y1) that two screenshots have alike.
+    const auto alike = [](const Image& a, const Image& b, int y0, int y1) {
+        int same = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < a.width; ++x)
+                same += std::equal(a.at(x, y), a.at(x, y) + 3, b.at(x, y));
+        return static_cast<double>(same) / (a.width * (y1 - y0));
+    };
+    const fs::path shots = dir / "photo-screens";
+    const Image dressed = readPng(shots / "02-dressed.png");
+    const Image live = readPng(shots / "03-camera-live.png");
+    // The sky above her: the play background, not the camera's test picture.
+    EXPECT_LT(alike(dressed, live, 0, 120), 0.5);
+    for (const char* after : {"04-after-the-camera.png", "06-after-the-loading-ring.png",
+                              "08-after-the-camera-photo.png"}) {
+        SCOPED_TRACE(after);
+        const Image shot = readPng(shots / after);
+        EXPECT_GT(alike(dressed, shot, 0, 120), 0.98);     // no picture behind her
+        EXPECT_GT(alike(dressed, shot, 1175, 1265), 0.98); // the category row, as it was
+        EXPECT_GT(alike(dressed, shot, 1060, 1150), 0.8);  // the element panel, still open
+    }
+    for (const char* after : {"11-after-the-gallery.png", "12-dressed-again.png"}) {
+        SCOPED_TRACE(after);
+        const Image shot = readPng(shots / after);
+        EXPECT_GT(alike(dressed, shot, 0, 120), 0.98);
+        EXPECT_GT(alike(dressed, shot, 1175, 1265), 0.6); // another category marked
+    }
+}

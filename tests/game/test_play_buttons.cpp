@@ -18,6 +18,7 @@
 #include "home/GlavnaBiranje.h"
 #include "play_fixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -237,13 +238,14 @@ struct PermissionCase {
     const char* shoot;  // below MenuSlikanje
     std::set<std::string> deny, failing;
     bool withHost;
-    bool openOnFirst, openOnSecond;
+    bool opens;       // on the first touch, once the host's answer is in
+    bool waits;       // the chooser says it waits for the host
     Lines firstCalls; // the permission calls of the first touch
 };
 
 class Permissions : public PlayButtons, public ::testing::WithParamInterface<PermissionCase> {};
 
-TEST_P(Permissions, AFirstTouchOnlyAsksAndTheShootOpensOnceGranted) {
+TEST_P(Permissions, AFirstTouchAsksAndTheShootOpensAsSoonAsTheHostGrants) {
     const auto& c = GetParam();
     auto o = withSound();
     o.deny = c.deny;
@@ -252,6 +254,7 @@ TEST_P(Permissions, AFirstTouchOnlyAsksAndTheShootOpensOnceGranted) {
     open(o);
     g().tapObject(kLeft + "btnKamera");
     const std::size_t calls = c.withHost ? g().host().calls.size() : 0;
+    const std::size_t labels = labelCount();
     g().tapObject(std::string("MenuChoose/") + c.button);
     if (c.withHost) {
         Lines permission;
@@ -260,13 +263,17 @@ TEST_P(Permissions, AFirstTouchOnlyAsksAndTheShootOpensOnceGranted) {
                 permission.push_back(m);
         EXPECT_EQ(permission, c.firstCalls);
     }
-    EXPECT_EQ(active(std::string("MenuSlikanje/") + c.shoot), c.openOnFirst);
     g().frame(); // the host's answer arrives between frames
-    if (!c.openOnFirst) {
-        g().tapObject(std::string("MenuChoose/") + c.button);
-        EXPECT_EQ(active(std::string("MenuSlikanje/") + c.shoot), c.openOnSecond);
-        EXPECT_EQ(active("MenuChoose"), !c.openOnSecond);
-    }
+    EXPECT_EQ(active(std::string("MenuSlikanje/") + c.shoot), c.opens);
+    EXPECT_EQ(active("MenuChoose"), !c.opens);
+    const std::string label = std::string("Scenaplay***") + c.button;
+    const Lines sent = labelsSince(labels);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), label), c.opens ? 1 : 0);
+    // A host that asks the player: the chooser says it waits, but not for a host that answers
+    // at once.
+    EXPECT_FALSE(active("MenuChoose/Cekanje"));
+    g().seconds(0.4);
+    EXPECT_EQ(active("MenuChoose/Cekanje"), c.waits);
     // The camera and gallery flags never touch each other.
     if (std::string(c.button) == "btnTakePhoto")
         EXPECT_FALSE(ButtonManager::HasReadWritePremission);
@@ -283,8 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {},
                        {},
                        true,
-                       false,
                        true,
+                       false,
                        Lines{"HasCameraaPremission", "RequestCameraPremission"}},
         PermissionCase{"CameraRefused",
                        "btnTakePhoto",
@@ -293,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {},
                        true,
                        false,
-                       false,
+                       true,
                        Lines{"HasCameraaPremission", "RequestCameraPremission"}},
         PermissionCase{"CameraRequestFails",
                        "btnTakePhoto",
@@ -321,8 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {},
                        {},
                        true,
-                       false,
                        true,
+                       false,
                        Lines{"HasReadWritePremission", "RequestReadWritePremission"}},
         PermissionCase{"GalleryRefused",
                        "btnLoadPhoto",
@@ -331,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {},
                        true,
                        false,
-                       false,
+                       true,
                        Lines{"HasReadWritePremission", "RequestReadWritePremission"}},
         PermissionCase{"GalleryRequestFails",
                        "btnLoadPhoto",
@@ -343,6 +350,52 @@ INSTANTIATE_TEST_SUITE_P(
                        false,
                        Lines{"HasReadWritePremission", "RequestReadWritePremission"}}),
     [](const auto& param) { return std::string(param.param.what); });
+
+// A host that asks the player grants later: the shoot the waiting chooser asked for opens then,
+// the other source or a closed chooser opens nothing, and the waiting line goes with the chooser.
+TEST_F(PlayButtons, ALateGrantOpensTheShootTheWaitingChooserAskedFor) {
+    struct Case {
+        const char* what;
+        std::function<void(PlayButtons&)> meanwhile;
+        const char* callback;
+        bool opens;
+        bool stillWaits; // the chooser still says it waits
+    };
+    const Case cases[] = {
+        {"camera granted", [](PlayButtons&) {}, "GivePremissionToCameraFromAS", true, false},
+        {"the gallery granted instead", [](PlayButtons&) {}, "GivePremissionRWToCameraFromAS",
+         false, true},
+        {"chooser closed first",
+         [](PlayButtons& t) { t.g().tapObject("MenuChoose/btnCloseMenuChoose"); },
+         "GivePremissionToCameraFromAS", false, false},
+        {"chooser left by the back key, then opened again",
+         [](PlayButtons& t) {
+             t.g().back();
+             t.g().tapObject(kLeft + "btnKamera");
+             EXPECT_FALSE(t.active("MenuChoose/Cekanje"));
+         },
+         "GivePremissionToCameraFromAS", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto o = withSound();
+        o.deny = {"camera", "storage"}; // the host answers nothing: it is asking the player
+        open(o);
+        g().tapObject(kLeft + "btnKamera");
+        g().tapObject("MenuChoose/btnTakePhoto");
+        g().seconds(0.5);
+        ASSERT_TRUE(active("MenuChoose/Cekanje"));
+        c.meanwhile(*this);
+        g().rt().postMessage("ButtonManager", c.callback);
+        g().frame();
+        EXPECT_EQ(active("MenuSlikanje/Slikanje"), c.opens);
+        EXPECT_FALSE(active("MenuSlikanje/UcitajSliku"));
+        EXPECT_EQ(active("MenuChoose/Cekanje") && active("MenuChoose"), c.stillWaits);
+        if (c.opens) {
+            EXPECT_EQ(g().labels().back(), "Scenaplay***btnTakePhoto");
+        }
+    }
+}
 
 TEST_F(PlayButtons, AFailingPermissionRequestIsLoggedAndClearsTheFlag) {
     auto o = withSound();

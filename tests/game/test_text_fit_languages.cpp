@@ -290,21 +290,30 @@ TEST_F(TextFit, EveryTextOfThePlaySceneFitsInEveryLanguage) {
     checkScene(g);
 }
 
-// The final screen's notices (a save, a wallpaper, a share and how each ended), in the notice's
-// box in every language, as the notice shows them.
-TEST_F(TextFit, TheFinalScreensNoticesFitInEveryLanguage) {
+// The play scene's notices, in their boxes in every language, as the notices show them: the
+// final screen's (a save, a wallpaper, a share and how each ended) and the one that a photo
+// could not be saved.
+TEST_F(TextFit, ThePlayScenesNoticesFitInEveryLanguage) {
     playtest::PlayGame g;
     g.load("ScenaPlay");
     g.frame();
-    auto& mesh = g.component<engine::TextMesh>("ZadnjiEkran/Obavestenje/Panel/Tekst");
-    for (const std::string& code : languageCodes()) {
-        const auto texts = game::jezik::textsByPosition(
-            g.rt().resources().loadText("Lokalizacija/" + code)->text(), code);
-        for (int position = 34; position <= 42; ++position) {
-            ASSERT_LT(static_cast<std::size_t>(position), texts.size()) << code;
-            const std::string& t = texts[static_cast<std::size_t>(position)];
-            mesh.text = code == "local_ar" ? game::jezik::visualOrder(t) : t;
-            checkMesh(mesh, code, false);
+    struct Notice {
+        const char* mesh;
+        int first, last; // the positions it shows
+    };
+    for (const Notice& n : {Notice{"ZadnjiEkran/Obavestenje/Panel/Tekst", 34, 42},
+                            Notice{"NemaMesta/Panel/Tekst", 45, 45}}) {
+        SCOPED_TRACE(n.mesh);
+        auto& mesh = g.component<engine::TextMesh>(n.mesh);
+        for (const std::string& code : languageCodes()) {
+            const auto texts = game::jezik::textsByPosition(
+                g.rt().resources().loadText("Lokalizacija/" + code)->text(), code);
+            for (int position = n.first; position <= n.last; ++position) {
+                ASSERT_LT(static_cast<std::size_t>(position), texts.size()) << code;
+                const std::string& t = texts[static_cast<std::size_t>(position)];
+                mesh.text = code == "local_ar" ? game::jezik::visualOrder(t) : t;
+                checkMesh(mesh, code, false);
+            }
         }
     }
 }

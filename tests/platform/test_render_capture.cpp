@@ -109,6 +109,10 @@ TEST_P(RenderCaptureRefused, IsLoggedAndWritesNothing) {
     captureOneFrame(path);
     EXPECT_TRUE(logged("Screen capture to")) << path;
     EXPECT_TRUE(logged(GetParam().why)) << path;
+    // The one who asked can learn why.
+    const auto failure = runtime_->captureFailure(path);
+    ASSERT_TRUE(failure.has_value()) << path;
+    EXPECT_NE(failure->find(GetParam().why), std::string::npos) << *failure;
     EXPECT_FALSE(fs::exists(dir_ / "escaped.png"));
     EXPECT_FALSE(fs::exists(dir_ / "missing"));
 }
@@ -118,6 +122,47 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Refused{"../escaped.png", "outside the data folder"},
                       Refused{"a/../../escaped.png", "outside the data folder"},
                       Refused{"ABS/missing/x.png", "does not exist"}, Refused{"", "empty path"}));
+
+// A capture given up leaves no file, whether it was still to be drawn, being written on the
+// writer's thread, or written; a capture the writer could not write says why to whoever asks.
+TEST_F(RenderCapture, ACaptureGivenUpLeavesNoFileAndAFailedOneSaysWhy) {
+    const std::string path = "Velvetine Games/Photo01.png";
+    const fs::path file = dir_ / "data" / "Velvetine Games" / "Photo01.png";
+    for (const char* when : {"before the frame", "while written", "once written"}) {
+        SCOPED_TRACE(when);
+        runtime_->captureScreen(path);
+        if (std::string(when) == "before the frame")
+            runtime_->discardCapture(path);
+        runtime_->frame(1.0 / 60);
+        if (std::string(when) == "while written")
+            runtime_->discardCapture(path);
+        renderer_->finishCaptures();
+        if (std::string(when) == "once written") {
+            EXPECT_TRUE(fs::is_regular_file(file));
+            EXPECT_FALSE(runtime_->captureFailure(path).has_value());
+            EXPECT_TRUE(runtime_->capturedFrame(path));
+            runtime_->discardCapture(path);
+            EXPECT_FALSE(runtime_->capturedFrame(path));
+        }
+        runtime_->frame(1.0 / 60);
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_FALSE(runtime_->captureFailure(path).has_value());
+    }
+    // A folder in the file's place: the writer fails, and says why once it has.
+    fs::create_directories(file);
+    runtime_->captureScreen(path);
+    EXPECT_FALSE(runtime_->captureFailure(path).has_value()); // not yet drawn
+    runtime_->frame(1.0 / 60);
+    renderer_->finishCaptures();
+    runtime_->frame(1.0 / 60);
+    const auto failure = runtime_->captureFailure(path);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_NE(failure->find("Is a directory"), std::string::npos) << *failure;
+    // Given up, the failure is forgotten and the folder left alone.
+    runtime_->discardCapture(path);
+    EXPECT_FALSE(runtime_->captureFailure(path).has_value());
+    EXPECT_TRUE(fs::is_directory(file));
+}
 
 TEST_F(RenderCapture, AdPlaceholdersAreShownButNotCaptured) {
     ads_ = platform::AdView{};

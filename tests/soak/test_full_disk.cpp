@@ -30,10 +30,13 @@ namespace {
 
 // From the splash through the home screen to the play scene and two photos, the first handed
 // to the gallery; then the values the store must hold. Where the photo cannot be written the
-// final screen waits for it with its loading sign (its buttons stay away): the back key leaves.
+// final screen gives it up at once: back to dressing, the notice that there is no space up, no
+// number used.
 std::string session(bool canWrite, int starts, int photos) {
-    const std::string leave = canWrite ? "tap-object ZadnjiEkran/BtnHolder/btnRestartZE\n"
-                                       : "expect-inactive ZadnjiEkran/BtnHolder\nback\n";
+    const std::string leave = canWrite
+                                  ? "wait 3\ntap-object ZadnjiEkran/BtnHolder/btnRestartZE\n"
+                                  : "wait 1\nexpect-inactive ZadnjiEkran\n"
+                                    "expect-active NemaMesta/Panel\nexpect-active Canvas/Panel\n";
     return "wait 2.2\n"
            "expect-scene ScenaMain\n"
            "wait 1.5\n"
@@ -41,14 +44,14 @@ std::string session(bool canWrite, int starts, int photos) {
            "wait 3.3\n"
            "expect-scene ScenaPlay\n"
            "wait 1.6\n"
-           "tap-object MainScena/Buttons/DugmiciDesno/btnSave\n"
-           "wait 3\n" +
-           std::string(canWrite ? "tap-object ZadnjiEkran/BtnHolder/btnSaveToGallery\n" : "") +
+           "tap-object MainScena/Buttons/DugmiciDesno/btnSave\n" +
+           std::string(canWrite ? "wait 3\ntap-object ZadnjiEkran/BtnHolder/btnSaveToGallery\n"
+                                  "wait 0.1\n"
+                                : "") +
            leave +
            "wait 0.5\n"
            "expect-active Canvas/Panel\n"
-           "tap-object MainScena/Buttons/DugmiciDesno/btnSave\n"
-           "wait 3\n" +
+           "tap-object MainScena/Buttons/DugmiciDesno/btnSave\n" +
            leave +
            "wait 0.5\n"
            "expect-active Canvas/Panel\n"
@@ -160,16 +163,25 @@ TEST(FullDisk, TheGameGoesOnWithTheStoredSettingsWhenItsFolderCannotBeWritten) {
 
         ASSERT_TRUE(c.spoil(mount));
         // The second session: the stored settings hold (sound and music stay off, the start
-        // count goes on from 1, the photos are numbered on) though nothing can be kept.
-        const Ran second = play(session(false, 2, 4), {});
+        // count goes on from 1) though nothing can be kept; the photos that could not be written
+        // give their number back.
+        const Ran second = play(session(false, 2, 2), {});
         EXPECT_EQ(second.exitCode, 0)
             << second.output.substr(second.output.size() > 8000 ? second.output.size() - 8000 : 0);
         for (const auto& line : c.lines)
             EXPECT_NE(second.output.find(line), std::string::npos)
                 << "no log line with \"" << line << "\"";
-        // Each failed photo says why.
-        for (const char* photo : {"Photo03.png failed", "Photo04.png failed"})
-            EXPECT_NE(second.output.find(photo), std::string::npos) << photo;
+        // Each failed photo says why, and its number is taken again by the next.
+        const auto count = [&](const std::string& text) {
+            std::size_t n = 0;
+            for (auto at = second.output.find(text); at != std::string::npos;
+                 at = second.output.find(text, at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(count("Photo03.png failed"), 2u);
+        EXPECT_EQ(count("the photo could not be saved"), 2u);
+        EXPECT_EQ(second.output.find("Photo04.png"), std::string::npos);
         EXPECT_EQ(second.output.find("AddressSanitizer"), std::string::npos) << second.output;
         EXPECT_EQ(second.output.find("runtime error:"), std::string::npos) << second.output;
 
