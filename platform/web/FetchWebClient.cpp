@@ -1,5 +1,8 @@
 #include "platform/web/FetchWebClient.h"
 
+#include "engine/FileRead.h"
+#include "platform/FileAddress.h"
+
 #include <cstring>
 #include <emscripten/fetch.h>
 
@@ -16,6 +19,10 @@ public:
 
     void fail(std::string why) {
         error_ = std::move(why);
+        done_ = true;
+    }
+    void succeed(std::string_view data) {
+        bytes_.assign(data.begin(), data.end());
         done_ = true;
     }
 
@@ -72,8 +79,17 @@ bool webAddress(const std::string& url) {
 std::shared_ptr<engine::WebRequest> FetchWebClient::get(const std::string& url,
                                                         const engine::WebOptions& options) {
     auto request = std::make_shared<FetchRequest>();
+    if (const auto file = FileAddress::path(url)) {
+        // A local file (the picked picture) is in the page's own file system.
+        try {
+            request->succeed(engine::readRegularFile(*file, options.maxBytes));
+        } catch (const engine::FileReadError& e) {
+            request->fail(e.what());
+        }
+        return request;
+    }
     if (!webAddress(url)) {
-        request->fail("Only http and https addresses are fetched in the browser: " + url);
+        request->fail("Only http, https and local file addresses are read in the browser: " + url);
         return request;
     }
     if (url.find('\0') != std::string::npos || url.find_first_of("\r\n") != std::string::npos) {

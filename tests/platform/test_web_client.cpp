@@ -1,5 +1,7 @@
 #include "LoopbackHttpServer.h"
+#include "engine/FileRead.h"
 #include "platform/CurlWebClient.h"
+#include "platform/FileAddress.h"
 
 #include <chrono>
 #include <filesystem>
@@ -133,6 +135,43 @@ TEST(WebClientAddresses, FileAddressesReadLocalFilesAsTheHostNamesThem) {
     EXPECT_EQ(found->status(), 0);
     EXPECT_NE(missing->error(), "");
     EXPECT_EQ(missing->status(), 0);
+    fs::remove_all(dir);
+}
+
+// The browser's client reads "file:" addresses itself by FileAddress's rule: it must name the
+// file libcurl reads on the desktop for the same address, and nothing where libcurl reads none.
+TEST(WebClientAddresses, FileAddressesNameTheFileTheDesktopClientReads) {
+    const fs::path dir = fs::temp_directory_path() / ("dressup-addr-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "My Pictures");
+    std::ofstream(dir / "My Pictures" / "beach day.jpg", std::ios::binary) << "beach";
+    std::ofstream(dir / "xA.png", std::ios::binary) << "xA";
+    const std::string d = dir.string();
+    struct Case {
+        std::string url;
+        std::string path; // "" when the address names no local file
+    };
+    const std::vector<Case> cases = {
+        {"file:///" + d + "/My Pictures/beach day.jpg", d + "/My Pictures/beach day.jpg"},
+        {"file://" + d + "/My%20Pictures/beach%20day.jpg", d + "/My Pictures/beach day.jpg"},
+        {"FILE://localhost" + d + "/x%41.png", d + "/xA.png"},
+        {"file://" + d + "/xA.png?query#part", d + "/xA.png"},
+        {"file://elsewhere" + d + "/xA.png", ""},
+        {"file:" + d + "/xA.png", ""},
+        {"https://example.test" + d + "/xA.png", ""},
+    };
+    CurlWebClient client;
+    for (const Case& c : cases) {
+        const auto path = platform::FileAddress::path(c.url);
+        EXPECT_EQ(path.has_value(), !c.path.empty()) << c.url;
+        if (path) {
+            EXPECT_EQ(fs::weakly_canonical(*path), fs::weakly_canonical(c.path)) << c.url;
+            auto read = client.get(c.url, quick());
+            waitFor(*read);
+            EXPECT_EQ(read->error(), "") << c.url;
+            EXPECT_EQ(read->text(), engine::readRegularFile(c.path, 1024)) << c.url;
+        }
+    }
+    EXPECT_FALSE(platform::FileAddress::path("file:///a%00b")) << "a NUL byte names no file";
     fs::remove_all(dir);
 }
 
