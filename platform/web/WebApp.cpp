@@ -143,6 +143,12 @@ void WebApp::begin(bool persistent) {
     engine::Runtime& runtime = *runtime_;
     engine::registerEngineComponents(runtime.components());
     engine::Log& log = runtime.log();
+    storage_->setLog([weak = std::weak_ptr<engine::Log>(runtime.sharedLog())](
+                         engine::LogLevel level, std::string_view text) {
+        if (auto lg = weak.lock()) {
+            lg->write(level, text);
+        }
+    });
     for (const auto& w : warnings) {
         log.warning(w);
     }
@@ -160,7 +166,7 @@ void WebApp::begin(bool persistent) {
     services.images = std::make_shared<ImageCodecs>();
     services.web = std::make_shared<FetchWebClient>();
     services.links = std::make_shared<WebLinkOpener>(logLine);
-    services.cameras = std::make_shared<WebCameraService>();
+    services.cameras = std::make_shared<WebCameraService>(width, height);
 
     HostOptions host;
     host.language = query("lang");
@@ -276,6 +282,7 @@ void WebApp::afterFrames() {
         runtime_->log().info("Quitting");
         renderer_->finishCaptures();
         storage_->flushIfChanged();
+        storage_->release();
         emscripten_cancel_main_loop();
         web_ended();
     }

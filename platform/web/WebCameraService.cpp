@@ -1,5 +1,6 @@
 #include "platform/web/WebCameraService.h"
 
+#include <algorithm>
 #include <emscripten.h>
 
 namespace platform {
@@ -20,14 +21,26 @@ EM_JS(int, web_camera_known, (), {
 });
 EM_JS(int, web_camera_open, (int front, int width, int height, int fps), {
     const cams = Module.dressupCameras || (Module.dressupCameras = { next: 1, feeds: {} });
+    // The part of the video frame the game shows: its middle at the screen's proportions when
+    // the frame is wider than the screen, else all of it.
+    cams.crop = (feed) => {
+        const v = feed.video;
+        if (!v.videoWidth || !v.videoHeight) return null;
+        const w = Math.min(v.videoWidth, Math.max(1, Math.round(v.videoHeight * feed.aspect)));
+        return { x: Math.floor((v.videoWidth - w) / 2), y: 0, w: w, h: v.videoHeight };
+    };
     const id = cams.next++;
     const video = document.createElement('video');
     video.muted = true;
     video.playsInline = true;
     video.setAttribute('playsinline', "");
+    // Cameras describe their modes lying down (the longer side across), whatever way the phone
+    // is held.
+    const longer = Math.max(width, height), shorter = Math.min(width, height);
     cams.feeds[id] = { video: video, stream: null, seen: -1, frames: 0, canvas: null, ctx: null, front: !!front,
+                       aspect: width / height,
                        constraints: { audio: false, video: { facingMode: front ? 'user' : 'environment',
-                           width: { ideal: width }, height: { ideal: height }, frameRate: { ideal: fps } } } };
+                           width: { ideal: longer }, height: { ideal: shorter }, frameRate: { ideal: fps } } } };
     return id;
 });
 EM_JS(void, web_camera_play, (int id), {
@@ -53,15 +66,26 @@ EM_JS(void, web_camera_close, (int id), {
     if (feed && feed.stream) feed.stream.getTracks().forEach((t) => t.stop());
     delete cams.feeds[id];
 });
-// Copies a newer video frame into `out` (width * height * 4 bytes, when it is large enough);
-// returns the frame's width * 65536 + height, 0 when there is no newer frame, -1 when `out` is
-// too small for it (ask again with a larger one).
+// The size of the picture handed over (a quarter turned: as wide as the part shown is high).
+EM_JS(int, web_camera_size, (int id), {
+    const feed = Module.dressupCameras.feeds[id];
+    const c = feed ? Module.dressupCameras.crop(feed) : null;
+    return c ? c.h * 65536 + c.w : 0;
+});
+// Copies a newer video frame into `out` (width * height * 4 bytes, when it is large enough),
+// turned a quarter to the left (the front camera's also mirrored across): the game turns the
+// picture a quarter to the right, as a phone's camera textures lie, and mirrors the front
+// camera's along its width, so the player sees the frame upright and the front camera's as in
+// a mirror. Returns the picture's width * 65536 + height, 0 when there is no newer frame, -1
+// when `out` is too small for it (ask again with a larger one).
 EM_JS(int, web_camera_grab, (int id, void* out, int capacity), {
     const feed = Module.dressupCameras.feeds[id];
     if (!feed || !feed.stream) return 0;
     const v = feed.video;
     if (v.readyState < 2 || !v.videoWidth || v.currentTime === feed.seen) return 0;
-    const w = v.videoWidth, h = v.videoHeight;
+    const c = Module.dressupCameras.crop(feed);
+    if (!c) return 0;
+    const w = c.h, h = c.w; // the picture handed over
     if (w * h * 4 > capacity) return -1;
     if (!feed.canvas || feed.canvas.width !== w || feed.canvas.height !== h) {
         feed.canvas = document.createElement('canvas');
@@ -69,19 +93,20 @@ EM_JS(int, web_camera_grab, (int id, void* out, int capacity), {
         feed.canvas.height = h;
         feed.ctx = feed.canvas.getContext('2d', { willReadFrequently: true });
     }
-    feed.ctx.drawImage(v, 0, 0, w, h);
+    // Frame pixel (x, y) goes to (y, c.w - x), or for the front camera to (c.h - y, x).
+    if (feed.front) feed.ctx.setTransform(0, 1, -1, 0, c.h, 0);
+    else feed.ctx.setTransform(0, -1, 1, 0, 0, c.w);
+    feed.ctx.drawImage(v, c.x, c.y, c.w, c.h, 0, 0, c.w, c.h);
+    feed.ctx.setTransform(1, 0, 0, 1, 0, 0);
     HEAPU8.set(feed.ctx.getImageData(0, 0, w, h).data, out);
     feed.seen = v.currentTime;
     return w * 65536 + h;
-});
-EM_JS(int, web_camera_size, (int id), {
-    const feed = Module.dressupCameras.feeds[id];
-    return feed && feed.video.videoWidth ? feed.video.videoWidth * 65536 + feed.video.videoHeight : 0;
 });
 // clang-format on
 
 constexpr const char* kFront = "Front camera";
 constexpr const char* kBack = "Back camera";
+constexpr int kDefaultFps = 30;
 
 class WebCameraFeed : public engine::CameraFeed {
 public:
@@ -147,7 +172,8 @@ private:
 
 } // namespace
 
-WebCameraService::WebCameraService() {
+WebCameraService::WebCameraService(int screenWidth, int screenHeight)
+    : screenWidth_(std::max(1, screenWidth)), screenHeight_(std::max(1, screenHeight)) {
     web_camera_count();
 }
 
@@ -168,8 +194,11 @@ std::unique_ptr<engine::CameraFeed> WebCameraService::open(const std::string& de
     if (deviceName != kFront && deviceName != kBack) {
         throw engine::ServiceError("Camera: no device named '" + deviceName + "'");
     }
-    return std::make_unique<WebCameraFeed>(deviceName == kFront, requestedWidth, requestedHeight,
-                                           requestedFps);
+    // Unasked, the feed covers the screen at a steady rate.
+    const bool sized = requestedWidth > 0 && requestedHeight > 0;
+    return std::make_unique<WebCameraFeed>(
+        deviceName == kFront, sized ? requestedWidth : screenWidth_,
+        sized ? requestedHeight : screenHeight_, requestedFps > 0 ? requestedFps : kDefaultFps);
 }
 
 } // namespace platform

@@ -33,10 +33,28 @@ EM_JS(void, web_canvas_attach, (void* owner, int width, int height), {
     window.addEventListener('resize', fit);
     if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
 
+    // Browsers let a page start its sound only from an event that counts as the player's
+    // activation (a finger or button lifted, a click, a key; a finger put down does not), and
+    // the sound rests while the page is hidden.
+    const soundContext = () => Module.SDL2 ? Module.SDL2.audioContext : null; // SDL keeps it there
     const resumeSound = () => {
-        const ctx = Module.SDL2 ? Module.SDL2.audioContext : null; // SDL keeps its audio there
-        if (ctx && ctx.state !== 'running') ctx.resume();
+        const ctx = soundContext();
+        if (ctx && ctx.state === 'suspended' && document.visibilityState !== 'hidden') {
+            ctx.resume().catch(() => {});
+        }
     };
+    for (const type of ['pointerup', 'touchend', 'click', 'keydown']) {
+        window.addEventListener(type, resumeSound, { capture: true, passive: true });
+    }
+    document.addEventListener('visibilitychange', () => {
+        const ctx = soundContext();
+        if (!ctx) return;
+        if (document.visibilityState === 'hidden') {
+            if (ctx.state === 'running') ctx.suspend().catch(() => {});
+        } else {
+            resumeSound();
+        }
+    });
     const fingers = new Map(); // pointerId -> finger index
     const gamePoint = (e) => {
         const r = canvas.getBoundingClientRect();
@@ -46,7 +64,6 @@ EM_JS(void, web_canvas_attach, (void* owner, int width, int height), {
     const send = (kind, finger, p) => Module._dressup_web_pointer(owner, kind, finger, p.x, p.y);
     canvas.addEventListener('pointerdown', (e) => {
         e.preventDefault();
-        resumeSound();
         if (fingers.has(e.pointerId)) return;
         let finger = 0;
         const used = new Set(fingers.values());
@@ -77,7 +94,6 @@ EM_JS(void, web_canvas_attach, (void* owner, int width, int height), {
 
     const isBack = (e) => e.key === 'Escape' || e.key === 'Backspace' || e.key === 'GoBack';
     window.addEventListener('keydown', (e) => {
-        resumeSound();
         if (!isBack(e)) return;
         e.preventDefault();
         if (!e.repeat) Module._dressup_web_back(owner, 1);

@@ -34,8 +34,10 @@ import pngcompare  # noqa: E402
 WIDTH, HEIGHT, SCALE = 720, 1280, 2  # game pixels; CSS pixels are game pixels / SCALE
 STEP = 1.0 / 60.0
 BANNER_ROWS = 108  # the banner placeholder's height at 1280 pixels and 320 dpi
-WEB_ONLY = {"reload", "offline", "expect-sound", "expect-download", "expect-shared"}
-NEW_RUN = {"reload", "offline"}  # on the desktop: the game starts again on the same data folder
+WEB_ONLY = {"reload", "offline", "expect-sound", "expect-download", "expect-shared", "pick",
+            "expect-camera", "play-again", "second-tab", "break-stored-entry", "storage-full",
+            "expect-storage-trouble", "expect-web-log"}
+NEW_RUN = {"reload", "offline", "play-again"}  # on the desktop: the game starts again on the same data folder
 PHOTOS = "Velvetine Games"  # the photos' folder in the data folder
 
 # The Web Share API in the page, answered at once and noted, so a share can be seen; the page
@@ -49,6 +51,40 @@ navigator.share = (data) => {
   return Promise.resolve();
 };
 """
+
+
+# The browser's camera: Chromium's stand-in device playing a file of quarters in four colours
+# (the player grants the camera as on a phone), so the picture's way up and its size show.
+CAMERA_SIZE = (1280, 720)
+CAMERA_FPS = 30
+QUARTERS = {"red": (255, 0, 0), "green": (0, 200, 0), "blue": (0, 0, 255), "yellow": (255, 230, 0)}
+CAMERA_LAYOUT = (("red", "green"), ("blue", "yellow"))  # top row, bottom row
+
+
+def write_camera_file(path):
+    """A YUV4MPEG2 file of two frames of CAMERA_LAYOUT at CAMERA_SIZE."""
+    w, h = CAMERA_SIZE
+
+    def yuv(rgb):
+        r, g, b = rgb
+        y = 0.299 * r + 0.587 * g + 0.114 * b
+        return (round(y), round(128 + (b - y) * 0.564), round(128 + (r - y) * 0.713))
+
+    def plane(index, pw, ph):
+        rows = []
+        for half in (0, 1):
+            left, right = (bytes([min(255, max(0, yuv(QUARTERS[c])[index]))]) * (pw // 2)
+                           for c in CAMERA_LAYOUT[half])
+            rows.append((left + right) * (ph // 2))
+        return b"".join(rows)
+
+    frame = b"FRAME\n" + plane(0, w, h) + plane(1, w // 2, h // 2) + plane(2, w // 2, h // 2)
+    path.write_bytes(f"YUV4MPEG2 W{w} H{h} F{CAMERA_FPS}:1 Ip A1:1 C420jpeg\n".encode()
+                     + frame * 2)
+
+
+def nearest_colour(pixel):
+    return min(QUARTERS, key=lambda c: sum((a - b) ** 2 for a, b in zip(QUARTERS[c], pixel)))
 
 
 class Failure(Exception):
@@ -107,9 +143,41 @@ class Server:
             self.process.kill()
 
 
+# Entries another program (or a damaged disk) left in the page's stored data: one without a
+# kind, one whose contents are no bytes, one outside the data folder.
+BREAK_STORED = """
+new Promise((resolve, reject) => {
+  const open = indexedDB.open('/dressup');
+  open.onerror = () => reject(open.error);
+  open.onsuccess = () => {
+    const db = open.result, tx = db.transaction(['FILE_DATA'], 'readwrite'), store = tx.objectStore('FILE_DATA');
+    store.put({ timestamp: new Date(), contents: new Uint8Array([1, 2]) }, '/dressup/no-kind');
+    store.put({ timestamp: new Date(), mode: 33188, contents: 42 }, '/dressup/no-bytes');
+    store.put({ timestamp: new Date(), mode: 33188, contents: new Uint8Array([1]) }, '/outside');
+    tx.oncomplete = () => { db.close(); resolve(true); };
+    tx.onerror = () => reject(tx.error);
+  };
+})
+"""
+
+FULL_STORAGE = """
+window.dressupStorageFull = true;
+if (!IDBObjectStore.prototype.dressupPut) {
+  const put = IDBObjectStore.prototype.dressupPut = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function (value, key) {
+    if (window.dressupStorageFull && value && value.contents && value.contents.length > 65536) {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    }
+    return put.call(this, value, key);
+  };
+}
+"""
+
+
 class Page:
     def __init__(self, browser, url, downloads):
         self.url = url
+        self.owner = browser
         self.browser = browser.browser
         self.downloads = downloads
         self.session = browser.new_page()
@@ -120,6 +188,11 @@ class Page:
         s.call("Emulation.setDeviceMetricsOverride", width=WIDTH // SCALE, height=HEIGHT // SCALE,
                deviceScaleFactor=SCALE, mobile=True)
         s.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        # The page's file chooser is answered by the script (`pick`); the camera is granted.
+        s.call("Page.setInterceptFileChooserDialog", enabled=True)
+        origin = re.match(r"https?://[^/]+", url).group(0)
+        browser.browser.call("Browser.grantPermissions", origin=origin,
+                             permissions=["videoCapture"])
         # Each download lands in `downloads` under its id; its events name the file it was.
         browser.browser.call("Browser.setDownloadBehavior", behavior="allowAndName",
                              downloadPath=str(downloads), eventsEnabled=True)
@@ -139,6 +212,21 @@ class Page:
                 return
             time.sleep(0.05)
         raise Failure("the page did not start the game within 60 s; it said:\n" + self.said())
+
+    def wait_new_document(self, timeout=60):
+        """Waits until the page has loaded anew (by its own doing, after
+        window.dressupOldDocument was set) and the game is ready."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                if self.session.evaluate("!window.dressupOldDocument && !!(window.dressup &&"
+                                         " dressup.ready())"):
+                    return
+            except RuntimeError:
+                pass  # between documents
+            time.sleep(0.05)
+        raise Failure("the page did not start the game again within 60 s; it said:\n"
+                      + self.said())
 
     def said(self):
         """The page's console lines and uncaught errors so far."""
@@ -184,7 +272,7 @@ class Page:
         try:
             begun = self.browser.wait_event("Browser.downloadWillBegin", timeout=timeout)
             guid = begun["guid"]
-            self.browser.wait_event(
+            self.last_progress = self.browser.wait_event(
                 "Browser.downloadProgress",
                 lambda p: p.get("guid") == guid and p.get("state") in ("completed", "canceled"),
                 timeout=timeout)
@@ -194,7 +282,7 @@ class Page:
             raise Failure(f"the download is {begun.get('suggestedFilename')!r}, not {name!r}")
         path = self.downloads / guid
         if not path.is_file():
-            raise Failure(f"the download of {name} did not complete")
+            raise Failure(f"the download of {name} did not complete ({begun}, {self.last_progress}, {list(self.downloads.iterdir())})")
         return path
 
     def wait_offline_copy(self, timeout=60):
@@ -224,8 +312,10 @@ class Page:
             time.sleep(0.05)
 
 
-def run_web(page, commands, shots, server, downloads):
-    """Plays the script in the page; `downloads` gets (name, file) of each download checked."""
+def run_web(page, commands, shots, server, downloads, resolve, waited):
+    """Plays the script in the page; `downloads` gets (name, file) of each download checked;
+    `resolve` turns a file named in the script into its path; `waited` gets, by line, the
+    frames a browser-only command ran (the desktop runs as many there)."""
     for number, words, line in commands:
         name, args = words[0], words[1:]
         where = f"line {number}: {line}"
@@ -298,6 +388,123 @@ def run_web(page, commands, shots, server, downloads):
                 found = any(re.search(r"https?://\S", entry["text"]) for entry in shared)
             if not found:
                 raise Failure(f"{where}: the page shared {shared!r}")
+        elif name == "pick":
+            # pick FILE: the file chooser the last tap opened gets FILE (relative to the script).
+            try:
+                chosen = page.session.wait_event("Page.fileChooserOpened", timeout=10)
+            except TimeoutError:
+                raise Failure(f"{where}: no file chooser opened")
+            page.session.call("DOM.setFileInputFiles", files=[str(resolve(args[0]))],
+                              backendNodeId=chosen["backendNodeId"])
+            deadline = time.monotonic() + 10
+            while page.js("!!document.querySelector('input[type=file]')"):
+                if time.monotonic() > deadline:
+                    raise Failure(f"{where}: the page did not take the picked file")
+                time.sleep(0.02)
+        elif name == "expect-camera":
+            # expect-camera: the camera shoot shows the camera at a size that covers the screen,
+            # upright and in its own proportions.
+            deadline = time.monotonic() + 20
+            waited[number] = 2
+            while not page.js("!!(Module.dressupCameras && Object.values(Module.dressupCameras.feeds)"
+                              ".some((f) => f.stream && f.video.videoWidth && f.seen >= 0))"):
+                if time.monotonic() > deadline:
+                    raise Failure(f"{where}: no camera picture within 20 s:\n" + page.said())
+                page.step(1)
+                waited[number] += 1
+                time.sleep(0.02)
+            page.step(2)
+            got = page.js("Object.values(Module.dressupCameras.feeds).filter((f) => f.stream)"
+                          ".map((f) => [f.video.videoWidth, f.video.videoHeight,"
+                          " f.stream.getVideoTracks()[0].getSettings().frameRate])[0]")
+            if got[0] < HEIGHT or got[1] < WIDTH or got[2] < 24:
+                raise Failure(f"{where}: the camera runs at {got[0]}x{got[1]}, {got[2]} frames "
+                              f"a second, less than the {HEIGHT}x{WIDTH} screen at 24")
+            shot = shots / f"camera-{number}.png"
+            page.screenshot(shot)
+            shot_width, _, channels, rows = pngcompare.read_png(shot)
+            seen = []
+            for gy in (300, 900):
+                row = []
+                for gx in (40, 680):
+                    x, y = gx * shot_width // WIDTH, gy * shot_width // WIDTH
+                    row.append(nearest_colour(rows[y][x * channels:x * channels + 3]))
+                seen.append(tuple(row))
+            # The stand-in camera faces away from the player: its picture is not mirrored.
+            if tuple(seen) != CAMERA_LAYOUT:
+                raise Failure(f"{where}: the camera picture shows {seen}, not {CAMERA_LAYOUT} "
+                              f"(see {shot.name})")
+        elif name == "play-again":
+            # play-again: the game has ended; the page says so and its button starts it again.
+            deadline = time.monotonic() + 10
+            while not page.js("!document.getElementById('notice').hidden"):
+                if time.monotonic() > deadline:
+                    raise Failure(f"{where}: no end screen within 10 s:\n" + page.said())
+                page.step(1)
+                time.sleep(0.02)
+            page.screenshot(shots / f"ended-{number}.png")
+            button = page.js("(() => { const b = document.getElementById('notice-button');"
+                             " const r = b.getBoundingClientRect(); return b.hidden ? null :"
+                             " [b.textContent, r.x + r.width / 2, r.y + r.height / 2]; })()")
+            if not button or not button[0]:
+                raise Failure(f"{where}: the end screen has no way to play again")
+            page.js("window.dressupOldDocument = true")
+            page.touch("touchStart", 0, button[1] * SCALE, button[2] * SCALE)
+            page.touch("touchEnd", 0)
+            page.wait_new_document()
+        elif name == "second-tab":
+            # second-tab: the game opened in another tab of the same browser while this one
+            # plays waits there, saying so, and starts nothing; that tab is closed again.
+            other = Page(page.owner, page.url, page.downloads)
+            other.session.call("Page.navigate", url=page.url)
+            deadline = time.monotonic() + 20
+            while not other.js("!!document.getElementById('notice') &&"
+                               " !document.getElementById('notice').hidden &&"
+                               " /another tab/.test(document.getElementById('notice').textContent)"):
+                if time.monotonic() > deadline:
+                    raise Failure(f"{where}: the second tab does not say that the game is open "
+                                  "in another one; it said:\n" + other.said())
+                time.sleep(0.05)
+            time.sleep(0.5)
+            if other.js("!!(window.dressup && dressup.ready())"):
+                raise Failure(f"{where}: the second tab started the game as well")
+            other.screenshot(shots / f"second-tab-{number}.png")
+            page.owner.close_page(other.session)
+        elif name == "break-stored-entry":
+            page.wait_stored()
+            page.js(BREAK_STORED)
+        elif name == "storage-full":
+            # storage-full on: the browser refuses to store anything larger than 64 KiB, as
+            # when its storage is full (it throws the browser's QuotaExceededError);
+            # storage-full off: there is room again, and everything must be stored and the
+            # player's notice gone within 20 s.
+            if args[0] == "on":
+                page.js(FULL_STORAGE)
+            else:
+                page.js("window.dressupStorageFull = false")
+                deadline = time.monotonic() + 20
+                while not page.js("dressup.stored() && document.getElementById('trouble').hidden"):
+                    if time.monotonic() > deadline:
+                        raise Failure(f"{where}: the data was not stored again within 20 s:\n"
+                                      + page.said())
+                    time.sleep(0.05)
+        elif name == "expect-web-log":
+            message = page.js(f"dressup.run({('expect-log ' + ' '.join(args))!r})")
+            if message:
+                raise Failure(f"{where}: {message}")
+        elif name == "expect-storage-trouble":
+            # expect-storage-trouble: a store failed; it is logged, retried, and after the
+            # tries the player is told.
+            deadline = time.monotonic() + 30
+            while not page.js("!document.getElementById('trouble').hidden"):
+                if time.monotonic() > deadline:
+                    raise Failure(f"{where}: the player was not told within 30 s:\n" + page.said())
+                time.sleep(0.05)
+            if page.js("dressup.stored()"):
+                raise Failure(f"{where}: the page says all is stored")
+            if not page.js("dressup.logContains('could not be stored')"):
+                raise Failure(f"{where}: the log does not say what could not be stored")
+            page.screenshot(shots / f"storage-trouble-{number}.png")
         elif name == "reload":
             page.wait_stored()
             page.open(reload=True)
@@ -316,11 +523,94 @@ def run_web(page, commands, shots, server, downloads):
                 raise Failure(f"{where}: {message}")
 
 
-def run_desktop(dressup, commands, shots, data):
-    """The same script headless, one game run for each part between `reload`s."""
+def cut_short(path):
+    path.write_bytes(path.read_bytes()[: path.stat().st_size // 2])
+
+
+def damage(path):
+    data = bytearray(path.read_bytes())
+    data[len(data) // 2] ^= 0xFF
+    path.write_bytes(bytes(data))
+
+
+BROKEN_DEPLOYS = [
+    ("dressup.data", "missing", lambda p: p.unlink(), "is missing on the server"),
+    ("dressup.data", "cut short", cut_short, "arrived incomplete"),
+    ("dressup.wasm", "damaged", damage, "is damaged"),
+]
+
+
+def check_broken_deploys(site, work, chromium, extra, shots):
+    """A deploy with a file missing, cut short or damaged: the page says which and offers to try
+    again, the service worker keeps no copy of it, and once the file is mended, trying again
+    starts the game. Returns the failures."""
+    failures = []
+    for name, how, breaks, says in BROKEN_DEPLOYS:
+        copy = work / "broken-site"
+        shutil.rmtree(copy, ignore_errors=True)
+        shutil.copytree(site, copy)
+        breaks(copy / name)
+        server = Server(copy)
+        browser = cdp.Browser(chromium, extra=extra)
+        label = f"{name} {how}"
+        try:
+            page = Page(browser, f"http://127.0.0.1:{server.port}/", work / "downloads")
+            page.session.call("Page.navigate", url=page.url)
+            deadline = time.monotonic() + 30
+            while not page.js("!!document.getElementById('notice') &&"
+                              " !document.getElementById('notice').hidden"):
+                if time.monotonic() > deadline:
+                    raise Failure("the page says nothing within 30 s; it said:\n" + page.said())
+                time.sleep(0.05)
+            text = page.js("document.getElementById('notice').textContent")
+            if name not in text or says not in text or "Try again" not in text:
+                raise Failure(f"the page says {text!r}")
+            page.screenshot(shots / f"broken-{name}-{how.replace(' ', '-')}.png")
+            # The service worker's install must have failed: no copy is kept.
+            deadline = time.monotonic() + 30
+            while page.js("navigator.serviceWorker.getRegistration().then((r) => !!(r &&"
+                          " r.installing))"):
+                if time.monotonic() > deadline:
+                    raise Failure("the service worker is still installing after 30 s")
+                time.sleep(0.1)
+            if page.js("navigator.serviceWorker.getRegistration().then((r) => !!(r && (r.active"
+                       " || r.waiting)))"):
+                raise Failure("the service worker keeps a copy of the broken deploy")
+            # Mended on the server, "Try again" starts the game.
+            shutil.copyfile(pathlib.Path(site) / name, copy / name)
+            later = time.time() + 5  # a deploy some seconds later, as servers tell it
+            os.utime(copy / name, (later, later))
+            button = page.js("(() => { const r = document.getElementById('notice-button')"
+                             ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];"
+                             " })()")
+            page.js("window.dressupOldDocument = true")
+            page.touch("touchStart", 0, button[0] * SCALE, button[1] * SCALE)
+            page.touch("touchEnd", 0)
+            page.wait_new_document()
+            deadline = time.monotonic() + 30
+            while not page.js("!!dressup.firstFrameMs()"):
+                if time.monotonic() > deadline:
+                    raise Failure("the mended deploy shows no frame within 30 s")
+                time.sleep(0.05)
+        except (Failure, RuntimeError, TimeoutError) as e:
+            failures.append(f"broken deploy, {label}: {e}")
+        finally:
+            browser.close()
+            server.close()
+    return failures
+
+
+def run_desktop(dressup, commands, shots, data, resolve, waited):
+    """The same script headless, one game run for each part between `reload`s; the host's
+    picker answers with the file the script's `pick` names; where a browser-only command ran
+    frames (`waited`), as many run."""
+    picked = [resolve(words[1]) for _, words, _ in commands if words[0] == "pick"]
+    extra = ["--pick-image", str(picked[0])] if picked else []
     parts, current = [], []
     for c in commands:
-        if c[1][0] in NEW_RUN:
+        if c[0] in waited:
+            current.append((c[0], ["frames"], f"frames {waited[c[0]]}"))
+        elif c[1][0] in NEW_RUN:
             parts.append(current)
             current = []
         elif c[1][0] not in WEB_ONLY:
@@ -331,7 +621,7 @@ def run_desktop(dressup, commands, shots, data):
         script.write_text("\n".join(line for _, _, line in part) + "\n")
         result = subprocess.run(
             [dressup, "--headless", "--seed", "1", "--size", f"{WIDTH}x{HEIGHT}", "--language",
-             "en", "--data-dir", str(data), "--script", script.name],
+             "en", "--data-dir", str(data), "--script", script.name] + extra,
             cwd=shots, capture_output=True, text=True, timeout=600)
         if result.returncode != 0:
             raise Failure(f"the desktop run of part {index + 1} failed: {result.stderr[-2000:]}")
@@ -381,6 +671,8 @@ def main():
     opts = ap.parse_args()
 
     commands = parse(pathlib.Path(opts.script).read_text())
+    script_dir = pathlib.Path(opts.script).resolve().parent
+    resolve = lambda name: (script_dir / name).resolve()  # noqa: E731
     work = pathlib.Path(tempfile.mkdtemp(prefix="dressup-web-test-"))
     web_shots, desk_shots, downloads = work / "web", work / "desktop", work / "downloads"
     for d in (web_shots, desk_shots, downloads):
@@ -393,28 +685,33 @@ def main():
               "gzip-compressed (level 6) as a web server sends it")
         server = Server(opts.site)
         base = f"http://127.0.0.1:{server.port}/"
+        write_camera_file(work / "camera.y4m")
+        camera = ["--use-fake-device-for-media-stream",
+                  "--use-file-for-fake-video-capture=" + str(work / "camera.y4m")]
         # A first visit as a player makes it (own profile: its stored data stays apart).
-        browser = cdp.Browser(opts.chromium)
+        browser = cdp.Browser(opts.chromium, extra=camera)
         page = Page(browser, base, downloads)
         page.open(first_frame=True)
         print(f"web: first frame {page.js('dressup.firstFrameMs()'):.0f} ms after the page was "
               "opened (first visit, nothing cached)")
         browser.close()
-        browser = cdp.Browser(opts.chromium)
+        browser = cdp.Browser(opts.chromium, extra=camera)
         page = Page(browser, f"{base}?step=1&seed=1&lang=en&size={WIDTH}x{HEIGHT}", downloads)
         page.open()
-        downloaded = []
+        downloaded, waited = [], {}
         try:
-            run_web(page, commands, web_shots, server, downloaded)
+            run_web(page, commands, web_shots, server, downloaded, resolve, waited)
         except Failure as e:
             failures.append(f"browser: {e}")
-        run_desktop(os.path.abspath(opts.dressup), commands, desk_shots, work / "desktop-data")
+        run_desktop(os.path.abspath(opts.dressup), commands, desk_shots, work / "desktop-data",
+                    resolve, waited)
         for name, file in downloaded:
             # The photo the browser handed over is the one the desktop build saved.
             ok, message = pngcompare.compare(file, work / "desktop-data" / PHOTOS / name)
             print(f"download {name}: {message}")
             if not ok:
                 failures.append(f"download {name} differs from the desktop's photo: {message}")
+        failures += check_broken_deploys(opts.site, work, opts.chromium, camera, web_shots)
         if opts.measure_frames:
             measure(browser, base, os.path.abspath(opts.dressup), opts.measure_frames, work)
         for _, words, _ in commands:

@@ -14,15 +14,15 @@ import websocket
 
 
 class Browser:
-    def __init__(self, binary="chromium", timeout=60):
+    def __init__(self, binary="chromium", timeout=60, extra=()):
         self.profile = tempfile.mkdtemp(prefix="dressup-chromium-")
         args = [
             binary, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--no-default-browser-check", "--disable-extensions", "--mute-audio",
-            "--force-color-profile=srgb", "--lang=en-US", "--autoplay-policy=no-user-gesture-required",
+            "--force-color-profile=srgb", "--lang=en-US",
             "--user-data-dir=" + self.profile, "--remote-debugging-address=127.0.0.1",
-            "--remote-debugging-port=0", "about:blank",
+            "--remote-debugging-port=0", *extra, "about:blank",
         ]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
@@ -51,7 +51,13 @@ class Browser:
     def new_page(self):
         target = self.browser.call("Target.createTarget", url="about:blank")["targetId"]
         endpoint = self.browser.url.split("/devtools/")[0] + "/devtools/page/" + target
-        return Session(endpoint)
+        session = Session(endpoint)
+        session.target_id = target
+        return session
+
+    def close_page(self, session):
+        session.close()
+        self.browser.call("Target.closeTarget", targetId=session.target_id)
 
     def close(self):
         try:

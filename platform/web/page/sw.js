@@ -4,6 +4,22 @@
 // else goes to the network as usual.
 const CACHE = '@CACHE@';
 const FILES = @FILES@;
+// The game's files as the build wrote them (size and SHA-256): a copy that differs (a broken or
+// half-finished deploy) is never kept, and the offline copy stays the last complete one.
+const CHECKED = @CHECKED@;
+
+async function check(file, body) {
+  const want = CHECKED[file];
+  if (!want) return;
+  if (body.byteLength !== want.size) {
+    throw new Error(file + ': ' + body.byteLength + ' bytes, not ' + want.size);
+  }
+  if (self.crypto && crypto.subtle) {
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', body));
+    const hex = Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+    if (hex !== want.sha256) throw new Error(file + ': its content is not the one of this build');
+  }
+}
 
 // The browser may refuse one large cache entry while a smaller one fits: an entry can take only
 // a share of the cache, which shrinks with the device's free space (about 10 MiB an entry when
@@ -24,6 +40,7 @@ async function keep(cache, file) {
   if (!response.ok) throw new Error(file + ': HTTP ' + response.status);
   const type = response.headers.get('Content-Type') || 'application/octet-stream';
   const body = await response.arrayBuffer();
+  await check(file, body);
   if (body.byteLength <= PART_BYTES) {
     await cache.put(url, new Response(body, { headers: { 'Content-Type': type } }));
     return;
