@@ -600,6 +600,69 @@ def check_broken_deploys(site, work, chromium, extra, shots):
     return failures
 
 
+def check_catalogue(site, work, chromium, shots):
+    """The more-games catalogue served by scripts/serve-catalogue.py on another origin (another
+    port of loopback) and named in the data folder's settings.yaml, as the README says: the page
+    must fetch it and its banner pictures, and show them in the panel; with the server gone, the
+    failed fetch must reach the game as a failure. Returns the failures."""
+    script = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "serve-catalogue.py"
+    catalogue = subprocess.Popen([sys.executable, "-u", str(script), "--port", "0"],
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    server = browser = None
+    try:
+        m = re.search(r"http://127\.0\.0\.1:(\d+)/", catalogue.stdout.readline())
+        if not m:
+            return ["catalogue: scripts/serve-catalogue.py did not start"]
+        address = f"http://127.0.0.1:{m.group(1)}/moregames/"
+        server = Server(site)
+        browser = cdp.Browser(chromium)
+        page = Page(browser, f"http://127.0.0.1:{server.port}/?step=1&seed=1&lang=en"
+                    f"&size={WIDTH}x{HEIGHT}", work / "downloads")
+        page.open()
+        page.js(f"FS.writeFile('/dressup/settings.yaml', 'catalogueServer: {address}\\n')")
+        page.step(1)
+        page.wait_stored()
+        page.open(reload=True)
+        listed = "(() => { try { return FS.readdir('/dressup/MoreGamesData').filter((n) =>" \
+                 " n.endsWith('.png')).length; } catch (e) { return 0; } })()"
+        deadline = time.monotonic() + 30
+        while page.js(listed) < 5:
+            if time.monotonic() > deadline:
+                raise Failure(f"the catalogue at {address} was not fetched within 30 s; the "
+                              "page said:\n" + page.said())
+            page.step(2)
+            time.sleep(0.02)
+        page.step(frames_for(4))
+        page.touch("touchStart", 0, 660, 578)  # the home screen's more-games button
+        page.step(1)
+        page.touch("touchEnd", 0)
+        page.step(frames_for(1))
+        page.screenshot(shots / "more-games-served.png")
+        if page.js("dressup.logContains('Request failed')"):
+            raise Failure("a fetch from the catalogue server failed:\n" + page.said())
+        catalogue.terminate()
+        catalogue.wait(timeout=10)
+        page.open(reload=True)
+        deadline = time.monotonic() + 30
+        while not page.js("dressup.logContains('Request failed')"):
+            if time.monotonic() > deadline:
+                raise Failure("with the catalogue server gone, no failed fetch was logged:\n"
+                              + page.said())
+            page.step(2)
+            time.sleep(0.02)
+        return []
+    except (Failure, RuntimeError, TimeoutError) as e:
+        return [f"catalogue: {e}"]
+    finally:
+        if browser:
+            browser.close()
+        if server:
+            server.close()
+        if catalogue.poll() is None:
+            catalogue.terminate()
+            catalogue.wait(timeout=10)
+
+
 def run_desktop(dressup, commands, shots, data, resolve, waited):
     """The same script headless, one game run for each part between `reload`s; the host's
     picker answers with the file the script's `pick` names; where a browser-only command ran
@@ -712,6 +775,7 @@ def main():
             if not ok:
                 failures.append(f"download {name} differs from the desktop's photo: {message}")
         failures += check_broken_deploys(opts.site, work, opts.chromium, camera, web_shots)
+        failures += check_catalogue(opts.site, work, opts.chromium, web_shots)
         if opts.measure_frames:
             measure(browser, base, os.path.abspath(opts.dressup), opts.measure_frames, work)
         for _, words, _ in commands:
