@@ -3,12 +3,78 @@
 #include "engine/FileRead.h"
 #include "platform/FileAddress.h"
 
+#include <algorithm>
 #include <cstring>
-#include <emscripten/fetch.h>
+#include <emscripten.h>
 
 namespace platform {
 
 namespace {
+
+// clang-format off
+// Starts a GET of `url` with the browser's fetch and reads the answer as a stream: it stops at
+// `maxBytes` of the decoded body (a larger answer, endless or a compression bomb, never fills
+// the page's memory) and at `timeoutMs` in all. Calls dressup_web_fetch_done(request, status,
+// bytes, size, error) once; the bytes are the page's to free after that call.
+EM_JS(void, web_fetch_start, (void* request, const char* urlText, double maxBytes, double timeoutMs), {
+    const url = UTF8ToString(urlText);
+    const controller = typeof AbortController !== 'undefined' ? new AbortController() : null;
+    let finished = false, timedOut = false;
+    const finish = (status, parts, size, why) => {
+        if (finished) return;
+        finished = true;
+        clearTimeout(timer);
+        let data = 0;
+        if (parts && size > 0) {
+            data = _malloc(size);
+            let at = data;
+            for (const part of parts) { HEAPU8.set(part, at); at += part.length; }
+        }
+        const text = why || "";
+        const length = lengthBytesUTF8(text) + 1, p = _malloc(length);
+        stringToUTF8(text, p, length);
+        Module._dressup_web_fetch_done(request, status, data, size, p);
+        _free(p);
+        if (data) _free(data);
+    };
+    const timer = setTimeout(() => {
+        timedOut = true;
+        if (controller) controller.abort();
+        finish(0, null, 0, 'Request timed out after ' + Math.round(timeoutMs) + ' ms (' + url + ')');
+    }, timeoutMs);
+    fetch(url, { signal: controller ? controller.signal : undefined, credentials: 'omit' }).then((response) => {
+        if (!response.ok) {
+            if (controller) controller.abort();
+            finish(response.status, null, 0, 'HTTP ' + response.status);
+            return;
+        }
+        const declared = Number(response.headers.get('Content-Length'));
+        if (!response.headers.get('Content-Encoding') && declared > maxBytes) {
+            if (controller) controller.abort();
+            finish(response.status, null, 0, 'Response larger than ' + maxBytes + ' bytes');
+            return;
+        }
+        const reader = response.body.getReader(), parts = [];
+        let size = 0;
+        const next = () => reader.read().then((chunk) => {
+            if (finished) return;
+            if (chunk.done) { finish(response.status, parts, size, ""); return; }
+            size += chunk.value.length;
+            if (size > maxBytes) {
+                reader.cancel().catch(() => {});
+                if (controller) controller.abort();
+                finish(response.status, null, 0, 'Response larger than ' + maxBytes + ' bytes');
+                return;
+            }
+            parts.push(chunk.value);
+            return next();
+        });
+        return next();
+    }).catch((e) => {
+        if (!timedOut) finish(0, null, 0, 'Request failed (' + url + '): ' + (e && e.message ? e.message : String(e)));
+    });
+});
+// clang-format on
 
 class FetchRequest : public engine::WebRequest {
 public:
@@ -25,37 +91,19 @@ public:
         bytes_.assign(data.begin(), data.end());
         done_ = true;
     }
-
-    // The fetch's callbacks run on the main thread between frames; the request stays alive
-    // through the fetch's userData until one of them has run.
-    static void succeeded(emscripten_fetch_t* fetch) { finish(fetch, true); }
-    static void failed(emscripten_fetch_t* fetch) { finish(fetch, false); }
-
-    std::shared_ptr<FetchRequest> self; // held while the fetch runs
-    std::size_t maxBytes = 0;
-
-private:
-    static void finish(emscripten_fetch_t* fetch, bool ok) {
-        auto* request = static_cast<FetchRequest*>(fetch->userData);
-        std::shared_ptr<FetchRequest> keep = std::move(request->self);
-        request->status_ = fetch->status;
-        if (ok && fetch->status >= 200 && fetch->status < 300) {
-            if (fetch->numBytes > request->maxBytes) {
-                request->error_ =
-                    "Response larger than " + std::to_string(request->maxBytes) + " bytes";
-            } else {
-                const auto* data = reinterpret_cast<const std::uint8_t*>(fetch->data);
-                request->bytes_.assign(data, data + fetch->numBytes);
-            }
-        } else if (fetch->status == 0) {
-            request->error_ = "Request failed or timed out (" + std::string(fetch->url) + ")";
-        } else {
-            request->error_ = "HTTP " + std::to_string(fetch->status);
+    // The fetch's answer, on the main thread between frames.
+    void finish(long status, const std::uint8_t* data, std::size_t size, std::string why) {
+        status_ = status;
+        error_ = std::move(why);
+        if (error_.empty() && data) {
+            bytes_.assign(data, data + size);
         }
-        request->done_ = true;
-        emscripten_fetch_close(fetch);
+        done_ = true;
     }
 
+    std::shared_ptr<FetchRequest> self; // held while the fetch runs
+
+private:
     bool done_ = false;
     std::string error_;
     long status_ = 0;
@@ -96,21 +144,18 @@ std::shared_ptr<engine::WebRequest> FetchWebClient::get(const std::string& url,
         request->fail("Bad address");
         return request;
     }
-    emscripten_fetch_attr_t attr;
-    emscripten_fetch_attr_init(&attr);
-    std::strcpy(attr.requestMethod, "GET");
-    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-    attr.timeoutMSecs = static_cast<unsigned long>(options.totalTimeoutMs);
-    attr.onsuccess = &FetchRequest::succeeded;
-    attr.onerror = &FetchRequest::failed;
-    attr.userData = request.get();
-    request->maxBytes = options.maxBytes;
     request->self = request;
-    if (!emscripten_fetch(&attr, url.c_str())) {
-        request->self.reset();
-        request->fail("The browser refused the request");
-    }
+    web_fetch_start(request.get(), url.c_str(), static_cast<double>(options.maxBytes),
+                    static_cast<double>(std::max(1L, options.totalTimeoutMs)));
     return request;
 }
 
 } // namespace platform
+
+extern "C" EMSCRIPTEN_KEEPALIVE void dressup_web_fetch_done(void* request, int status,
+                                                            const std::uint8_t* data, int size,
+                                                            const char* why) {
+    auto* r = static_cast<platform::FetchRequest*>(request);
+    std::shared_ptr<platform::FetchRequest> keep = std::move(r->self);
+    r->finish(status, data, static_cast<std::size_t>(std::max(0, size)), why ? why : "");
+}

@@ -1,11 +1,12 @@
 #pragma once
 
-// Web requests through the browser's fetch (emscripten's Fetch API): http and https addresses
-// (relative ones against the page), within the options' time and size limits; the browser
-// follows redirects and applies its own rules (a server of another origin must allow the
-// request). A "file:" address (FileAddress's rule, as on the desktop) is read from the page's
-// own file system, a regular file within the size limit. Anything else finishes at once with an
-// error.
+// Web requests through the browser's fetch: http and https addresses (relative ones against
+// the page), within the options' time limit; the answer is read as a stream and the request
+// stops as soon as the decoded body passes the size limit (an endless answer or a compression
+// bomb never fills the page's memory). The browser follows redirects and applies its own rules
+// (a server of another origin must allow the request: a refused one fails like no connection). A
+// "file:" address (FileAddress's rule, as on the desktop) is read from the page's own file system,
+// a regular file within the size limit. Anything else finishes at once with an error.
 
 #include "engine/Services.h"
 

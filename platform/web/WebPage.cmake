@@ -30,7 +30,7 @@ target_link_libraries(dressup PRIVATE gamestart game platform engine)
 set_target_properties(dressup PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${_site})
 target_link_options(dressup PRIVATE
     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
-    -sFETCH=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
+    -sFORCE_FILESYSTEM=1
     "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
     # SDL2's browser audio resumes itself on the first touch or key through helpers this keeps.
     "--js-library=${CMAKE_CURRENT_LIST_DIR}/library_dressup.js"

@@ -618,11 +618,7 @@ def check_catalogue(site, work, chromium, shots):
         browser = cdp.Browser(chromium)
         page = Page(browser, f"http://127.0.0.1:{server.port}/?step=1&seed=1&lang=en"
                     f"&size={WIDTH}x{HEIGHT}", work / "downloads")
-        page.open()
-        page.js(f"FS.writeFile('/dressup/settings.yaml', 'catalogueServer: {address}\\n')")
-        page.step(1)
-        page.wait_stored()
-        page.open(reload=True)
+        open_with_catalogue(page, address)
         listed = "(() => { try { return FS.readdir('/dressup/MoreGamesData').filter((n) =>" \
                  " n.endsWith('.png')).length; } catch (e) { return 0; } })()"
         deadline = time.monotonic() + 30
@@ -661,6 +657,102 @@ def check_catalogue(site, work, chromium, shots):
         if catalogue.poll() is None:
             catalogue.terminate()
             catalogue.wait(timeout=10)
+
+
+class HostileServer:
+    """A catalogue server on loopback whose answers break every limit, readable from any origin:
+    /endless/moregames/banner.xml never ends, /bomb/moregames/banner.xml is a small gzip answer
+    that decodes to 256 MiB."""
+
+    def __init__(self):
+        import http.server
+        import threading
+        import zlib
+        packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+        zeros = bytes(1 << 20)
+        bomb = b"".join(packer.compress(zeros) for _ in range(256)) + packer.flush()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.send_header("Content-Type", "application/xml")
+                try:
+                    if self.path.startswith("/bomb/"):
+                        self.send_header("Content-Encoding", "gzip")
+                        self.send_header("Content-Length", str(len(bomb)))
+                        self.end_headers()
+                        self.wfile.write(bomb)
+                        return
+                    self.send_header("Transfer-Encoding", "chunked")
+                    self.end_headers()
+                    chunk = b"<orvGames>" * 6554
+                    block = b"%x\r\n%s\r\n" % (len(chunk), chunk)
+                    while True:
+                        self.wfile.write(block)
+                except OSError:
+                    pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        self.server.handle_error = lambda request, address: None  # the page hangs up: expected
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def open_with_catalogue(page, address):
+    """Opens the page with the data folder's settings.yaml naming the catalogue at `address`."""
+    page.open()
+    page.js(f"FS.writeFile('/dressup/settings.yaml', 'catalogueServer: {address}\\n')")
+    page.step(1)
+    page.wait_stored()
+    page.open(reload=True)
+
+
+def check_hostile_answers(site, work, chromium):
+    """Catalogue answers past every limit (endless, a gzip bomb) are cut off at the size limit
+    of the decoded answer: the log says so, the page's memory does not grow to hold them and the
+    game goes on. Returns the failures."""
+    hostile = HostileServer()
+    failures = []
+    try:
+        for kind in ("endless", "bomb"):
+            server = Server(site)
+            browser = cdp.Browser(chromium)
+            try:
+                page = Page(browser, f"http://127.0.0.1:{server.port}/?step=1&seed=1&lang=en"
+                            f"&size={WIDTH}x{HEIGHT}", work / "downloads")
+                open_with_catalogue(page, f"http://127.0.0.1:{hostile.port}/{kind}/moregames/")
+                deadline = time.monotonic() + 30
+                while not page.js("dressup.logContains('Response larger than')"):
+                    if time.monotonic() > deadline:
+                        raise Failure("the answer was not cut off within 30 s; the page said:\n"
+                                      + page.said())
+                    page.step(2)
+                    time.sleep(0.02)
+                memory = page.js("HEAPU8.length")
+                if memory > 200 << 20:
+                    raise Failure(f"the game's memory grew to {memory >> 20} MiB")
+                page.step(frames_for(4))
+                if page.js("dressup.scene()") != "ScenaMain":
+                    raise Failure(f"the game did not go on to the home screen: {page.js('dressup.scene()')}")
+            except (Failure, RuntimeError, TimeoutError) as e:
+                failures.append(f"hostile catalogue answer ({kind}): {e}")
+            finally:
+                browser.close()
+                server.close()
+    finally:
+        hostile.close()
+    return failures
 
 
 def run_desktop(dressup, commands, shots, data, resolve, waited):
@@ -776,6 +868,7 @@ def main():
                 failures.append(f"download {name} differs from the desktop's photo: {message}")
         failures += check_broken_deploys(opts.site, work, opts.chromium, camera, web_shots)
         failures += check_catalogue(opts.site, work, opts.chromium, web_shots)
+        failures += check_hostile_answers(opts.site, work, opts.chromium)
         if opts.measure_frames:
             measure(browser, base, os.path.abspath(opts.dressup), opts.measure_frames, work)
         for _, words, _ in commands:
