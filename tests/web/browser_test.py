@@ -36,7 +36,7 @@ STEP = 1.0 / 60.0
 BANNER_ROWS = 108  # the banner placeholder's height at 1280 pixels and 320 dpi
 WEB_ONLY = {"reload", "offline", "expect-sound", "expect-download", "expect-shared", "pick",
             "expect-camera", "play-again", "second-tab", "break-stored-entry", "storage-full",
-            "expect-storage-trouble", "expect-web-log"}
+            "expect-storage-trouble", "expect-web-log", "hide"}
 NEW_RUN = {"reload", "offline", "play-again"}  # on the desktop: the game starts again on the same data folder
 PHOTOS = "Velvetine Games"  # the photos' folder in the data folder
 
@@ -367,6 +367,26 @@ def run_web(page, commands, shots, server, downloads, resolve, waited):
             for text in ("No sound", "Audio: cannot play"):
                 if page.js(f"dressup.logContains({text!r})"):
                     raise Failure(f"{where}: the log says '{text}'")
+        elif name == "hide":
+            # hide: another tab comes to the front and then this one again: the sound must rest
+            # while the page is hidden and play again when it is shown.
+            sound = ("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state"
+                     " : 'no audio'")
+            other = page.owner.new_page()
+
+            def wait_sound(state, when):
+                deadline = time.monotonic() + 10
+                while page.js(sound) != state:
+                    if time.monotonic() > deadline:
+                        raise Failure(f"{where}: the sound is {page.js(sound)} {when}")
+                    time.sleep(0.05)
+            try:
+                page.browser.call("Target.activateTarget", targetId=other.target_id)
+                wait_sound("suspended", "while the page is hidden")
+                page.browser.call("Target.activateTarget", targetId=page.session.target_id)
+                wait_sound("running", "after the page is shown again")
+            finally:
+                page.owner.close_page(other)
         elif name == "expect-download":
             # expect-download NAME WIDTH HEIGHT: the page hands over the photo as a download.
             file = page.download(args[0])
