@@ -87,6 +87,17 @@ def nearest_colour(pixel):
     return min(QUARTERS, key=lambda c: sum((a - b) ** 2 for a, b in zip(QUARTERS[c], pixel)))
 
 
+# The stand-in camera listed twice, as a phone's front and back cameras.
+CAMERA_STUB = """
+if (navigator.mediaDevices) {
+  const list = navigator.mediaDevices.enumerateDevices.bind(navigator.mediaDevices);
+  navigator.mediaDevices.enumerateDevices = () => list().then((devices) => devices.concat(
+    devices.filter((d) => d.kind === 'videoinput').map((d) => ({ kind: d.kind, label: 'front',
+      deviceId: d.deviceId + '-front', groupId: d.groupId, toJSON: () => ({}) }))));
+}
+"""
+
+
 class Failure(Exception):
     pass
 
@@ -174,8 +185,25 @@ if (!IDBObjectStore.prototype.dressupPut) {
 """
 
 
+# A phone with only a back camera: the camera shoot shows it upright, not mirrored.
+BACK_CAMERA_SCRIPT = """
+wait 1.5
+tap 48 372
+wait 0.5
+tap 259 598
+wait 0.2
+tap 259 598
+wait 0.5
+expect-active MenuSlikanje/Slikanje
+expect-camera back
+tap 561 1105
+wait 0.5
+expect-inactive MenuSlikanje/Slikanje
+"""
+
+
 class Page:
-    def __init__(self, browser, url, downloads):
+    def __init__(self, browser, url, downloads, two_cameras=True):
         self.url = url
         self.owner = browser
         self.browser = browser.browser
@@ -185,6 +213,8 @@ class Page:
         s.call("Page.enable")
         s.call("Runtime.enable")
         s.call("Page.addScriptToEvaluateOnNewDocument", source=SHARE_STUB)
+        if two_cameras:
+            s.call("Page.addScriptToEvaluateOnNewDocument", source=CAMERA_STUB)
         s.call("Emulation.setDeviceMetricsOverride", width=WIDTH // SCALE, height=HEIGHT // SCALE,
                deviceScaleFactor=SCALE, mobile=True)
         s.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
@@ -422,8 +452,10 @@ def run_web(page, commands, shots, server, downloads, resolve, waited):
                     raise Failure(f"{where}: the page did not take the picked file")
                 time.sleep(0.02)
         elif name == "expect-camera":
-            # expect-camera: the camera shoot shows the camera at a size that covers the screen,
-            # upright and in its own proportions.
+            # expect-camera front|back: the camera shoot shows the camera facing that way, at a
+            # size that covers the screen, upright and in its own proportions, the front one as
+            # in a mirror.
+            facing = {"front": "user", "back": "environment"}[args[0]]
             deadline = time.monotonic() + 20
             waited[number] = 2
             while not page.js("!!(Module.dressupCameras && Object.values(Module.dressupCameras.feeds)"
@@ -440,7 +472,7 @@ def run_web(page, commands, shots, server, downloads, resolve, waited):
             if got[0] < HEIGHT or got[1] < WIDTH or got[2] < 24:
                 raise Failure(f"{where}: the camera runs at {got[0]}x{got[1]}, {got[2]} frames "
                               f"a second, less than the {HEIGHT}x{WIDTH} screen at 24")
-            shot = shots / f"camera-{number}.png"
+            shot = shots / f"camera-{args[0]}.png"
             page.screenshot(shot)
             shot_width, _, channels, rows = pngcompare.read_png(shot)
             seen = []
@@ -450,10 +482,15 @@ def run_web(page, commands, shots, server, downloads, resolve, waited):
                     x, y = gx * shot_width // WIDTH, gy * shot_width // WIDTH
                     row.append(nearest_colour(rows[y][x * channels:x * channels + 3]))
                 seen.append(tuple(row))
-            # The stand-in camera faces away from the player: its picture is not mirrored.
-            if tuple(seen) != CAMERA_LAYOUT:
-                raise Failure(f"{where}: the camera picture shows {seen}, not {CAMERA_LAYOUT} "
+            want = CAMERA_LAYOUT if facing == "environment" else tuple(
+                tuple(reversed(row)) for row in CAMERA_LAYOUT)
+            if tuple(seen) != want:
+                raise Failure(f"{where}: the camera picture shows {seen}, not {want} "
                               f"(see {shot.name})")
+            asked = page.js("Object.values(Module.dressupCameras.feeds).filter((f) => f.stream)"
+                            "[0].constraints")
+            if asked["video"].get("facingMode") != facing:
+                raise Failure(f"{where}: the camera was asked for as {asked}")
         elif name == "play-again":
             # play-again: the game has ended; the page says so and its button starts it again.
             deadline = time.monotonic() + 10
@@ -558,6 +595,24 @@ BROKEN_DEPLOYS = [
     ("dressup.data", "cut short", cut_short, "arrived incomplete"),
     ("dressup.wasm", "damaged", damage, "is damaged"),
 ]
+
+
+def check_back_camera(site, work, chromium, extra, shots, resolve):
+    """BACK_CAMERA_SCRIPT on a fresh visit with the stand-in camera as the only one."""
+    server = Server(site)
+    browser = cdp.Browser(chromium, extra=extra)
+    try:
+        page = Page(browser, f"http://127.0.0.1:{server.port}/?step=1&seed=1&lang=en"
+                    f"&size={WIDTH}x{HEIGHT}&scene=ScenaPlay", work / "downloads",
+                    two_cameras=False)
+        page.open()
+        run_web(page, parse(BACK_CAMERA_SCRIPT), shots, server, [], resolve, {})
+        return []
+    except (Failure, RuntimeError, TimeoutError) as e:
+        return [f"the back camera alone: {e}"]
+    finally:
+        browser.close()
+        server.close()
 
 
 def check_broken_deploys(site, work, chromium, extra, shots):
@@ -886,6 +941,7 @@ def main():
             print(f"download {name}: {message}")
             if not ok:
                 failures.append(f"download {name} differs from the desktop's photo: {message}")
+        failures += check_back_camera(opts.site, work, opts.chromium, camera, web_shots, resolve)
         failures += check_broken_deploys(opts.site, work, opts.chromium, camera, web_shots)
         failures += check_catalogue(opts.site, work, opts.chromium, web_shots)
         failures += check_hostile_answers(opts.site, work, opts.chromium)
