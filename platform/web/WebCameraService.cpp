@@ -1,6 +1,9 @@
 #include "platform/web/WebCameraService.h"
 
+#include "engine/CoverFit.h"
+
 #include <algorithm>
+#include <cmath>
 #include <emscripten.h>
 
 namespace platform {
@@ -21,14 +24,6 @@ EM_JS(int, web_camera_known, (), {
 });
 EM_JS(int, web_camera_open, (int front, int width, int height, int fps), {
     const cams = Module.dressupCameras || (Module.dressupCameras = { next: 1, feeds: {} });
-    // The part of the video frame the game shows: its middle at the screen's proportions when
-    // the frame is wider than the screen, else all of it.
-    cams.crop = (feed) => {
-        const v = feed.video;
-        if (!v.videoWidth || !v.videoHeight) return null;
-        const w = Math.min(v.videoWidth, Math.max(1, Math.round(v.videoHeight * feed.aspect)));
-        return { x: Math.floor((v.videoWidth - w) / 2), y: 0, w: w, h: v.videoHeight };
-    };
     const id = cams.next++;
     const video = document.createElement('video');
     video.muted = true;
@@ -38,7 +33,6 @@ EM_JS(int, web_camera_open, (int front, int width, int height, int fps), {
     // is held.
     const longer = Math.max(width, height), shorter = Math.min(width, height);
     cams.feeds[id] = { video: video, stream: null, seen: -1, frames: 0, canvas: null, ctx: null, front: !!front,
-                       aspect: width / height,
                        constraints: { audio: false, video: { facingMode: front ? 'user' : 'environment',
                            width: { ideal: longer }, height: { ideal: shorter }, frameRate: { ideal: fps } } } };
     return id;
@@ -66,41 +60,38 @@ EM_JS(void, web_camera_close, (int id), {
     if (feed && feed.stream) feed.stream.getTracks().forEach((t) => t.stop());
     delete cams.feeds[id];
 });
-// The size of the picture handed over (a quarter turned: as wide as the part shown is high).
+// The video's frame size, width * 65536 + height (0 before the first frame).
 EM_JS(int, web_camera_size, (int id), {
     const feed = Module.dressupCameras.feeds[id];
-    const c = feed ? Module.dressupCameras.crop(feed) : null;
-    return c ? c.h * 65536 + c.w : 0;
+    return feed && feed.video.videoWidth ? feed.video.videoWidth * 65536 + feed.video.videoHeight : 0;
 });
-// Copies a newer video frame into `out` (width * height * 4 bytes, when it is large enough),
-// turned a quarter to the left (the front camera's also mirrored across): the game turns the
-// picture a quarter to the right, as a phone's camera textures lie, and mirrors the front
-// camera's along its width, so the player sees the frame upright and the front camera's as in
-// a mirror. Returns the picture's width * 65536 + height, 0 when there is no newer frame, -1
-// when `out` is too small for it (ask again with a larger one).
-EM_JS(int, web_camera_grab, (int id, void* out, int capacity), {
+// Copies the part (x, y, w, h) of a newer video frame into `out` (w * h * 4 bytes, when it is
+// large enough), turned a quarter to the left (the front camera's also mirrored across): the
+// game turns the picture a quarter to the right, as a phone's camera textures lie, and mirrors
+// the front camera's along its width, so the player sees the frame upright and the front
+// camera's as in a mirror. Returns the picture's width * 65536 + height (h by w), 0 when there
+// is no newer frame of that size, -1 when `out` is too small.
+EM_JS(int, web_camera_grab, (int id, void* out, int capacity, int x, int y, int w, int h), {
     const feed = Module.dressupCameras.feeds[id];
     if (!feed || !feed.stream) return 0;
     const v = feed.video;
     if (v.readyState < 2 || !v.videoWidth || v.currentTime === feed.seen) return 0;
-    const c = Module.dressupCameras.crop(feed);
-    if (!c) return 0;
-    const w = c.h, h = c.w; // the picture handed over
+    if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > v.videoWidth || y + h > v.videoHeight) return 0;
     if (w * h * 4 > capacity) return -1;
-    if (!feed.canvas || feed.canvas.width !== w || feed.canvas.height !== h) {
+    if (!feed.canvas || feed.canvas.width !== h || feed.canvas.height !== w) {
         feed.canvas = document.createElement('canvas');
-        feed.canvas.width = w;
-        feed.canvas.height = h;
+        feed.canvas.width = h;
+        feed.canvas.height = w;
         feed.ctx = feed.canvas.getContext('2d', { willReadFrequently: true });
     }
-    // Frame pixel (x, y) goes to (y, c.w - x), or for the front camera to (c.h - y, x).
-    if (feed.front) feed.ctx.setTransform(0, 1, -1, 0, c.h, 0);
-    else feed.ctx.setTransform(0, -1, 1, 0, 0, c.w);
-    feed.ctx.drawImage(v, c.x, c.y, c.w, c.h, 0, 0, c.w, c.h);
+    // Part pixel (px, py) goes to (py, w - px), or for the front camera to (h - py, px).
+    if (feed.front) feed.ctx.setTransform(0, 1, -1, 0, h, 0);
+    else feed.ctx.setTransform(0, -1, 1, 0, 0, w);
+    feed.ctx.drawImage(v, x, y, w, h, 0, 0, w, h);
     feed.ctx.setTransform(1, 0, 0, 1, 0, 0);
-    HEAPU8.set(feed.ctx.getImageData(0, 0, w, h).data, out);
+    HEAPU8.set(feed.ctx.getImageData(0, 0, h, w).data, out);
     feed.seen = v.currentTime;
-    return w * 65536 + h;
+    return h * 65536 + w;
 });
 // clang-format on
 
@@ -110,8 +101,9 @@ constexpr int kDefaultFps = 30;
 
 class WebCameraFeed : public engine::CameraFeed {
 public:
-    WebCameraFeed(bool front, int width, int height, int fps)
-        : id_(web_camera_open(front ? 1 : 0, width, height, fps)), front_(front) {}
+    WebCameraFeed(bool front, int width, int height, int fps, int screenWidth, int screenHeight)
+        : id_(web_camera_open(front ? 1 : 0, width, height, fps)), front_(front),
+          screenWidth_(screenWidth), screenHeight_(screenHeight) {}
     ~WebCameraFeed() override { web_camera_close(id_); }
 
     void play() override {
@@ -146,16 +138,27 @@ private:
         if (!playing_) {
             return;
         }
-        int got = web_camera_grab(id_, buffer_.data(), static_cast<int>(buffer_.size()));
-        if (got < 0) {
-            const int size = web_camera_size(id_);
-            buffer_.resize(static_cast<std::size_t>(size >> 16) * (size & 0xffff) * 4);
-            got = web_camera_grab(id_, buffer_.data(), static_cast<int>(buffer_.size()));
+        const int size = web_camera_size(id_);
+        const int vw = size >> 16, vh = size & 0xffff;
+        if (vw <= 0 || vh <= 0) {
+            return;
         }
+        // The part of the frame the screen shows when the frame covers it in its own
+        // proportions (the middle; the game shows that part covering the screen).
+        const engine::Vec2 cover = engine::coverSize(
+            static_cast<float>(vw), static_cast<float>(vh),
+            {static_cast<float>(screenWidth_), static_cast<float>(screenHeight_)});
+        const int w = std::clamp(static_cast<int>(std::lround(vw * screenWidth_ / cover.x)), 1, vw);
+        const int h =
+            std::clamp(static_cast<int>(std::lround(vh * screenHeight_ / cover.y)), 1, vh);
+        const int x = (vw - w) / 2, y = (vh - h) / 2;
+        buffer_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        const int got =
+            web_camera_grab(id_, buffer_.data(), static_cast<int>(buffer_.size()), x, y, w, h);
         if (got > 0) {
-            const int w = got >> 16, h = got & 0xffff;
-            if (frame_.width != w || frame_.height != h) {
-                frame_ = engine::Image(w, h);
+            const int pw = got >> 16, ph = got & 0xffff;
+            if (frame_.width != pw || frame_.height != ph) {
+                frame_ = engine::Image(pw, ph);
             }
             std::copy_n(buffer_.begin(), frame_.rgba.size(), frame_.rgba.begin());
             ++frames_;
@@ -164,6 +167,8 @@ private:
 
     int id_;
     bool front_;
+    int screenWidth_;
+    int screenHeight_;
     bool playing_ = false;
     mutable std::vector<std::uint8_t> buffer_;
     mutable engine::Image frame_;
@@ -198,7 +203,8 @@ std::unique_ptr<engine::CameraFeed> WebCameraService::open(const std::string& de
     const bool sized = requestedWidth > 0 && requestedHeight > 0;
     return std::make_unique<WebCameraFeed>(
         deviceName == kFront, sized ? requestedWidth : screenWidth_,
-        sized ? requestedHeight : screenHeight_, requestedFps > 0 ? requestedFps : kDefaultFps);
+        sized ? requestedHeight : screenHeight_, requestedFps > 0 ? requestedFps : kDefaultFps,
+        screenWidth_, screenHeight_);
 }
 
 } // namespace platform

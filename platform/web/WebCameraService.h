@@ -11,8 +11,9 @@
 // picture a quarter to the right (as a phone's camera textures lie) and mirrors the front
 // camera's along its width: the feed hands each frame over a quarter turned the other way (the
 // front camera's also mirrored across), so the player sees it upright, the front camera's as in
-// a mirror. A frame wider than the screen's proportions is cut to its middle at those
-// proportions: the game shows the picture in its own proportions, which then cover the screen.
+// a mirror. Each frame is cut to the part the screen shows when the frame covers it in its own
+// proportions (engine::coverSize, the middle): the game shows the picture in its own
+// proportions, which then cover the screen.
 
 #include "engine/Services.h"
 

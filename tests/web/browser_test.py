@@ -191,9 +191,7 @@ wait 1.5
 tap 48 372
 wait 0.5
 tap 259 598
-wait 0.2
-tap 259 598
-wait 0.5
+wait 0.7
 expect-active MenuSlikanje/Slikanje
 expect-camera back
 tap 561 1105
@@ -439,11 +437,18 @@ def run_web(page, commands, shots, server, downloads, resolve, waited):
             if not found:
                 raise Failure(f"{where}: the page shared {shared!r}")
         elif name == "pick":
-            # pick FILE: the file chooser the last tap opened gets FILE (relative to the script).
-            try:
-                chosen = page.session.wait_event("Page.fileChooserOpened", timeout=10)
-            except TimeoutError:
-                raise Failure(f"{where}: no file chooser opened")
+            # pick FILE: the file chooser the last tap opens (within the frames it takes) gets
+            # FILE (relative to the script).
+            waited[number] = 0
+            chosen = None
+            while chosen is None:
+                try:
+                    chosen = page.session.wait_event("Page.fileChooserOpened", timeout=0.05)
+                except TimeoutError:
+                    if waited[number] >= 60:
+                        raise Failure(f"{where}: no file chooser opened within a second")
+                    page.step(1)
+                    waited[number] += 1
             page.session.call("DOM.setFileInputFiles", files=[str(resolve(args[0]))],
                               backendNodeId=chosen["backendNodeId"])
             deadline = time.monotonic() + 10
