@@ -71,6 +71,8 @@ struct PlayOptions {
     bool refuseLinks = false;      // the link opener refuses every address
     // The software renderer (without texts), writing captures below the data folder.
     bool withRenderer = false;
+    // A renderer of the test's own (it sees each frame as it is drawn); takes withRenderer's place.
+    std::shared_ptr<engine::RenderBackend> renderer;
 };
 
 // A link opener that keeps what it was asked to open (and refuses it when told to).
@@ -129,6 +131,8 @@ public:
             renderer_ = std::make_shared<platform::SoftwareRenderBackend>(render);
             setup.renderer = renderer_;
         }
+        if (options.renderer)
+            setup.renderer = std::move(options.renderer);
         start(std::move(setup));
         if (hasHost())
             host().failing = options.failing;

@@ -2,16 +2,22 @@
 // dispatch table's rows (labels, interstitials, banner order, guards), the permission flows of
 // the photo shoots, the back key, the way home and the dialogs' colliders.
 
+#include "core/GameSettings.h"
 #include "dressup/ButtonManager.h"
 #include "dressup/MenjajTeksturu.h"
+#include "dressup/PromeniPozadinu.h"
 #include "engine/Animation.h"
 #include "engine/Animator.h"
+#include "engine/AudioClip.h"
 #include "engine/AudioSource.h"
 #include "engine/BoxCollider.h"
 #include "engine/Camera.h"
 #include "engine/Drawables.h"
 #include "engine/GameObject.h"
 #include "engine/ParticleSystem.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Texture.h"
 #include "game_run.h"
@@ -21,6 +27,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 
 namespace {
@@ -62,7 +69,59 @@ public:
     std::size_t labelCount() { return g().labels().size(); }
     Lines labelsSince(std::size_t n) {
         const auto all = g().labels();
-        return {all.begin() + static_cast<std::ptrdiff_t>(n), all.end()};
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(n, all.size())), all.end()};
+    }
+    // The last `n` labels, or all of them when fewer were sent (the comparison then shows it).
+    Lines lastLabels(std::size_t n) {
+        const std::size_t all = labelCount();
+        return labelsSince(all > n ? all - n : 0);
+    }
+    // Host calls since call number `from` other than analytics, banners and interstitials, as
+    // "Method arg arg".
+    Lines sentSince(std::size_t from) {
+        Lines out;
+        for (std::size_t i = from; i < g().host().calls.size(); ++i) {
+            const auto& c = g().host().calls[i];
+            if (c.method == "callFlurry" || c.method == "ShowBanner" || c.method == "HideBanner" ||
+                c.method == "Eclipse_Reklame")
+                continue;
+            std::string line = c.method;
+            for (const auto& a : c.args)
+                if (const auto* text = std::get_if<std::string>(&a))
+                    line += " " + *text;
+            out.push_back(line);
+        }
+        return out;
+    }
+    // How often each audio source of the scene has started a clip.
+    std::map<const engine::AudioSource*, int> soundStarts() {
+        std::map<const engine::AudioSource*, int> out;
+        for (engine::GameObject* root : g().rt().scenes().activeScene()->roots())
+            for (const auto* source : root->getComponentsInChildren<engine::AudioSource>(true))
+                out[source] = source->playCount();
+        return out;
+    }
+    // The sounds started since `before`, by their files below Resources ("Sounds/click").
+    Lines soundsSince(const std::map<const engine::AudioSource*, int>& before) {
+        Lines out;
+        for (const auto& [source, starts] : soundStarts()) {
+            const auto at = before.find(source);
+            if (starts > (at == before.end() ? 0 : at->second) && source->clip) {
+                const std::filesystem::path file = source->clip->file();
+                out.push_back(file.parent_path().filename().string() + "/" + file.stem().string());
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The picture file the background shows, below Resources ("Pozadine/3/pozadina.png").
+    std::string backgroundPicture() {
+        const auto& sprite = g().component<engine::SpriteRenderer>("MainScena/Background").sprite;
+        if (!sprite || !sprite->texture())
+            return "";
+        const std::string file = sprite->texture()->file().generic_string();
+        const auto at = file.rfind("/Resources/");
+        return at == std::string::npos ? file : file.substr(at + 11);
     }
     // Host calls about ads since call number `from`.
     Lines adsSince(std::size_t from) {
@@ -96,73 +155,157 @@ TEST_F(PlayButtons, EveryRowAnswersATouchWithItsLabelsAdsAndScreens) {
         Lines labels;
         Lines ads; // banner calls and interstitial placements, in order
         std::vector<std::pair<std::string, bool>> activeAfter;
+        Lines sounds = {};           // the sounds the touch starts
+        Lines sent = {};             // the other host calls
+        std::string background = {}; // the picture the background shows after, "" unchecked
+        std::vector<std::pair<std::string, engine::Vec3>> places = {};
     };
     auto none = [](PlayButtons&) {};
     auto panel = [](PlayButtons& t) { t.sidePanel(); };
+    // On background 3 (the default shows at start), the side panel shown or not.
+    auto onBackground3 = [](PlayButtons& t) {
+        t.g().component<game::PromeniPozadinu>("MainScena/Background").SetBackground(3);
+    };
+    auto panelOnBackground3 = [](PlayButtons& t) {
+        t.sidePanel();
+        t.g().component<game::PromeniPozadinu>("MainScena/Background").SetBackground(3);
+    };
+    // The music switched off, its source switched off as well (as a silenced scene keeps it).
+    auto musicOff = [](PlayButtons& t) {
+        t.slideOut();
+        t.g().tapObject(kLeft + "btnMusic/btnMusicON");
+        t.g().component<engine::AudioSource>("BackMusic").setEnabled(false);
+    };
+    const std::string share = game::GameSettings::current().shareLink();
+    const std::string click = "Sounds/click";
+    const engine::Vec3 buttonsHome{0, -25, -3}, buttonsAway{0, 40, 0};
     auto chooser = [](PlayButtons& t) { t.g().tapObject(kLeft + "btnKamera"); };
     auto slide = [](PlayButtons& t) { t.slideOut(); };
     const Row rows[] = {
-        {"menu", none, kRight + "btnMenu", {"Scenaplay***btnMenu"}, {}, {}},
-        {"background reset, panel hidden", none, kPanel + "btnPozadina", {}, {}, {}},
+        {"menu", none, kRight + "btnMenu", {"Scenaplay***btnMenu"}, {}, {}, {click}},
+        {"background reset, panel hidden",
+         onBackground3,
+         kPanel + "btnPozadina",
+         {},
+         {},
+         {},
+         {},
+         {},
+         "Pozadine/3/pozadina.png"},
         {"background reset, panel shown",
-         panel,
+         panelOnBackground3,
          kPanel + "btnPozadina",
          {"Scenaplay***btnPozadina"},
          {},
-         {}},
+         {},
+         {click},
+         {},
+         "Pozadine/0/pozadina.png"},
         {"save",
          none,
          kLeft + "btnSave",
          {"Scenaplay***btnSave"},
          {"Save!", "ShowBanner"},
-         {{"ZadnjiEkran", true}}},
+         {{"ZadnjiEkran", true}},
+         {"Sounds/camera_shutter", click}}, // the final screen's shutter at once
         {"finish",
          none,
          kRight + "btnFinish",
          {"Scenaplay***btnSave"},
          {"ShowBanner", "GameOver_A"},
-         {{"ZadnjiEkran", true}}},
+         {{"ZadnjiEkran", true}},
+         {"Sounds/camera_shutter", click}}, // the final screen's shutter at once
         {"camera opens the chooser",
          none,
          kLeft + "btnKamera",
          {"Scenaplay***btnKamera"},
          {},
-         {{"MenuChoose", true}, {"Canvas/Panel", false}}},
-        {"save under the chooser", chooser, "MenuChoose/btnTakePhoto", {}, {}, {}},
+         {{"MenuChoose", true}, {"Canvas/Panel", false}},
+         {click},
+         {},
+         "",
+         {{"MainScena/Buttons", buttonsAway}}},
+        {"taking a photo before the camera is allowed only asks for it",
+         chooser,
+         "MenuChoose/btnTakePhoto",
+         {},
+         {},
+         {{"MenuChoose", true}, {"MenuSlikanje", false}},
+         {},
+         {"HasCameraaPremission", "RequestCameraPremission"}},
         {"closing the chooser",
          chooser,
          "MenuChoose/btnCloseMenuChoose",
          {"Scenaplay***dugmeCloseMenuChoose"},
          {},
-         {{"MenuChoose", false}, {"Canvas/Panel", true}}},
+         {{"MenuChoose", false}, {"Canvas/Panel", true}},
+         {click},
+         {},
+         "",
+         {{"MainScena/Buttons", buttonsHome}}},
         {"the character", none, "Scena1/Character1", {"Scenaplay***Character1"}, {}, {}},
-        {"background 3", panel, kPanel + "btnPoz3", {"ScenaBiranje***btnPoz3"}, {}, {}},
+        {"background 3",
+         panel,
+         kPanel + "btnPoz3",
+         {"ScenaBiranje***btnPoz3"},
+         {},
+         {},
+         {click},
+         {},
+         "Pozadine/3/pozadina.png"},
+        {"background 6",
+         panel,
+         kPanel + "btnPoz6",
+         {"ScenaBiranje***btnPoz6"},
+         {},
+         {},
+         {click},
+         {},
+         "Pozadine/6/pozadina.png"},
         {"rate",
          panel,
          kPanel + "btnRate",
          {"ScenaPlay***btnRateUs", "Scenaplay***btnRate"},
          {},
-         {}},
-        {"share", panel, kPanel + "btnShareGame", {"Scenaplay***btnShareGame"}, {}, {}},
-        {"settings", none, kLeft + "btnSettings", {}, {}, {}},
+         {},
+         {click}},
+        {"share",
+         panel,
+         kPanel + "btnShareGame",
+         {"Scenaplay***btnShareGame"},
+         {},
+         {},
+         {click},
+         {"Share " + share}},
+        {"settings", none, kLeft + "btnSettings", {}, {}, {}, {click}},
         {"music off",
          slide,
          kLeft + "btnMusic/btnMusicON",
          {"ScenaBiranje***btnMusicON"},
          {},
-         {{kLeft + "btnMusic/btnMusicOFF", true}, {"BackMusic", false}}},
+         {{kLeft + "btnMusic/btnMusicOFF", true}, {"BackMusic", false}},
+         {click}},
+        {"music on again, its source switched back on",
+         musicOff,
+         kLeft + "btnMusic/btnMusicOFF",
+         {},
+         {},
+         {{kLeft + "btnMusic/btnMusicON", true}, {"BackMusic", true}},
+         {"Sounds/click", "Sounds/music_play"}},
         {"sound off",
          slide,
          kLeft + "btnSound/btnSoundON",
          {"ScenaBiranje***btnSoundON"},
          {},
-         {{kLeft + "btnSound/btnSoundOFF", true}}},
+         {{kLeft + "btnSound/btnSoundOFF", true}},
+         {click}},
         {"about",
          slide,
          kLeft + "btnAbout",
          {"ScenaBiranje***btnAbout"},
          {"HideBanner"},
-         {{"AboutDialog", true}}},
+         {{"AboutDialog", true}},
+         {click}},
         {"more games",
          none,
          kRight + "btnMoreGames",
@@ -170,8 +313,9 @@ TEST_F(PlayButtons, EveryRowAnswersATouchWithItsLabelsAdsAndScreens) {
          {"HideBanner"},
          {{"MoreGames", true},
           {"MainScena/Buttons", false},
-          {"Canvas/Panel/ScrollViewElementi", false}}},
-        {"shuffle", none, kRight + "btnShuffle", {}, {}, {}},
+          {"Canvas/Panel/ScrollViewElementi", false}},
+         {click}},
+        {"shuffle", none, kRight + "btnShuffle", {}, {}, {}, {"Sounds/shuffle"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -179,18 +323,26 @@ TEST_F(PlayButtons, EveryRowAnswersATouchWithItsLabelsAdsAndScreens) {
         row.before(*this);
         const std::size_t labels = labelCount();
         const std::size_t calls = g().host().calls.size();
+        const auto sounds = soundStarts();
         g().tapObject(row.touch);
         EXPECT_EQ(labelsSince(labels), row.labels);
         EXPECT_EQ(adsSince(calls), row.ads);
         for (const auto& [path, on] : row.activeAfter)
             EXPECT_EQ(active(path), on) << path;
+        EXPECT_EQ(soundsSince(sounds), row.sounds);
+        EXPECT_EQ(sentSince(calls), row.sent);
+        if (!row.background.empty()) {
+            EXPECT_EQ(backgroundPicture(), row.background);
+        }
+        for (const auto& [path, place] : row.places)
+            EXPECT_EQ(g().object(path).localPosition(), place) << path;
     }
 }
 
 TEST_F(PlayButtons, TheFourthCharacterReportsAsTheThird) {
     open(withSound(3));
     g().tapObject("Scena4/Character4");
-    EXPECT_EQ(g().labels().back(), "Scenaplay***Character3");
+    EXPECT_EQ(lastLabels(1), Lines{"Scenaplay***Character3"});
 }
 
 TEST_F(PlayButtons, TheOffFacesOfTheSwitchesToggleWithoutALabel) {
@@ -682,7 +834,7 @@ TEST_F(PlayButtons, TheLinksOpenTheirPagesAndLabelThemAndAFailedSiteSendsNoLabel
     bm().btnRateUs();
     EXPECT_EQ(g().links().opened, (Lines{game::GlavnaBiranje::linkSite, game::GlavnaBiranje::linkPP,
                                          bm().linkGooglePlay, bm().linkRateUs}));
-    EXPECT_EQ(labelsSince(labelCount() - 5),
+    EXPECT_EQ(lastLabels(5),
               (Lines{"about***linkSite", "about***linkPrivacyPolicy", "about***linkGooglePlay",
                      "about***linkFacebook", "ScenaPlay***btnRateUs"}));
     EXPECT_EQ(g().hostCalls("OpenFacebook"), 1);
@@ -706,19 +858,24 @@ TEST_F(PlayButtons, TheAboutDialogsLinkButtonsOpenTheirPages) {
     EXPECT_EQ(g().links().opened, (Lines{game::GlavnaBiranje::linkSite, game::GlavnaBiranje::linkPP,
                                          bm().linkGooglePlay}));
     EXPECT_EQ(g().hostCalls("OpenFacebook"), 1);
-    EXPECT_EQ(labelsSince(labelCount() - 4),
-              (Lines{"about***linkSite", "about***linkPrivacyPolicy", "about***linkGooglePlay",
-                     "about***linkFacebook"}));
+    EXPECT_EQ(lastLabels(4), (Lines{"about***linkSite", "about***linkPrivacyPolicy",
+                                    "about***linkGooglePlay", "about***linkFacebook"}));
     EXPECT_TRUE(active("AboutDialog"));
 }
 
 TEST_F(PlayButtons, TheMoreGamesButtonSparklesUntilOpenedThenOnlyEveryTwentySeconds) {
     open(); // 1.5 s in
     auto& particles = g().component<engine::ParticleSystem>(kRight + "btnMoreGames");
+    auto& holder = g().component<engine::Animation>(kRight + "btnMoreGames/holder");
     g().seconds(0.6);
     EXPECT_TRUE(particles.isPlaying()); // the full effect at 2 s
     const int plays = particles.playCount();
-    g().seconds(10);
+    // The button itself moves 3 s into the effect.
+    g().seconds(2.8);
+    EXPECT_FALSE(holder.isPlaying());
+    g().seconds(0.2);
+    EXPECT_TRUE(holder.isPlaying());
+    g().seconds(7);
     EXPECT_EQ(particles.playCount(), plays + 1); // and 10 s later
     g().tapObject(kRight + "btnMoreGames");
     EXPECT_FALSE(particles.isPlaying());
@@ -732,7 +889,7 @@ TEST_F(PlayButtons, TheMoreGamesButtonSparklesUntilOpenedThenOnlyEveryTwentySeco
     EXPECT_EQ(particles.playCount(), opened + 1);
     g().seconds(4);
     EXPECT_TRUE(particles.isPlaying());
-    EXPECT_FALSE(g().component<engine::Animation>(kRight + "btnMoreGames/holder").isPlaying());
+    EXPECT_FALSE(holder.isPlaying());
 }
 
 // ---- A whole session, as the player has it

@@ -259,8 +259,11 @@ TEST(Soak, FromThePlaySceneBothPhotoShootsWithoutFaultsOrGrowth) {
     soakUntilReached(kPlaySeeds, kDefaultSeconds, "ScenaPlay", wanted);
 }
 
-// Seeds of one's own choosing (DRESSUP_SOAK_SEEDS); without them this test plays nothing.
-TEST(Soak, ChosenSeeds) {
+namespace {
+
+// Seeds of one's own choosing (DRESSUP_SOAK_SEEDS). The test exists only when the variable is
+// set: a plain run neither plays it nor reports it as passed.
+void playChosenSeeds() {
     const char* start = std::getenv("DRESSUP_SOAK_START");
     for (std::uint64_t seed : seedsFromEnvironment()) {
         const SeedRun run =
@@ -268,3 +271,19 @@ TEST(Soak, ChosenSeeds) {
         EXPECT_TRUE(run.failure.empty()) << run.failure;
     }
 }
+
+class ChosenSeeds : public ::testing::Test {
+public:
+    void TestBody() override { playChosenSeeds(); }
+};
+
+// Registered while the test program starts, before the test list is read.
+const bool chosenSeedsRegistered = [] {
+    if (seedsFromEnvironment().empty())
+        return false;
+    ::testing::RegisterTest("Soak", "ChosenSeeds", nullptr, nullptr, __FILE__, __LINE__,
+                            []() -> ::testing::Test* { return new ChosenSeeds; });
+    return true;
+}();
+
+} // namespace
