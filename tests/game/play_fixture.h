@@ -93,7 +93,6 @@ public:
         gametest::resetGameStatics();
         game::ButtonManager::redBrojLika = options.character;
         game::ButtonManager::komadOdece = 0;
-        game::ButtonManager::buttonsDole = 0;
         game::ButtonManager::hasCameraPremission = false;
         game::ButtonManager::HasReadWritePremission = false;
         namespace fs = std::filesystem;

@@ -137,10 +137,17 @@ TEST(Messenger, EachMessageIsItsHostCall) {
 TEST(Messenger, WithoutAHostLogsButCallsNothing) {
     Game game(noHost());
     Bench bench(game);
-    bench.send("Komunikacija", "Wallpaper", "/x.png");
-    bench.send("Komunikacija", "UcitajSliku", "");
-    EXPECT_TRUE(game.logHas("Wallpaper"));
-    EXPECT_TRUE(game.logHas("UcitajSliku"));
+    // Each message finds its operation (a message without one is logged with its name too: the
+    // lines are compared whole).
+    engine::GameObject& messenger = *game.rt().find("Komunikacija");
+    EXPECT_EQ(messenger.sendMessage("Wallpaper", std::string("/x.png"), true), 1);
+    EXPECT_EQ(messenger.sendMessage("UcitajSliku", std::string(), true), 1);
+    std::vector<std::string> lines;
+    for (const auto& entry : game.rt().log().entries())
+        lines.push_back(entry.text);
+    for (const char* line : {"Wallpaper", "UcitajSliku"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    EXPECT_FALSE(game.logHas("has no receiver"));
     EXPECT_TRUE(bench.shoot->paths.empty()); // the picker never answers
 }
 

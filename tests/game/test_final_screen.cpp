@@ -532,9 +532,10 @@ TEST(FinalScreenShow, TheCaptureSeesNoButtonsAndTheCharacterWaitsHidden) {
     options.character = 1;
     FinalScreen f(std::move(options));
     auto& character = f.game().object("Scena2");
-    auto* wings = character.getComponentsInChildren<engine::Animation>(true).empty()
-                      ? nullptr
-                      : character.getComponentsInChildren<engine::Animation>(true).front();
+    // The scene's characters sway by scripts of their own and carry no animation component: one
+    // added to the character shows the screen stopping it.
+    auto& sway = f.game().object("Scena2/Character2").addComponent<engine::Animation>();
+    ASSERT_TRUE(sway.enabled());
     const double opened = f.game().time();
     f.open();
     f.game().frame();
@@ -543,9 +544,7 @@ TEST(FinalScreenShow, TheCaptureSeesNoButtonsAndTheCharacterWaitsHidden) {
     EXPECT_FALSE(f.active("ZadnjiEkran/BtnHolder"));
     EXPECT_EQ(f.game().object("MainScena/Buttons").localPosition().z, -20);
     EXPECT_TRUE(character.activeSelf());
-    if (wings) {
-        EXPECT_FALSE(wings->enabled());
-    }
+    EXPECT_FALSE(sway.enabled());
     ASSERT_TRUE(f.runUntil([&] { return f.active("ZadnjiEkran/Loading"); }));
     EXPECT_FALSE(character.activeSelf());
     EXPECT_EQ(character.position(), (engine::Vec3{0, 0, 0}));
@@ -721,7 +720,11 @@ TEST(FinalScreenButtons, HomeAndRestartAndTheBackKeyPutThePlaySceneBack) {
         const engine::Vec3 place = character.localPosition();
         const engine::Vec3 scale = f.game().object("Scena1/Character1").localScale();
         const auto before = f.game().labels().size();
+        // An animation on the character (the scene's own have none) is stopped while the
+        // picture is up and runs again after.
+        auto& sway = f.game().object("Scena1/Character1").addComponent<engine::Animation>();
         ASSERT_TRUE(f.takePhoto()) << leave;
+        EXPECT_FALSE(sway.enabled()) << leave;
         if (std::string(leave) == "back")
             f.back();
         else
@@ -741,8 +744,7 @@ TEST(FinalScreenButtons, HomeAndRestartAndTheBackKeyPutThePlaySceneBack) {
         EXPECT_EQ(f.game().object("Scena1/Character1").localScale(), scale) << leave;
         EXPECT_EQ(f.game().object("MainScena/Buttons").localPosition(), (engine::Vec3{0, -25, -3}))
             << leave;
-        for (auto* a : character.getComponentsInChildren<engine::Animation>(true))
-            EXPECT_TRUE(a->enabled()) << leave;
+        EXPECT_TRUE(sway.enabled()) << leave;
         // The back key means nothing to it once it is closed.
         f.back();
         EXPECT_FALSE(f.active("ZadnjiEkran")) << leave;

@@ -61,6 +61,8 @@ public:
     void sidePanel() {
         g().tapObject(kRight + "btnMenu");
         g().seconds(0.4);
+        EXPECT_TRUE(g().component<engine::Animator>(kRight + "ostliHolder").isInState("show"))
+            << "one touch slides the side panel in";
     }
     void slideOut() {
         g().tapObject(kLeft + "btnSettings");
@@ -643,6 +645,19 @@ TEST_F(PlayButtons, HomeAndTheBackKeyLeaveThroughLoadingAfterOneSecond) {
         g().seconds(2.1);
         EXPECT_EQ(g().scene(), "ScenaMain");
     }
+}
+
+// The side panel's flag outlives the scene; the scene clears it as it starts, so a visit that
+// began with the panel left out still slides it in at the first touch.
+TEST_F(PlayButtons, EveryVisitStartsWithTheSidePanelIn) {
+    open();
+    sidePanel();
+    ASSERT_EQ(ButtonManager::buttonsDole, 1);
+    g().load("ScenaPlay");
+    g().seconds(1.5);
+    EXPECT_EQ(ButtonManager::buttonsDole, 0);
+    sidePanel();
+    EXPECT_EQ(ButtonManager::buttonsDole, 1);
 }
 
 // Every way out of more games ("<", its close button, the back key, the close event a scene or
