@@ -426,16 +426,23 @@ TEST(FinalScreenShow, HeightFactorsByAspectWindow) {
 
 TEST(FinalScreenShow, ThePictureAndFrameAreScaledByTheCapturesShape) {
     REQUIRE_BUILT_CONTENT();
-    for (auto [w, h, e] : {std::tuple{1080, 1920, std::optional<double>(14.2)},
-                           std::tuple{720, 1280, std::optional<double>(14.2)},
-                           std::tuple{768, 1024, std::optional<double>(13.2)},
-                           std::tuple{1080, 2340, std::optional<double>()}}) {
+    // The loading ring: 1.47 below an aspect of 0.6, 1.75 above 0.63, 1.95 above 0.7.
+    for (auto [w, h, e, ring] : {std::tuple{1080, 1920, std::optional<double>(14.2), 1.47f},
+                                 std::tuple{720, 1280, std::optional<double>(14.2), 1.47f},
+                                 std::tuple{768, 1024, std::optional<double>(13.2), 1.95f},
+                                 std::tuple{1080, 2340, std::optional<double>(), 1.47f},
+                                 std::tuple{800, 1200, std::optional<double>(), 1.75f}}) {
         playtest::PlayOptions options;
         options.width = w;
         options.height = h;
         FinalScreen f(std::move(options));
         const engine::Vec3 sceneScale = f.game().object("ZadnjiEkran/Dialog").localScale();
-        ASSERT_TRUE(f.takePhoto()) << w << "x" << h;
+        f.open();
+        ASSERT_TRUE(f.runUntil([&] { return f.active("ZadnjiEkran/Loading"); }));
+        EXPECT_FLOAT_EQ(f.game().object("ZadnjiEkran/Loading/Krug").localScale().x, ring)
+            << w << "x" << h;
+        EXPECT_FLOAT_EQ(f.game().object("ZadnjiEkran/Loading/Krug").localScale().y, ring);
+        ASSERT_TRUE(f.runUntil([&] { return f.active("ZadnjiEkran/BtnHolder"); })) << w << "x" << h;
         const float r = static_cast<float>(w) / static_cast<float>(h);
         const engine::Vec3 s = f.game().object("ZadnjiEkran/Dialog").localScale();
         if (e) {
@@ -447,6 +454,7 @@ TEST(FinalScreenShow, ThePictureAndFrameAreScaledByTheCapturesShape) {
         }
         EXPECT_FLOAT_EQ(f.game().object("ZadnjiEkran/ram").localScale().x, r * 14 + 3);
         EXPECT_FLOAT_EQ(f.game().object("ZadnjiEkran/ram").localScale().y, 16);
+        EXPECT_FLOAT_EQ(f.game().object("ZadnjiEkran/Dialog").localPosition().x, -0.03f);
         EXPECT_FLOAT_EQ(f.game().object("ZadnjiEkran/Dialog").localPosition().y, -0.17f);
         for (const char* p : {"ZadnjiEkran/Dialog", "ZadnjiEkran/ram", "ZadnjiEkran/Zatamni"})
             EXPECT_TRUE(f.active(p)) << p;
@@ -530,6 +538,7 @@ TEST(FinalScreenShow, TheCaptureSeesNoButtonsAndTheCharacterWaitsHidden) {
     REQUIRE_BUILT_CONTENT();
     playtest::PlayOptions options;
     options.character = 1;
+    options.prefs = {{"sound", 1}};
     FinalScreen f(std::move(options));
     auto& character = f.game().object("Scena2");
     // The scene's characters sway by scripts of their own and carry no animation component: one
@@ -537,7 +546,11 @@ TEST(FinalScreenShow, TheCaptureSeesNoButtonsAndTheCharacterWaitsHidden) {
     auto& sway = f.game().object("Scena2/Character2").addComponent<engine::Animation>();
     ASSERT_TRUE(sway.enabled());
     const double opened = f.game().time();
+    auto& shutter = f.game().component<engine::AudioSource>("Voice/kamera");
+    const int shutters = shutter.playCount();
     f.open();
+    // The shutter sounds as the capture starts.
+    EXPECT_EQ(shutter.playCount(), shutters + 1);
     f.game().frame();
     // Cleared out of the picture before the capture.
     EXPECT_FALSE(f.active("Canvas/Panel"));
@@ -603,14 +616,20 @@ TEST(FinalScreenShow, TheWaitForThePictureIsDimmedWithItsTextOverTheDarkLayer) {
 
 TEST(FinalScreenButtons, EachButtonSendsItsLabelAndMessage) {
     REQUIRE_BUILT_CONTENT();
-    FinalScreen f;
+    playtest::PlayOptions options;
+    options.prefs = {{"sound", 1}};
+    FinalScreen f(std::move(options));
     ASSERT_TRUE(f.takePhoto());
     const std::string photo = f.photo(1).string();
     auto& host = f.game().host();
+    auto& click = f.game().component<engine::AudioSource>("Voice/klik");
+    // Every button clicks but more games.
     auto labelsAfter = [&](const std::string& button) {
         const auto before = f.game().labels().size();
+        const int clicks = click.playCount();
         f.tap("ZadnjiEkran/BtnHolder/" + button);
         f.game().frame();
+        EXPECT_EQ(click.playCount() - clicks, button == "MoreGamesZE" ? 0 : 1) << button;
         const auto all = f.game().labels();
         return std::vector<std::string>(all.begin() + static_cast<long>(before), all.end());
     };
@@ -714,7 +733,7 @@ TEST(FinalScreenButtons, APressEndingOnAnotherButtonDoesNothing) {
 
 TEST(FinalScreenButtons, HomeAndRestartAndTheBackKeyPutThePlaySceneBack) {
     REQUIRE_BUILT_CONTENT();
-    for (const char* leave : {"btnHomeZE", "btnRestartZE", "back"}) {
+    for (const char* leave : {"btnHomeZE", "btnRestartZE", "back", "back over more games"}) {
         FinalScreen f;
         auto& character = f.game().object("Scena1");
         const engine::Vec3 place = character.localPosition();
@@ -725,12 +744,21 @@ TEST(FinalScreenButtons, HomeAndRestartAndTheBackKeyPutThePlaySceneBack) {
         auto& sway = f.game().object("Scena1/Character1").addComponent<engine::Animation>();
         ASSERT_TRUE(f.takePhoto()) << leave;
         EXPECT_FALSE(sway.enabled()) << leave;
-        if (std::string(leave) == "back")
+        const bool byKey = std::string(leave).starts_with("back");
+        if (std::string(leave) == "back over more games") {
+            f.tap("ZadnjiEkran/BtnHolder/MoreGamesZE");
+            ASSERT_TRUE(f.active("MoreGames"));
+            engine::Camera::main(f.game().rt())->orthographicSize = 20;
+        }
+        const auto left = f.game().labels().size();
+        if (byKey)
             f.back();
         else
             f.tap(std::string("ZadnjiEkran/BtnHolder/") + leave);
         const auto labels = f.game().labels();
-        if (std::string(leave) != "back") {
+        if (byKey) {
+            EXPECT_EQ(labels.size(), left) << leave;
+        } else {
             EXPECT_EQ(
                 std::vector<std::string>(labels.begin() + static_cast<long>(before), labels.end()),
                 std::vector<std::string>{"zadnjiekran***btnRestartZE"})
@@ -745,6 +773,9 @@ TEST(FinalScreenButtons, HomeAndRestartAndTheBackKeyPutThePlaySceneBack) {
         EXPECT_EQ(f.game().object("MainScena/Buttons").localPosition(), (engine::Vec3{0, -25, -3}))
             << leave;
         EXPECT_TRUE(sway.enabled()) << leave;
+        // The camera as the play scene has it, the more-games panel closed.
+        EXPECT_FALSE(f.active("MoreGames")) << leave;
+        EXPECT_FLOAT_EQ(engine::Camera::main(f.game().rt())->orthographicSize, 14) << leave;
         // The back key means nothing to it once it is closed.
         f.back();
         EXPECT_FALSE(f.active("ZadnjiEkran")) << leave;
@@ -859,6 +890,47 @@ TEST(FinalScreenButtons, ASecondPhotoTakesTheNextNumber) {
     EXPECT_TRUE(fs::is_regular_file(f.photo(1)));
     EXPECT_TRUE(fs::is_regular_file(f.photo(2)));
     EXPECT_TRUE(f.active("ZadnjiEkran/Dialog"));
+}
+
+// The banner comes 5 s after the first showing; the more-games button plays its full effect 2 s
+// in and every 10 s of showing after, and once more games has been opened only its particles,
+// every 20 s.
+TEST(FinalScreenButtons, TheBannerAndTheMoreGamesButtonsEffectsKeepTheirTimes) {
+    REQUIRE_BUILT_CONTENT();
+    FinalScreen f;
+    f.game().seconds(1.5); // the play scene's own banner, a second in, has come
+    auto& host = f.game().host();
+    auto& particles =
+        f.game().component<engine::ParticleSystem>("ZadnjiEkran/BtnHolder/MoreGamesZE");
+    auto& holder =
+        f.game().component<engine::Animation>("ZadnjiEkran/BtnHolder/MoreGamesZE/holder");
+    const int banners = host.count("ShowBanner");
+    const int plays = particles.playCount();
+    f.open();
+    f.game().seconds(1.9);
+    EXPECT_EQ(particles.playCount(), plays);
+    f.game().seconds(0.2);
+    EXPECT_EQ(particles.playCount(), plays + 1);
+    f.game().seconds(2.8);
+    EXPECT_EQ(host.count("ShowBanner"), banners);
+    EXPECT_FALSE(holder.isPlaying());
+    f.game().seconds(0.2); // the button moves 3 s into the effect
+    EXPECT_TRUE(holder.isPlaying());
+    EXPECT_EQ(host.count("ShowBanner"), banners + 1);
+    f.game().seconds(6.8); // 11.9 s
+    EXPECT_EQ(particles.playCount(), plays + 1);
+    f.game().seconds(0.2);
+    EXPECT_EQ(particles.playCount(), plays + 2);
+    f.tap("ZadnjiEkran/BtnHolder/MoreGamesZE");
+    f.tap("MoreGames/btnCloseMoreGames");
+    // The particles' countdown ran out at 5 s: they go off at once, then 20 s later.
+    const int opened = particles.playCount();
+    EXPECT_GE(opened, plays + 3);
+    f.game().seconds(19.5);
+    EXPECT_EQ(particles.playCount(), opened);
+    f.game().seconds(0.6);
+    EXPECT_EQ(particles.playCount(), opened + 1);
+    EXPECT_EQ(host.count("ShowBanner"), banners + 1);
 }
 
 // ---- Notices: how a save, a wallpaper or a share ended ------------------------------------------
