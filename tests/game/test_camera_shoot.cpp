@@ -52,6 +52,8 @@ TEST(CameraShoot, OpensTheCameraAsALivePictureMirroredOnlyForTheFrontCamera) {
         EXPECT_FALSE(s.object("MenuSlikanje/Slikanje/btnFrontKamera").activeSelf());
         EXPECT_TRUE(s.active("MenuSlikanje/Slikanje/btnTake"));
         EXPECT_FALSE(s.active("MenuSlikanje/Slikanje/btnDone"));
+        // The play buttons pushed back behind the picture.
+        EXPECT_EQ(s.object("MainScena/Buttons").localPosition(), (engine::Vec3{0, -25, -30}));
         // The character's own collider is off, so the gestures find "Scena1".
         EXPECT_FALSE(s.g().component<engine::BoxCollider>("Scena1/Character1").enabled());
         feedArrives(s);
@@ -138,8 +140,11 @@ TEST(CameraShoot, RetakeFreezesALivePictureAndRestartsAFrozenOne) {
     EXPECT_EQ(s.g().labels().back(), "kamera***btnRetake");
     EXPECT_EQ(s.cameras->opened.size(), 1u);
     // On the frozen picture: the label, then the camera again.
+    const auto labels = s.g().labels();
     s.tap("MenuSlikanje/Slikanje/btnRetake");
-    EXPECT_EQ(s.g().labels().back(), "kamera***btnRetake");
+    auto expected = labels;
+    expected.push_back("kamera***btnRetake");
+    EXPECT_EQ(s.g().labels(), expected);
     EXPECT_EQ(s.cameras->opened.size(), 2u);
     EXPECT_TRUE(skripta(s).kameraAktivna());
     EXPECT_TRUE(s.active("MenuSlikanje/Slikanje/btnTake"));
@@ -217,6 +222,10 @@ TEST(CameraShoot, TheSecondCameraIsKeptForTheNextShoot) {
     EXPECT_EQ(s.played("klik"), clicks + 1);
     feedArrives(s);
     EXPECT_LT(quadScale(s).x, 0); // the front camera is mirrored
+    // The switch goes back to the first camera, and on again.
+    s.tap("MenuSlikanje/Slikanje/btnFrontKamera");
+    s.tap("MenuSlikanje/Slikanje/btnFrontKamera");
+    EXPECT_EQ(s.cameras->opened, (std::vector<std::string>{"back", "front", "back", "front"}));
     s.tap("MenuSlikanje/Slikanje/btnCancelSlike");
     s.open("Slikanje");
     EXPECT_EQ(s.cameras->opened.back(), "front");

@@ -99,6 +99,7 @@ TEST(Gestures, ScaleIsUniformAndStaysBetweenHalfAndTwenty) {
 TEST(Gestures, TwoFingersInOneFrameStartThePinchAtOnce) {
     REQUIRE_BUILT_CONTENT();
     Gesture g;
+    const Vec3 start = g.lik.position();
     g.in().press(0, g.on);
     g.in().press(1, g.on + Vec2{100, 0});
     g.frame();
@@ -107,6 +108,14 @@ TEST(Gestures, TwoFingersInOneFrameStartThePinchAtOnce) {
     EXPECT_FALSE(pomeraj.jedanDole());
     g.in().move(1, g.on + Vec2{300, 0});
     g.frame();
+    EXPECT_NEAR(g.lik.localScale().x, 3, 1e-4);
+    // The first finger still drags her while the pinch goes on.
+    g.in().move(0, g.on + Vec2{-80, 50});
+    g.in().move(1, g.on + Vec2{220, 50});
+    g.frame();
+    const Vec3 moved = world(g.s, g.on + Vec2{-80, 50}) - world(g.s, g.on);
+    EXPECT_NEAR(g.lik.position().x, start.x + moved.x, 1e-4);
+    EXPECT_NEAR(g.lik.position().y, start.y + moved.y, 1e-4);
     EXPECT_NEAR(g.lik.localScale().x, 3, 1e-4);
 }
 
