@@ -263,12 +263,18 @@ TEST_F(Column, TapsOpenTheGamesAddressAndDragsDoNot) {
     EXPECT_LT(g().object("MoreGames/1").localPosition().y, slider().MaxPosY);
     // The fixed entries and the analytics labels (the drag before does not count against a
     // touch outside the column); a banner without an entry is an error only.
-    g().tap(g().screenPointOf("MoreGames/test1"));
-    EXPECT_EQ(g().links().opened.back(), game::GameSettings::current().moreGamesLink(1));
-    EXPECT_EQ(g().labels().back(), "More games***lanternfablegame");
+    const char* fixedLabels[] = {"More games***lanternfablegame", "More games***frostgownparade",
+                                 "More games***duskmaskparade"};
+    for (int k = 1; k <= 3; ++k) {
+        const auto labels = g().labels().size();
+        g().tap(g().screenPointOf("MoreGames/test" + std::to_string(k)));
+        EXPECT_EQ(g().links().opened.back(), game::GameSettings::current().moreGamesLink(k)) << k;
+        EXPECT_EQ(g().labels().size(), labels + 1) << k;
+        EXPECT_EQ(g().labels().back(), fixedLabels[k - 1]);
+    }
     panel().tap("1");
     EXPECT_TRUE(g().logHas("PodesiMoreGamesWWW: openURL error"));
-    EXPECT_EQ(g().links().opened.size(), 3u);
+    EXPECT_EQ(g().links().opened.size(), 5u);
     // "DugmeBack" closes the panel (through the home screen).
     g().tap(g().screenPointOf("MoreGames/DugmeBack"));
     EXPECT_FALSE(g().object("MoreGames").activeSelf());
@@ -339,6 +345,22 @@ TEST_F(Column, TheSliderAndTheColumnFollowEachOther) {
     g().releaseAt(at({3.2f, -20, -3}));
     EXPECT_EQ(column().localPosition(), (engine::Vec3{1.2f, 18, 0}));
     EXPECT_FALSE(s.isSliderOver);
+    // Just above 16 it snaps the same; just below it stays where the handle put it.
+    for (const float at16 : {16.5f, 15.5f}) {
+        SCOPED_TRACE(at16);
+        const float value = (at16 - 1.5f) / (PodesiMoreGamesWWW::pomRangeY * 0.5f);
+        const float finger = s.MaxPosY - value * (s.MaxPosY - s.MinPosY) - 1.3f;
+        g().press(g().screenPointOf("MoreGames/1"));
+        g().moveTo(at({3.2f, finger, -3}));
+        ASSERT_NEAR(column().localPosition().y, at16, 0.05f);
+        g().releaseAt(at({3.2f, finger, -3}));
+        if (at16 > 16) {
+            EXPECT_EQ(column().localPosition(), (engine::Vec3{1.2f, 18, 0}));
+        } else {
+            EXPECT_NEAR(column().localPosition().y, at16, 0.05f);
+            EXPECT_EQ(column().localPosition().z, -3);
+        }
+    }
 }
 
 TEST_F(Column, SettingTheSliderValueCarriesTheCorrectionBelowZero) {
