@@ -16,6 +16,7 @@
 #include "engine/TextAsset.h"
 #include "engine/TextMesh.h"
 #include "engine/Texture.h"
+#include "file_size_limit.h"
 #include "game_run.h"
 #include "home/GlavnaBiranje.h"
 #include "photo/WatermarkBand.h"
@@ -256,6 +257,32 @@ TEST(FinalScreenPhotos, APhotoThatCannotBeWrittenShowsTheNoticeAndGoesBackToDres
         EXPECT_EQ(f.ze().brojka, 5);
         EXPECT_TRUE(fs::is_regular_file(f.photo(5)));
     }
+}
+
+// The final picture replaces its capture. A write that fails part-way (the disk filling up as it
+// is written) leaves the capture whole and shown, and no stray file.
+TEST(FinalScreenPhotos, APictureWriteThatFailsHalfwayLeavesTheCaptureWhole) {
+    REQUIRE_BUILT_CONTENT();
+    FinalScreen f;
+    f.open();
+    ASSERT_TRUE(f.runUntil([&] { return f.active("ZadnjiEkran/Loading"); }));
+    const auto capture = readBytes(f.photo(1));
+    ASSERT_GT(capture.size(), 0u);
+    {
+        gametest::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.ok());
+        ASSERT_TRUE(f.runUntil([&] { return f.active("ZadnjiEkran/BtnHolder"); }));
+    }
+    EXPECT_TRUE(f.game().logHas("the photo could not be finished"));
+    EXPECT_EQ(readBytes(f.photo(1)), capture);
+    EXPECT_TRUE(pngcheckAccepts(f.photo(1)));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(f.photo(1).parent_path()))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Photo01.png"});
+    auto* quad = f.game().object("ZadnjiEkran/Dialog").getComponent<engine::QuadRenderer>();
+    ASSERT_TRUE(quad && quad->mainTexture);
+    EXPECT_EQ(quad->mainTexture->image().rgba, decodeFile(f.photo(1)).rgba);
 }
 
 // ---- The band -----------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // use, and outside input that must not reach the file system.
 
 #include "engine/Image.h"
+#include "file_size_limit.h"
 #include "moregames_fixture.h"
 
 #include <cstdio>
@@ -235,6 +236,30 @@ TEST_F(Loader, FailedFetchesKeepTheCachedCatalogue) {
         EXPECT_EQ(server_.requestsServed(), pictureRequests + 1); // the catalogue alone
         EXPECT_TRUE(run.logHas(c.log));
     }
+}
+
+// A newer catalogue whose write fails part-way (the disk filling up as it is written): the cached
+// file stays whole and its entries in use, and no stray file is left.
+TEST_F(Loader, ACatalogueWriteThatFailsHalfwayKeepsTheCachedOneWhole) {
+    serveSample(server_, "/mg/");
+    {
+        MoreGamesRun run(data_, server());
+        ASSERT_TRUE(run.settle());
+    }
+    const std::string cachedText = readFile(cache() / "banner.xml");
+    server_.setReply("/mg/banner.xml",
+                     {200, orv(igra("Newer", "newer.png") + igra("Newest", "newest.png")), 0});
+    {
+        MoreGamesRun run(data_, server());
+        gametest::FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.ok());
+        ASSERT_TRUE(run.settle());
+        EXPECT_EQ(run.names(), kSampleNames);
+        EXPECT_TRUE(run.logHas("ERROR"));
+    }
+    EXPECT_EQ(readFile(cache() / "banner.xml"), cachedText);
+    for (const auto& e : fs::directory_iterator(cache()))
+        EXPECT_EQ(e.path().filename().string().find(".part-"), std::string::npos) << e.path();
 }
 
 TEST_F(Loader, ACacheFileThatCannotBeReplacedLeavesTheCachedEntriesShown) {
