@@ -208,6 +208,9 @@ TEST(CameraShoot, ResetPutsTheCharacterBackWhereSheIsDressed) {
     EXPECT_FLOAT_EQ(lik.rotationZ(), 0);
     EXPECT_TRUE(s.g().component<engine::BoxCollider>("Scena1/Character1").enabled());
     EXPECT_EQ(s.object("MainScena/Buttons").localPosition(), (engine::Vec3{0, -25, -3}));
+    // The shoot's end keeps the player in the play scene: no "Loading" a second later.
+    s.g().seconds(1.5);
+    EXPECT_EQ(s.g().scene(), "ScenaPlay");
 }
 
 TEST(CameraShoot, TheSecondCameraIsKeptForTheNextShoot) {

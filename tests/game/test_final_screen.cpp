@@ -758,7 +758,9 @@ TEST(FinalScreenButtons, APressEndingOnAnotherButtonDoesNothing) {
     EXPECT_TRUE(f.active("ZadnjiEkran"));
 }
 
-TEST(FinalScreenButtons, HomeAndRestartAndTheBackKeyPutThePlaySceneBack) {
+// The final screen's way home is its Reset: the player stays in the play scene, dressed as she
+// was; no "Loading" follows a second later.
+TEST(FinalScreenButtons, HomeRestartAndTheBackKeyStayInThePlaySceneWithoutLoadingHome) {
     REQUIRE_BUILT_CONTENT();
     for (const char* leave : {"btnHomeZE", "btnRestartZE", "back", "back over more games"}) {
         FinalScreen f;
@@ -803,7 +805,9 @@ TEST(FinalScreenButtons, HomeAndRestartAndTheBackKeyPutThePlaySceneBack) {
         // The camera as the play scene has it, the more-games panel closed.
         EXPECT_FALSE(f.active("MoreGames")) << leave;
         EXPECT_FLOAT_EQ(engine::Camera::main(f.game().rt())->orthographicSize, 14) << leave;
-        // The back key means nothing to it once it is closed.
+        f.game().seconds(1.5);
+        EXPECT_EQ(f.game().scene(), "ScenaPlay") << leave;
+        // The back key means nothing to it once it is closed (the play scene's own takes it).
         f.back();
         EXPECT_FALSE(f.active("ZadnjiEkran")) << leave;
     }
