@@ -775,9 +775,14 @@ TEST(FinalScreenButtons, HomeRestartAndTheBackKeyStayInThePlaySceneWithoutLoadin
         EXPECT_FALSE(sway.enabled()) << leave;
         const bool byKey = std::string(leave).starts_with("back");
         if (std::string(leave) == "back over more games") {
+            const float size = engine::Camera::main(f.game().rt())->orthographicSize;
             f.tap("ZadnjiEkran/BtnHolder/MoreGamesZE");
             ASSERT_TRUE(f.active("MoreGames"));
-            engine::Camera::main(f.game().rt())->orthographicSize = 20;
+            // The back key closes the panel first: the picture again, the camera as it was.
+            f.back();
+            EXPECT_FALSE(f.active("MoreGames"));
+            EXPECT_TRUE(f.active("ZadnjiEkran/Dialog"));
+            EXPECT_FLOAT_EQ(engine::Camera::main(f.game().rt())->orthographicSize, size);
         }
         const auto left = f.game().labels().size();
         if (byKey)
@@ -961,7 +966,8 @@ TEST(FinalScreenButtons, TheBannerAndTheMoreGamesButtonsEffectsKeepTheirTimes) {
     EXPECT_EQ(particles.playCount(), opened);
     f.game().seconds(0.6);
     EXPECT_EQ(particles.playCount(), opened + 1);
-    EXPECT_EQ(host.count("ShowBanner"), banners + 1);
+    // The banner again as the panel closed, and no other.
+    EXPECT_EQ(host.count("ShowBanner"), banners + 2);
 }
 
 // ---- Notices: how a save, a wallpaper or a share ended ------------------------------------------
