@@ -16,7 +16,6 @@
 #include "engine/TextAsset.h"
 #include "engine/TextMesh.h"
 #include "engine/Texture.h"
-#include "file_size_limit.h"
 #include "game_run.h"
 #include "home/GlavnaBiranje.h"
 #include "photo/WatermarkBand.h"
@@ -29,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -37,7 +37,10 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -259,30 +262,48 @@ TEST(FinalScreenPhotos, APhotoThatCannotBeWrittenShowsTheNoticeAndGoesBackToDres
     }
 }
 
-// The final picture replaces its capture. A write that fails part-way (the disk filling up as it
-// is written) leaves the capture whole and shown, and no stray file.
-TEST(FinalScreenPhotos, APictureWriteThatFailsHalfwayLeavesTheCaptureWhole) {
+// The final picture replaces its capture. A game killed in the middle of that write (here by the
+// file-size limit's own signal, at the first kilobyte) leaves the capture whole, never a file cut
+// short or none at all; the next opening of the screen clears the write's stray file.
+TEST(FinalScreenPhotos, AKillInTheMiddleOfThePicturesWriteLeavesTheCaptureWhole) {
     REQUIRE_BUILT_CONTENT();
     FinalScreen f;
     f.open();
     ASSERT_TRUE(f.runUntil([&] { return f.active("ZadnjiEkran/Loading"); }));
     const auto capture = readBytes(f.photo(1));
-    ASSERT_GT(capture.size(), 0u);
-    {
-        gametest::FileSizeLimit limit(1024);
-        ASSERT_TRUE(limit.ok());
-        ASSERT_TRUE(f.runUntil([&] { return f.active("ZadnjiEkran/BtnHolder"); }));
+    ASSERT_GT(capture.size(), 1024u);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The game goes on in the child until a write passes 1 KiB: the signal ends it there.
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{1024, 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        for (int i = 0; i < 120; ++i)
+            f.game().frame();
+        ::_exit(0);
     }
-    EXPECT_TRUE(f.game().logHas("the photo could not be finished"));
+    int status = 0;
+    for (int waited = 0; waited < 3000 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (::waitpid(child, &status, WNOHANG) == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the game did not reach the picture's write";
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "ended with " << status;
     EXPECT_EQ(readBytes(f.photo(1)), capture);
     EXPECT_TRUE(pngcheckAccepts(f.photo(1)));
-    std::vector<std::string> names;
+    // What the killed write left beside it is gone once the screen opens again.
+    int strays = 0;
     for (const auto& e : fs::directory_iterator(f.photo(1).parent_path()))
-        names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"Photo01.png"});
-    auto* quad = f.game().object("ZadnjiEkran/Dialog").getComponent<engine::QuadRenderer>();
-    ASSERT_TRUE(quad && quad->mainTexture);
-    EXPECT_EQ(quad->mainTexture->image().rgba, decodeFile(f.photo(1)).rgba);
+        strays += e.path().filename().string().find(".part-") != std::string::npos;
+    EXPECT_EQ(strays, 1);
+    f.back();
+    f.open();
+    ASSERT_TRUE(f.runUntil([&] { return f.active("ZadnjiEkran/BtnHolder"); }));
+    for (const auto& e : fs::directory_iterator(f.photo(1).parent_path()))
+        EXPECT_EQ(e.path().filename().string().find(".part-"), std::string::npos) << e.path();
 }
 
 // ---- The band -----------------------------------------------------------------------------------
