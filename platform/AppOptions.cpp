@@ -79,10 +79,10 @@ AppOptions::parse(const std::vector<std::string>& args) {
             continue;
         }
         static const char* const kValued[] = {
-            "--size",           "--fps",      "--data-dir",      "--assets", "--seed",
-            "--start-scene",    "--pref-int", "--pref-text",     "--host",   "--host-deny",
-            "--pick-image",     "--language", "--camera",        "--script", "--frames",
-            "--render-threads", "--monkey",   "--monkey-seconds"};
+            "--size",           "--fps",      "--data-dir",       "--assets", "--seed",
+            "--start-scene",    "--pref-int", "--pref-text",      "--host",   "--host-deny",
+            "--pick-image",     "--language", "--camera",         "--script", "--frames",
+            "--render-threads", "--monkey",   "--monkey-seconds", "--ads"};
         bool known = false;
         for (const char* k : kValued) {
             known = known || name == k;
@@ -160,6 +160,11 @@ AppOptions::parse(const std::vector<std::string>& args) {
                 return fail("--host wants none, desktop or record:FILE, not '" + *v + "'");
             }
             o.host = *v;
+        } else if (name == "--ads") {
+            if (*v != "none" && *v != "placeholder") {
+                return fail("--ads wants none or placeholder, not '" + *v + "'");
+            }
+            o.ads = *v;
         } else if (name == "--host-deny") {
             o.hostDeny = *v;
         } else if (name == "--pick-image") {
@@ -246,10 +251,12 @@ std::string AppOptions::helpText(const std::filesystem::path& defaultAssets) {
          "  --host KIND              the native host beside the game:\n"
          "                             none         absent (every host call is skipped)\n"
          "                             desktop      the desktop host (default): clipboard,\n"
-         "                                          Pictures folder, wallpaper, file chooser,\n"
-         "                                          ad placeholders\n"
+         "                                          Pictures folder, wallpaper, file chooser\n"
          "                             record:FILE  answers like a phone's host and appends one\n"
          "                                          JSON object per call to FILE\n"
+         "  --ads KIND               what the ad slots show: none (default) or placeholder\n"
+         "                           (marked boxes where a phone shows its ads, for layout\n"
+         "                           checks; desktop host only)\n"
          "  --host-deny LIST         permissions the host refuses: camera, storage (comma list)\n"
          "  --pick-image FILE        the picture the host's picker answers with\n"
          "  --language CODE          language reported at start (de, pt_BR, local_de, ...);\n"

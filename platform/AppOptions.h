@@ -38,6 +38,9 @@ struct AppOptions {
     double monkeySeconds = 600;
     unsigned renderThreads = 0;
     bool fullRedraw = false; // draw every frame whole, not only what changed
+    // What stands in the ad slots: "none" (nothing: the desktop has no ad network) or
+    // "placeholder" (marked boxes where a phone shows its banner and interstitials).
+    std::string ads = "none";
 
     struct Error {
         std::string message;

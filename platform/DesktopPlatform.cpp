@@ -139,11 +139,15 @@ DesktopPlatform::DesktopPlatform(engine::Runtime& runtime, const AppOptions& opt
     render.fullRedraw = options.fullRedraw;
     render.text = text;
     render.dataFolder = runtime.paths().persistentDataPath();
-    render.ads =
-        [hostPtr = std::weak_ptr<engine::HostBridge>(services_.host)]() -> std::optional<AdView> {
-        auto h = hostPtr.lock();
-        return h ? adViewOf(h.get()) : std::nullopt;
-    };
+    // The desktop has no ad network: the ad slots stay empty (the game keeps their room as with
+    // a phone's banner hidden) unless the placeholders are asked for, for layout checks.
+    if (options.ads == "placeholder") {
+        render.ads = [hostPtr = std::weak_ptr<engine::HostBridge>(
+                          services_.host)]() -> std::optional<AdView> {
+            auto h = hostPtr.lock();
+            return h ? adViewOf(h.get()) : std::nullopt;
+        };
+    }
     renderer_ = std::make_shared<SoftwareRenderBackend>(render);
     services_.renderer = std::make_shared<ListenedRenderer>(renderer_, listener_);
 

@@ -196,10 +196,14 @@ void WebApp::begin(bool persistent) {
     render.fullRedraw = query("redraw").value_or("") == "full"; // for comparisons, as the desktop's
     render.text = text;
     render.dataFolder = runtime.paths().persistentDataPath();
-    render.ads = [weak = std::weak_ptr<WebHost>(host_)]() -> std::optional<AdView> {
-        auto h = weak.lock();
-        return h ? std::optional<AdView>(h->adView()) : std::nullopt;
-    };
+    // No ad network in the browser: the ad slots stay empty unless ?ads=placeholder asks for
+    // the marked boxes (layout checks).
+    if (query("ads").value_or("") == "placeholder") {
+        render.ads = [weak = std::weak_ptr<WebHost>(host_)]() -> std::optional<AdView> {
+            auto h = weak.lock();
+            return h ? std::optional<AdView>(h->adView()) : std::nullopt;
+        };
+    }
     renderer_ = std::make_shared<SoftwareRenderBackend>(render);
     services.renderer = renderer_;
     try {

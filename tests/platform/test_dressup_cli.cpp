@@ -113,6 +113,7 @@ TEST_F(DressupCli, HelpDocumentsEveryOptionAndCommand) {
                              "--pick-image",
                              "--language",
                              "--camera",
+                             "--ads",
                              "--script",
                              "dressup prefs",
                              "wait",
@@ -151,20 +152,21 @@ TEST_P(DressupBadOptions, ExitTwoWithAClearMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DressupBadOptions,
-    ::testing::Values(BadOption{{"--bogus"}, "unknown option '--bogus'"},
-                      BadOption{{"--headless", "--size", "12x"}, "--size wants WIDTHxHEIGHT"},
-                      BadOption{{"--headless", "--fps", "0"}, "--fps wants"},
-                      BadOption{{"--headless", "--seed", "x"}, "--seed wants"},
-                      BadOption{{"--headless", "--pref-int", "a=b"}, "no 32-bit whole number"},
-                      BadOption{{"--headless", "--pref-int", "a=99999999999"},
-                                "no 32-bit whole number"},
-                      BadOption{{"--headless", "--pref-text", "=x"}, "wants KEY=VALUE"},
-                      BadOption{{"--headless", "--host", "phone"}, "--host wants none, desktop"},
-                      BadOption{{"--headless", "--camera", "webcam"}, "--camera wants"},
-                      BadOption{{"--headless", "--script"}, "--script needs a value"},
-                      BadOption{{"prefs"}, "needs --data-dir"},
-                      BadOption{{"--headless", "--assets", "/nonexistent-assets"},
-                                "no game assets in /nonexistent-assets"}));
+    ::testing::Values(
+        BadOption{{"--bogus"}, "unknown option '--bogus'"},
+        BadOption{{"--headless", "--size", "12x"}, "--size wants WIDTHxHEIGHT"},
+        BadOption{{"--headless", "--fps", "0"}, "--fps wants"},
+        BadOption{{"--headless", "--seed", "x"}, "--seed wants"},
+        BadOption{{"--headless", "--pref-int", "a=b"}, "no 32-bit whole number"},
+        BadOption{{"--headless", "--pref-int", "a=99999999999"}, "no 32-bit whole number"},
+        BadOption{{"--headless", "--pref-text", "=x"}, "wants KEY=VALUE"},
+        BadOption{{"--headless", "--host", "phone"}, "--host wants none, desktop"},
+        BadOption{{"--headless", "--camera", "webcam"}, "--camera wants"},
+        BadOption{{"--headless", "--ads", "banner"}, "--ads wants none or placeholder"},
+        BadOption{{"--headless", "--script"}, "--script needs a value"},
+        BadOption{{"prefs"}, "needs --data-dir"},
+        BadOption{{"--headless", "--assets", "/nonexistent-assets"},
+                  "no game assets in /nonexistent-assets"}));
 
 TEST_F(DressupCli, UnknownStartSceneIsABadOption) {
     const Outcome r = run({"--headless", "--assets", assets_.string(), "--start-scene", "Nope",
