@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: a formatting check, the normal build, the web version
-# in headless Chromium, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# in headless Chromium, the Debian package (built, validated, installed into a throwaway root,
+# played and removed), the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 # the engine and platform tests under ThreadSanitizer, then the readers' fuzz targets for a
 # short, bounded time. Installs what it needs first. Compiler warnings are errors here, and a
 # skipped test fails the run.
@@ -74,6 +75,11 @@ JOBS=$jobs ./scripts/build-web.sh --assets build/dev/assets
 step "browser test"
 /usr/bin/python3 tests/web/browser_test.py --site build/web/site --dressup build/dev/dressup \
     --script tests/web/phone.txt
+
+# The Debian package: built with debhelper and lintian, installed into a throwaway root, played
+# from there headless and in a window, then removed.
+step "debian package"
+JOBS=$jobs tests/package/package_test.sh
 
 step "asan build"
 build asan

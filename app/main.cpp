@@ -4,6 +4,7 @@
 #include "engine/Runtime.h"
 #include "platform/DesktopApp.h"
 #include "platform/DesktopHost.h"
+#include "platform/InstallLayout.h"
 
 #include <iostream>
 #include <string>
@@ -18,7 +19,11 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    platform::DesktopApp app(DRESSUP_DEFAULT_ASSET_DIR, [](engine::Runtime& runtime) {
+    // Installed, the assets are in <prefix>/share/dressup beside <prefix>/bin; in the build folder,
+    // the build's own.
+    const auto assets = platform::InstallLayout::defaultAssets(
+        platform::InstallLayout::runningExecutable(), DRESSUP_DEFAULT_ASSET_DIR);
+    platform::DesktopApp app(assets, [](engine::Runtime& runtime) {
 #if DRESSUP_HAVE_GAME
         game::prepareGame(runtime);
         // The desktop host opens the game's social and developer pages, read with the settings.

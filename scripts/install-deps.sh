@@ -14,6 +14,7 @@ packages=(
     fonts-noto-core fonts-noto-cjk fonts-dejavu-core
     xvfb pngcheck libpng-dev
     emscripten dpkg-dev tcl python3-fonttools chromium python3-websocket
+    debhelper fakeroot lintian desktop-file-utils appstream rsync
 )
 
 missing=()
