@@ -32,6 +32,12 @@ dpkg-deb -x "$deb" "$work/unpacked"
 desktop=$work/unpacked/usr/share/applications/$app_id.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate: $desktop"
 grep -qx 'Categories=Game;' "$desktop" || fail "the menu entry is not in Game"
+# Its name and comment in each of the game's languages (English the untranslated one).
+for key in Name GenericName Comment; do
+    n=$(grep -c "^$key\[" "$desktop")
+    [ "$n" -eq 24 ] || fail "$key is in $n languages besides English, not 24"
+done
+grep -qx 'Name\[de\]=Anziehspaß' "$desktop" || fail "the German name is not the game's title"
 appstreamcli validate --no-net "$work/unpacked/usr/share/metainfo/$app_id.metainfo.xml" ||
     fail "appstreamcli validate"
 for size in 48 64 128 256 512; do

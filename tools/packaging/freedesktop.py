@@ -5,8 +5,11 @@ languages (read from the language files), and the application icon (the game's o
 as SVG and as PNG at the hicolor sizes.
 
     freedesktop.py --lang assets/lang --version 1.0.0 --out BUILD/freedesktop [--renderer rsvg-convert]
+                   [--screenshots "BUILD/screen-sheets/local_de 720x1280"]
 
 Writes OUT/<id>.desktop, OUT/<id>.metainfo.xml and OUT/icons/hicolor/<size>/apps/<id>.{png,svg}.
+With --screenshots (a run folder of tools/art/screen_sheet.py), also OUT/screenshots/*.png: the
+pictures the metadata's screenshots name, to be put on the game's site at their addresses.
 """
 
 import argparse
@@ -59,11 +62,12 @@ DESCRIPTION = [
     "The game speaks 25 languages and needs no account; photos stay in your own data folder.",
 ]
 
-# The screens shown in software centres: the screen sheets' home and play screens.
+# The screens shown in software centres, taken from a screen sheet run (720 x 1280): the name on
+# the site, the run's screenshot, the caption.
 SCREENSHOTS = [
-    ("home", "The home screen: choose a character"),
-    ("play", "Dressing up: the element panel open"),
-    ("final", "The framed photo with its buttons"),
+    ("home", "01-home.png", "The home screen: choose a character"),
+    ("play", "22-play-13.png", "Dressing up: every category tried on"),
+    ("final", "28-final-screen.png", "The framed photo with its buttons"),
 ]
 
 RELEASES = [("1.0.0", "2027-01-05", "The first release for Linux desktops.")]
@@ -124,7 +128,7 @@ def metainfo(texts, version):
     add("    <category>Game</category>")
     add("  </categories>")
     add("  <screenshots>")
-    for i, (name, caption) in enumerate(SCREENSHOTS):
+    for i, (name, _, caption) in enumerate(SCREENSHOTS):
         kind = ' type="default"' if i == 0 else ""
         add("    <screenshot%s>" % kind)
         add("      <caption>%s</caption>" % escape(caption))
@@ -167,7 +171,16 @@ def main():
     ap.add_argument("--version", required=True)
     ap.add_argument("--out", required=True)
     ap.add_argument("--renderer", help="path of rsvg-convert (default: found on PATH)")
+    ap.add_argument("--screenshots", help="a screen sheet run's folder: copy its store screenshots")
     args = ap.parse_args()
+
+    if args.screenshots:
+        os.makedirs(os.path.join(args.out, "screenshots"), exist_ok=True)
+        for name, shot, _ in SCREENSHOTS:
+            source = os.path.join(args.screenshots, shot)
+            if not os.path.isfile(source):
+                sys.exit("freedesktop: %s is missing (did the screen sheet run finish?)" % source)
+            shutil.copyfile(source, os.path.join(args.out, "screenshots", name + ".png"))
 
     texts = language_texts(args.lang)
     write(os.path.join(args.out, APP_ID + ".desktop"), desktop_entry(texts))
