@@ -33,5 +33,5 @@ export DEB_BUILD_OPTIONS="parallel=${JOBS:-$(nproc)}${DEB_BUILD_OPTIONS:+ $DEB_B
     exit 1
 }
 deb=$(ls "$out"/dressup_*.deb)
-lintian --fail-on error --no-tag-display-limit "$deb" "$out"/*.changes 2>&1 | tee "$out/lintian.log"
+lintian --fail-on error --tag-display-limit 0 "$deb" "$out"/*.changes 2>&1 | tee "$out/lintian.log"
 echo "$deb"
