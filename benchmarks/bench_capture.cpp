@@ -197,7 +197,16 @@ void pngWriteTo(png_structp png, png_bytep data, png_size_t length) {
     out->insert(out->end(), data, data + length);
 }
 
-std::vector<std::uint8_t> libpngEncode(const Image& image) {
+// libpng's encode; by default at its default settings (zlib level 6, its own choice of filter per
+// row, RGBA). `level`, Up-only filtering and RGB (the alpha dropped by libpng as it writes) set
+// it as the game's encoder is set for an opaque frame.
+struct LibpngSettings {
+    int level = -1; // zlib's default, 6
+    bool upFilter = false;
+    bool rgb = false;
+};
+
+std::vector<std::uint8_t> libpngEncode(const Image& image, const LibpngSettings& settings = {}) {
     std::vector<std::uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -207,9 +216,17 @@ std::vector<std::uint8_t> libpngEncode(const Image& image) {
     }
     png_set_write_fn(png, &out, pngWriteTo, nullptr);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 static_cast<png_uint_32>(image.height), 8,
+                 settings.rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (settings.level >= 0)
+        png_set_compression_level(png, settings.level);
+    if (settings.upFilter)
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_write_info(png, info);
+    if (settings.rgb)
+        png_set_filler(png, 0, PNG_FILLER_AFTER); // the rows given are RGBA
+
     for (int y = 0; y < image.height; ++y)
         png_write_row(png, const_cast<png_bytep>(image.row(y)));
     png_write_end(png, info);
@@ -338,6 +355,21 @@ void encodeDeflaters(benchmark::State& state) {
     state.counters["png_bytes"] = static_cast<double>(bytes);
 }
 
+// libpng on the drawn play frame, one thread. Args: zlib level, Up filter only (else libpng's own
+// choice per row), RGB (else RGBA). Beside encodeDeflaters/threads:1: the encoders like for like.
+void encodeLibpng(benchmark::State& state) {
+    const Image& frame = playFrame();
+    const LibpngSettings settings{static_cast<int>(state.range(0)), state.range(1) != 0,
+                                  state.range(2) != 0};
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const auto png = libpngEncode(frame, settings);
+        bytes = png.size();
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+
 // The capture writer's encoder held to one thread, for machines with few cores.
 void encodeOneThread(benchmark::State& state) {
     const Image frame = gameFrame();
@@ -379,6 +411,13 @@ BENCHMARK(encodeDeflaters)
     ->Args({1, 2, 0})
     ->Args({1, 4, 0})
     ->Args({1, 6, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(encodeLibpng)
+    ->ArgNames({"level", "up", "rgb"})
+    ->Args({6, 0, 0}) // libpng's defaults
+    ->Args({2, 1, 1}) // the game's settings: level 2, Up, RGB
+    ->Args({3, 1, 1}) // the browser build's zlib level
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(encodeOnly, fast, engine::PngEffort::Fast)

@@ -24,7 +24,7 @@ constexpr double kFrame = 1.0 / 60.0;
 
 // A runtime over the built content, its data in the temporary folder `dataName`; `withText`
 // gives the renderer the system's fonts; `fullRedraw` draws every frame whole; `threads` as the
-// renderer takes them (0: one per hardware thread).
+// renderer takes them (0: one per hardware thread); the screen is width x height.
 // The runtime owns its data folder: a fresh one, removed with the runtime.
 struct RemoveDataFolder {
     std::filesystem::path folder;
@@ -37,7 +37,8 @@ struct RemoveDataFolder {
 using SceneRuntime = std::unique_ptr<engine::Runtime, RemoveDataFolder>;
 
 inline SceneRuntime sceneRuntime(const std::string& dataName, bool withText,
-                                 bool fullRedraw = false, unsigned threads = 0) {
+                                 bool fullRedraw = false, unsigned threads = 0, int width = 1080,
+                                 int height = 1920) {
     engine::RuntimeConfig config;
     config.assetsDir = DRESSUP_ASSET_DIR;
     config.dataDir = std::filesystem::temp_directory_path() /
@@ -45,7 +46,7 @@ inline SceneRuntime sceneRuntime(const std::string& dataName, bool withText,
     config.openPreferences = false;
     config.headless = true;
     config.seeded = true;
-    config.screen = {1080, 1920, 420};
+    config.screen = {width, height, 420};
     engine::PlatformServices platform;
     platform.images = std::make_shared<platform::ImageCodecs>();
     platform::SoftwareRenderBackend::Options options;

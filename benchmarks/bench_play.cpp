@@ -29,11 +29,12 @@ struct PlayScene {
     bench::SceneRuntime rt;
     bool ok = false;
 
-    explicit PlayScene(bool fullRedraw = false, unsigned threads = 0) {
+    explicit PlayScene(bool fullRedraw = false, unsigned threads = 0, int width = 1080,
+                       int height = 1920) {
         const std::filesystem::path assets = DRESSUP_ASSET_DIR;
         if (!std::filesystem::exists(assets / "Resources" / "Odeca"))
             return;
-        rt = bench::sceneRuntime("dressup-bench-play", false, fullRedraw, threads);
+        rt = bench::sceneRuntime("dressup-bench-play", false, fullRedraw, threads, width, height);
         rt->prefs().setInt("sound", 1);
         rt->prefs().setInt("zvuk", 1);
         game::ButtonManager::redBrojLika = 0;
@@ -102,6 +103,43 @@ BENCHMARK(BM_PlaySceneFrame)
     ->Args({1, 1})
     ->Args({0, 0})
     ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The still frame of BM_PlaySceneFrame on one thread, drawn as the game draws it, by screen
+// size: how its cost grows with the pixels. Besides the pixels drawn again, the pictures scaled
+// per frame (scaled_per_frame: 0 when the hair's and wings' frames stay cached between their
+// turns) and the scaled pictures' bytes held at the end (cached_MiB).
+void BM_PlaySceneFrameAtSize(benchmark::State& state) {
+    PlayScene scene(false, 1, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!scene.ok) {
+        state.SkipWithError("the game's content has not been built");
+        return;
+    }
+    auto* renderer =
+        dynamic_cast<platform::SoftwareRenderBackend*>(scene.rt->platform().renderer.get());
+    if (!renderer) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    const std::uint64_t from = pixelsRedrawn(scene);
+    const std::uint64_t misses = renderer->rasterizer().cache().misses();
+    for (auto _ : state)
+        scene.rt->frame(kFrame);
+    countRedrawn(state, scene, from);
+    if (state.iterations() > 0) {
+        const auto& cache = renderer->rasterizer().cache();
+        state.counters["scaled_per_frame"] =
+            static_cast<double>(cache.misses() - misses) / static_cast<double>(state.iterations());
+        state.counters["cached_MiB"] = static_cast<double>(cache.bytes()) / (1 << 20);
+    }
+}
+BENCHMARK(BM_PlaySceneFrameAtSize)
+    ->ArgNames({"w", "h"})
+    ->Args({540, 1170})
+    ->Args({1080, 2340})
+    ->Args({1440, 3200})
+    ->Args({2160, 3840})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -219,6 +219,10 @@ __attribute__((target("avx2"))) void verticalTwoAvx2(const std::int16_t* p, cons
             _mm256_packus_epi16(toBytesAvx2(t0), toBytesAvx2(t1)), _MM_SHUFFLE(3, 1, 2, 0));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
     }
+    // Every AVX2 routine here clears the upper halves of the vector registers before it calls
+    // SSE code or returns: left dirty, they slow down every later SSE instruction of the process
+    // (the system libraries' too) on many processors.
+    _mm256_zeroupper();
     const std::int16_t* rows[2] = {p, q};
     const std::int16_t w[2] = {static_cast<std::int16_t>(kOne - w1), static_cast<std::int16_t>(w1)};
     verticalSse2(rows, w, 2, x, end, out);
@@ -259,6 +263,7 @@ __attribute__((target("avx2"))) void verticalAvx2(const std::int16_t* const* row
             _mm256_permute4x64_epi64(_mm256_packus_epi16(b01, b23), _MM_SHUFFLE(3, 1, 2, 0));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
     }
+    _mm256_zeroupper();
     verticalSse2(rows, w, count, x, end, out);
 }
 
@@ -397,6 +402,7 @@ __attribute__((target("avx2"))) void horizontalAvx2(const std::int16_t* line,
             break;
         }
     }
+    _mm256_zeroupper();
 }
 #endif
 
@@ -497,6 +503,7 @@ __attribute__((target("avx2"))) bool premultiplyRowAvx2(const std::uint8_t* s, i
     const bool opaque =
         (_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_and_si256(every, full), full)) &
          static_cast<int>(0xc0c0c0c0u)) == static_cast<int>(0xc0c0c0c0u);
+    _mm256_zeroupper();
     return premultiplyRow(s + static_cast<std::size_t>(i) * 4, pixels - i,
                           q + static_cast<std::size_t>(i) * 4) &&
            opaque;
@@ -515,6 +522,7 @@ __attribute__((target("avx2"))) void interleaveRowAvx2(const std::int16_t* q, in
         _mm256_storeu_si256(o, _mm256_permute2x128_si256(lo, hi, 0x20));
         _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(lo, hi, 0x31));
     }
+    _mm256_zeroupper();
     interleaveRow(q, i, end, out);
 }
 #endif

@@ -143,6 +143,18 @@ std::size_t ScaledSpriteCache::KeyHash::operator()(const Key& k) const {
 ScaledSpriteCache::ScaledSpriteCache(std::size_t byteBudget, int keepFrames)
     : budget_(byteBudget), keepFrames_(keepFrames) {}
 
+std::size_t ScaledSpriteCache::budgetFor(int width, int height) {
+    constexpr std::uint64_t kPhonePixels = std::uint64_t{1080} * 2340;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(std::max(width, 0)) *
+                                 static_cast<std::uint64_t>(std::max(height, 0));
+    if (pixels <= kPhonePixels) {
+        return kDefaultBudget;
+    }
+    // Rounded up to whole MiB.
+    const std::uint64_t mib = ((kDefaultBudget >> 20) * pixels + kPhonePixels - 1) / kPhonePixels;
+    return static_cast<std::size_t>(mib) << 20;
+}
+
 const ScaledSprite* ScaledSpriteCache::find(const Key& key,
                                             const std::weak_ptr<const void>& owner) {
     auto it = entries_.find(key);

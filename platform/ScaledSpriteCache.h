@@ -97,7 +97,16 @@ public:
     // a little to spare; what is not drawn for a second goes, and what this frame does not draw
     // goes first when room is needed. A frame that draws more than the budget keeps all of it
     // (nothing it draws is dropped), only the spare pictures go.
-    explicit ScaledSpriteCache(std::size_t byteBudget = std::size_t{24} << 20, int keepFrames = 60);
+    static constexpr std::size_t kDefaultBudget = std::size_t{24} << 20;
+    explicit ScaledSpriteCache(std::size_t byteBudget = kDefaultBudget, int keepFrames = 60);
+
+    // The budget for a screen of width x height: the scaled pictures a screen draws grow with
+    // its pixels, and so does the budget, kDefaultBudget at 1080x2340 and never less (a smaller
+    // screen keeps the spare room). Too small a budget drops the frames of the hair's and wings'
+    // animations between their turns, and they are decoded and scaled again all the time.
+    static std::size_t budgetFor(int width, int height);
+    void setBudget(std::size_t byteBudget) { budget_ = byteBudget; }
+    std::size_t budget() const { return budget_; }
 
     // The scaled picture for `key`; `pixels` is called only when it has to be made. The
     // reference stays valid until the next endFrame().

@@ -18,13 +18,18 @@ SoftwareRenderBackend::~SoftwareRenderBackend() {
     finishCaptures();
 }
 
+void SoftwareRenderBackend::resizeFrame(int width, int height) {
+    if (frame_.width != width || frame_.height != height) {
+        frame_ = engine::Image(width, height);
+        raster_.cache().setBudget(ScaledSpriteCache::budgetFor(width, height));
+    }
+}
+
 void SoftwareRenderBackend::drawComposed(const FrameComposer::Frame& composed, int width,
                                          int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    if (frame_.width != width || frame_.height != height) {
-        frame_ = engine::Image(width, height);
-    }
+    resizeFrame(width, height);
     // The whole frame as one area: the background fill is left out where the first picture
     // covers it opaquely.
     const SoftwareRasterizer::Area whole{0, 0, width, height};
@@ -38,9 +43,7 @@ void SoftwareRenderBackend::drawChanges(const FrameComposer::Frame& composed, in
                                         int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    if (frame_.width != width || frame_.height != height) {
-        frame_ = engine::Image(width, height);
-    }
+    resizeFrame(width, height);
     raster_.prepareFrame(composed.quads, frame_);
     const std::vector<SoftwareRasterizer::Area> areas =
         damage_.update(composed.quads, raster_, width, height, composed.background);

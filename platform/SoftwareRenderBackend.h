@@ -92,6 +92,9 @@ public:
     void drawChanges(const FrameComposer::Frame& composed, int width, int height);
 
 private:
+    // Makes the frame width x height when it has another size, and the scaled pictures' budget
+    // the one for that screen.
+    void resizeFrame(int width, int height);
     void drawAds(const AdView& ads, int width, int height, float dpi, double now);
     CaptureWriter& writerFor(const std::filesystem::path& folder);
     void keepCapture(const std::filesystem::path& target);

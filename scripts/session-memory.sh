@@ -5,7 +5,8 @@
 # backgrounds, six screenshots) at 1080x2340 and 1080x1920, opens the play scene for 120 frames,
 # and, as anchors in the same run, an empty scene (a camera only, 120 frames) and the process
 # without a scene (--help: the program and its libraries). Each figure is the median of RUNS
-# runs (default 3), in MiB. Every run gets a fresh data folder and working folder.
+# runs (default 3), in MiB. Every run gets a fresh data folder and working folder. The session's
+# screen sizes can be chosen: SESSION_SIZES="540x1170 1440x3200" scripts/session-memory.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exe=$(realpath "${1:-build/dev/dressup}")
@@ -51,8 +52,9 @@ EOF
 }
 
 session=(--headless --seed 1 --start-scene ScenaPlay --host record:calls.jsonl --data-dir @DATA@)
-echo "session 1080x2340:            $(peak "$exe" "${session[@]}" --size 1080x2340 --script "$script" "$@")"
-echo "session 1080x1920:            $(peak "$exe" "${session[@]}" --size 1080x1920 --script "$script" "$@")"
+for size in ${SESSION_SIZES:-1080x2340 1080x1920}; do
+    printf '%-30s%s\n' "session $size:" "$(peak "$exe" "${session[@]}" --size "$size" --script "$script" "$@")"
+done
 echo "play scene opened, 1080x2340: $(peak "$exe" --headless --size 1080x2340 --start-scene ScenaPlay \
     --frames 120 --data-dir @DATA@ "$@")"
 echo "empty scene, 1080x2340:       $(peak "$exe" --headless --size 1080x2340 --assets "$work/empty" \

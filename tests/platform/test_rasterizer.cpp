@@ -5,6 +5,7 @@
 #include "engine/Texture.h"
 #include "platform/ScaledSpriteCache.h"
 #include "platform/SoftwareRasterizer.h"
+#include "platform/SoftwareRenderBackend.h"
 #include "render_fixture.h"
 
 #include <functional>
@@ -633,6 +634,46 @@ TEST(ScaledSpriteCache, MakingRoomDropsTheLongUnusedThenTheLargestRecent) {
     EXPECT_NE(cache.find(key(frameA, 20), frameA), nullptr);
     EXPECT_NE(cache.find(key(frameB, 20), frameB), nullptr);
     EXPECT_NE(cache.find(key(shown, 20), shown), nullptr);
+}
+
+// The scaled pictures a screen draws grow with its pixels, and so does the budget the renderer
+// gives them: on a 1440x3200 screen a full-screen background and two frames of an animation
+// drawn in turn (29 MiB together) stay cached, where the phone's 24 MiB would drop each frame
+// between its turns and scale it again every frame.
+TEST(ScaledSpriteCache, TheBudgetGrowsWithTheScreenAndKeepsAnAnimationsFrames) {
+    using Cache = platform::ScaledSpriteCache;
+    struct Case {
+        int w, h;
+        std::size_t mib;
+    };
+    for (const Case& c : {Case{540, 1170, 24}, Case{1080, 1920, 24}, Case{1080, 2340, 24},
+                          Case{1440, 3200, 44}, Case{2160, 3840, 79}, Case{0, 0, 24}}) {
+        EXPECT_EQ(Cache::budgetFor(c.w, c.h), c.mib << 20) << c.w << "x" << c.h;
+    }
+
+    platform::SoftwareRenderBackend::Options options;
+    options.threads = 1;
+    platform::SoftwareRenderBackend backend(options);
+    const auto picture = [](std::uint8_t shade) {
+        return std::make_shared<engine::Texture>(rendertest::solid(40, 40, {shade, 20, 30, 255}));
+    };
+    const auto background = picture(1), frameA = picture(2), frameB = picture(3);
+    const auto play = [&](int w, int h, int frames) {
+        const std::uint64_t before = backend.rasterizer().cache().misses();
+        for (int i = 0; i < frames; ++i) {
+            platform::FrameComposer::Frame frame;
+            frame.quads = {
+                rendertest::quadOf(background, 0, 0, static_cast<float>(w), static_cast<float>(h)),
+                rendertest::quadOf(i % 2 ? frameB : frameA, 100, 200, 1000, 1500)};
+            backend.drawComposed(frame, w, h);
+            backend.rasterizer().endFrame();
+        }
+        return backend.rasterizer().cache().misses() - before;
+    };
+    EXPECT_EQ(play(1440, 3200, 20), 3u) << "each picture scaled once";
+    EXPECT_EQ(backend.rasterizer().cache().budget(), std::size_t{44} << 20);
+    EXPECT_EQ(play(1080, 2340, 4), 1u) << "the background at the new size, once";
+    EXPECT_EQ(backend.rasterizer().cache().budget(), Cache::kDefaultBudget);
 }
 
 TEST(ScaledSpriteCache, StripsScaleTheSameOneAfterAnotherOrSideBySide) {
