@@ -8,13 +8,16 @@
 #include "dressup/MenjajTeksturu.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
+#include "engine/Physics.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
 #include "engine/Runtime.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -142,6 +145,76 @@ BENCHMARK(BM_PlaySceneFrameAtSize)
     ->Args({2160, 3840})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A background change as a player makes it at 1080x2340: the backgrounds panel open, a tap on
+// the next of its six backgrounds (press, release, and the frames after it while the change
+// shows). Each iteration's time is the slowest frame of its tap (it has to fit in one 60 Hz
+// frame, 16.7 ms); worst_ms is the slowest of all; scaled_per_change the pictures scaled per
+// tap. Arg: drawing threads (0: one per hardware thread).
+void BM_BackgroundChangeThroughPanel(benchmark::State& state) {
+    PlayScene scene(false, static_cast<unsigned>(state.range(0)), 1080, 2340);
+    if (!scene.ok) {
+        state.SkipWithError("the game's content has not been built");
+        return;
+    }
+    engine::Runtime& rt = *scene.rt;
+    const std::string panel = "MainScena/Buttons/btnDesno/ostliHolder/";
+    const auto tap = [&](const std::string& name, int framesAfter) {
+        const engine::GameObject* object = rt.find(panel + name);
+        const auto point = object ? engine::Physics::screenPointOf(rt, *object) : std::nullopt;
+        if (!point)
+            return -1.0;
+        double slowest = 0;
+        const auto timed = [&] {
+            const auto a = std::chrono::steady_clock::now();
+            rt.frame(kFrame);
+            slowest = std::max(
+                slowest,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count());
+        };
+        rt.input().press(0, *point);
+        timed();
+        rt.input().release(0, *point);
+        timed();
+        for (int i = 0; i < framesAfter; ++i)
+            timed();
+        return slowest;
+    };
+    if (tap("btnPozadina", 60) < 0) {
+        state.SkipWithError("no backgrounds button");
+        return;
+    }
+    auto* renderer = dynamic_cast<platform::SoftwareRenderBackend*>(rt.platform().renderer.get());
+    if (!renderer) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    const std::uint64_t misses = renderer->rasterizer().cache().misses();
+    int next = 1;
+    double worst = 0;
+    for (auto _ : state) {
+        const double slowest = tap("btnPoz" + std::to_string(next), 10);
+        if (slowest < 0) {
+            state.SkipWithError("no background button in the panel");
+            return;
+        }
+        state.SetIterationTime(slowest);
+        worst = std::max(worst, slowest);
+        next = next % 6 + 1;
+    }
+    state.counters["worst_ms"] = worst * 1000;
+    // Pictures scaled per change: at least the new background.
+    if (state.iterations() > 0)
+        state.counters["scaled_per_change"] =
+            static_cast<double>(renderer->rasterizer().cache().misses() - misses) /
+            static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BackgroundChangeThroughPanel)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // The girl dressed in a piece of each of six categories and a background chosen, every frame
 // drawn whole on one thread: what a frame costs where everything has to be drawn again, beside
