@@ -1,5 +1,6 @@
 #include "engine/AtomicFile.h"
 
+#include "engine/FileRead.h"
 #include "engine/Services.h"
 
 #include <atomic>
@@ -66,6 +67,12 @@ std::filesystem::path temporaryNameFor(const std::filesystem::path& file) {
 void writeFileAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
     if (file.filename().empty())
         throw ServiceError("cannot write '" + file.string() + "': it names no file");
+    // A FIFO, a device or a link at the target stays what it is: the write is refused.
+    try {
+        requireReplaceable(file);
+    } catch (const ServiceError& e) {
+        throw ServiceError(std::string("cannot write ") + e.what());
+    }
     const std::filesystem::path temp = temporaryNameFor(file);
     Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
     if (!fd)
@@ -82,6 +89,13 @@ void writeFileAtomically(const std::filesystem::path& file, std::span<const std:
         throw abandon("fsync failed", errno);
     if (!fd.close())
         throw abandon("close failed", errno);
+    try {
+        requireReplaceable(file); // something may have been put there meanwhile
+    } catch (const ServiceError& e) {
+        fd.reset();
+        ::unlink(temp.c_str());
+        throw ServiceError(std::string("cannot write ") + e.what());
+    }
     if (::rename(temp.c_str(), file.c_str()) != 0)
         throw abandon("rename failed", errno);
     // Make the rename itself durable.

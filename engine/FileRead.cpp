@@ -1,5 +1,7 @@
 #include "engine/FileRead.h"
 
+#include "engine/Services.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -20,28 +22,15 @@ const char* kindOf(mode_t mode) {
         return "a device";
     if (S_ISSOCK(mode))
         return "a socket";
+    if (S_ISLNK(mode))
+        return "a symbolic link";
     return "of an unknown kind";
 }
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 } // namespace
 
 std::string readRegularFile(const std::filesystem::path& file, std::size_t maxBytes) {
-    const Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0)
         throw FileReadError("cannot open " + file.string() + ": " + std::strerror(errno));
     struct stat st {};
@@ -70,6 +59,51 @@ std::string readRegularFile(const std::filesystem::path& file, std::size_t maxBy
     }
     data.resize(done);
     return data;
+}
+
+UniqueFd openForAppending(const std::filesystem::path& file) {
+    UniqueFd fd(::open(
+        file.c_str(),
+        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0644));
+    if (!fd) {
+        const int err = errno;
+        struct stat st {};
+        // A link fails with ELOOP, a socket or a FIFO without a reader with ENXIO: say what
+        // is there instead.
+        if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            throw ServiceError("cannot write " + file.string() + ": not a regular file (" +
+                               kindOf(st.st_mode) + ")");
+        throw ServiceError("cannot write " + file.string() + ": " + std::strerror(err));
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        throw ServiceError("cannot write " + file.string() + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        throw ServiceError("cannot write " + file.string() + ": not a regular file (" +
+                           kindOf(st.st_mode) + ")");
+    return fd;
+}
+
+void appendToFile(const std::filesystem::path& file, std::string_view bytes) {
+    UniqueFd fd = openForAppending(file);
+    ssize_t written = 0;
+    do {
+        written = ::write(fd.get(), bytes.data(), bytes.size());
+    } while (written < 0 && errno == EINTR);
+    const int err = errno;
+    const bool closed = fd.close();
+    if (written != static_cast<ssize_t>(bytes.size()))
+        throw ServiceError("cannot append to " + file.string() + ": " +
+                           (written < 0 ? std::strerror(err) : "short write"));
+    if (!closed)
+        throw ServiceError("cannot append to " + file.string() + ": " + std::strerror(errno));
+}
+
+void requireReplaceable(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return; // missing (or not even reachable: the write says why), or a plain file
+    throw ServiceError(file.string() + ": not a regular file (" + kindOf(st.st_mode) + ")");
 }
 
 } // namespace engine

@@ -1,9 +1,14 @@
 #include "engine/Log.h"
 
+#include "engine/FileRead.h"
+#include "engine/Services.h"
+
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <iostream>
 #include <system_error>
+#include <unistd.h>
 
 namespace engine {
 
@@ -50,9 +55,13 @@ void Log::write(LogLevel level, std::string_view text) {
     if (echo_ && level >= echoLevel_) {
         std::cerr << '[' << logLevelName(level) << "] " << text << '\n';
     }
-    if (file_.is_open()) {
-        file_ << timestampUtc() << " [" << logLevelName(level) << "] " << text << '\n';
-        file_.flush();
+    if (file_) {
+        std::string line = timestampUtc() + " [" + std::string(logLevelName(level)) + "] ";
+        line += text;
+        line += '\n';
+        // One write of the whole line; a failure here has nowhere else to go.
+        while (::write(file_.get(), line.data(), line.size()) < 0 && errno == EINTR) {
+        }
     }
 }
 
@@ -115,14 +124,15 @@ bool Log::openFile(const std::filesystem::path& file) {
     std::string failure;
     {
         std::lock_guard lock(mutex_);
-        file_.close();
+        file_.reset();
         std::error_code ec;
         if (file.has_parent_path()) {
             std::filesystem::create_directories(file.parent_path(), ec);
         }
-        file_.open(file, std::ios::out | std::ios::app);
-        if (!file_.is_open()) {
-            failure = "Log: cannot open the log file " + file.string();
+        try {
+            file_ = openForAppending(file);
+        } catch (const ServiceError& e) {
+            failure = std::string("Log: cannot open the log file: ") + e.what();
         }
     }
     if (!failure.empty()) {
@@ -134,7 +144,7 @@ bool Log::openFile(const std::filesystem::path& file) {
 
 void Log::closeFile() {
     std::lock_guard lock(mutex_);
-    file_.close();
+    file_.reset();
 }
 
 void Log::setMemoryLimit(std::size_t bytes) {

@@ -3,10 +3,11 @@
 // The debug log: every line is kept in memory (scripts search it with `expect-log`), echoed to
 // stderr and, when a file is opened, appended to that file. Safe to call from any thread.
 
+#include "engine/UniqueFd.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -68,7 +69,7 @@ private:
     std::size_t limit_ = 16u << 20;
     bool echo_ = true;
     LogLevel echoLevel_ = LogLevel::Debug;
-    std::ofstream file_;
+    UniqueFd file_; // appended to; only ever a regular file
 };
 
 } // namespace engine

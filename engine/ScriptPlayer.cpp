@@ -6,6 +6,7 @@
 #include "engine/Physics.h"
 #include "engine/Preferences.h"
 #include "engine/Runtime.h"
+#include "engine/Services.h"
 
 #include <algorithm>
 #include <charconv>
@@ -340,6 +341,12 @@ ScriptResult ScriptPlayer::screenshot(const ScriptCommand& c) {
         return fail("names no file");
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ec);
+    // Only a regular file is replaced: a FIFO, a device or a link stays what it is.
+    try {
+        requireReplaceable(file);
+    } catch (const ServiceError& e) {
+        return failure(2, c.line, std::string("screenshot: ") + e.what());
+    }
     // An old picture goes first, so that finding the file below means this one was written.
     std::filesystem::remove(file, ec);
     if (ec && ec != std::errc::no_such_file_or_directory)

@@ -1,6 +1,7 @@
 #include "engine/Texture.h"
 
 #include "engine/DecodeBudget.h"
+#include "engine/FileRead.h"
 #include "engine/Log.h"
 
 #include <cmath>
@@ -40,23 +41,13 @@ void writePixel(Image& image, int x, int yFromTop, Color c) {
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& file, std::size_t maxBytes,
                                    std::string& error) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec) {
-        error = "cannot read " + file.string() + ": " + ec.message();
+    try {
+        const std::string data = readRegularFile(file, maxBytes);
+        return {data.begin(), data.end()};
+    } catch (const FileReadError& e) {
+        error = e.what();
         return {};
     }
-    if (size > maxBytes) {
-        error = file.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
-        return {};
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    std::ifstream in(file, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        error = "cannot read " + file.string();
-        return {};
-    }
-    return bytes;
 }
 
 // One channel-wise bilinear sample of `image` at continuous pixel coordinates (pixel centres at

@@ -5,6 +5,7 @@
 #include "engine/BoxCollider.h"
 #include "engine/Camera.h"
 #include "engine/CoverFit.h"
+#include "engine/FileAddress.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -57,6 +58,10 @@ void UcitajSliku::visit(engine::Visitor& v) {
     v.field("character4", character4);
     v.field("maskBackground", maskBackground);
     v.operation("SlikaPutanja_novo", [this](const std::string& path) { SlikaPutanja_novo(path); });
+}
+
+std::string UcitajSliku::address(const std::string& path) {
+    return engine::fileAddress(path);
 }
 
 void UcitajSliku::onEnable() {

@@ -4,12 +4,12 @@
 // making the photo menu and this object active (the play scene's "btnLoadPhoto" once the gallery
 // may be read): it asks the host's picker through the messenger ("UcitajSliku" -> "pickImage");
 // the host answers "PutanjaSlike" with the file's path, which the messenger hands on here as
-// "SlikaPutanja_novo". The file is read through the address "file:///" + path (the path as it
-// comes, unescaped), decoded into a texture (a JPEG turned upright by its Exif orientation) and
-// shown in its own proportions covering the main camera's whole view, centred, what falls
-// outside cut (engine/CoverFit.h). Until a picture is in, the quad is 23 x 32. A path that names
-// no readable picture, a file over the decode limits or one that is no picture shows nothing;
-// the reason goes to the log.
+// "SlikaPutanja_novo". The file is read through its "file://" address (engine::fileAddress: the
+// path percent-encoded, so "#", "?" and "%" in a name reach that file), decoded into a texture (a
+// JPEG turned upright by its Exif orientation) and shown in its own proportions covering the main
+// camera's whole view, centred, what falls outside cut (engine/CoverFit.h). Until a picture is
+// in, the quad is 23 x 32. A path that names no readable picture, a file over the decode limits
+// or one that is no picture shows nothing; the reason goes to the log.
 //
 // Buttons (press and release on the same object; "Zatamni" takes no tap; no sounds):
 //   "btnSlikaj"       pick again ("ucitajslikumenu***UcitajSliku")
@@ -67,7 +67,7 @@ public:
     void SlikaPutanja_novo(const std::string& path);
 
     // The address a path is read from.
-    static std::string address(const std::string& path) { return "file:///" + path; }
+    static std::string address(const std::string& path);
 
     // The quad's size while it shows no picture of this shoot.
     static constexpr float kQuadWidth = 23;

@@ -1,5 +1,8 @@
 #include "platform/CurlWebClient.h"
 
+#include "engine/FileAddress.h"
+#include "engine/FileRead.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -32,6 +35,7 @@ struct CurlWebClient::Transfer {
     std::string url;
     engine::WebOptions options;
     std::string scheme;
+    std::filesystem::path file; // a file address's path, read without libcurl
     std::atomic<bool> abandoned{false};
     std::atomic<bool> done{false};
     // Written by the worker until `done`, read by the request afterwards.
@@ -114,7 +118,7 @@ bool setUp(CurlWebClient::Transfer& t) {
         ok = ok && curl_easy_setopt(e, option, value) == CURLE_OK;
     };
     set(CURLOPT_URL, t.url.c_str());
-    set(CURLOPT_PROTOCOLS_STR, "http,https,file");
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_MAXREDIRS, std::max(0L, o.maxRedirects));
@@ -147,6 +151,16 @@ std::string failureText(CurlWebClient::Transfer& t, CURLcode result) {
         return t.statusLine.empty() ? "HTTP " + std::to_string(code) : t.statusLine;
     }
     return {};
+}
+
+void readFile(CurlWebClient::Transfer& t) {
+    try {
+        const std::string data = engine::readRegularFile(t.file, t.options.maxBytes);
+        t.body.assign(data.begin(), data.end());
+        t.finish({});
+    } catch (const engine::FileReadError& e) {
+        t.finish(e.what());
+    }
 }
 
 } // namespace
@@ -209,6 +223,16 @@ std::shared_ptr<engine::WebRequest> CurlWebClient::get(const std::string& url,
         t->finish("Unsupported address (only http, https and file): " + url);
         return std::make_shared<Request>(std::move(t));
     }
+    if (t->scheme == "file") {
+        // Read by the worker itself: only a regular file, opened without waiting, so a FIFO or
+        // a device named by a picked picture cannot hold up every later download.
+        const auto path = engine::pathOfFileAddress(url);
+        if (!path) {
+            t->finish("Not a file address this game reads: " + url);
+            return std::make_shared<Request>(std::move(t));
+        }
+        t->file = *path;
+    }
     {
         std::lock_guard lock(mutex_);
         if (stopping_) {
@@ -240,6 +264,8 @@ void CurlWebClient::run() {
         for (auto& t : incoming) {
             if (stop) {
                 t->finish("Cancelled");
+            } else if (!t->file.empty()) {
+                readFile(*t);
             } else if (!setUp(*t) || curl_multi_add_handle(multi, t->easy.get()) != CURLM_OK) {
                 t->finish("libcurl: cannot start the request for " + t->url);
             } else {

@@ -1,5 +1,7 @@
 #include "platform/DesktopHost.h"
 
+#include "engine/FileAddress.h"
+#include "engine/FileRead.h"
 #include "engine/Services.h"
 #include "host/HostProtocol.h"
 #include "platform/ImageCodecs.h"
@@ -60,22 +62,6 @@ std::string utcStamp() {
     return buffer;
 }
 
-// "file://" + the path with every byte but the unreserved ones and "/" percent-encoded.
-std::string fileUri(const fs::path& path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (unsigned char c : path.string()) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        }
-    }
-    return out;
-}
-
 bool containsIgnoreCase(std::string haystack, std::string needle) {
     for (auto* s : {&haystack, &needle})
         for (char& c : *s)
@@ -117,17 +103,13 @@ fs::path uniqueDestination(const fs::path& folder, const fs::path& source) {
 }
 
 fs::path copyWithoutOverwriting(const fs::path& source, const fs::path& folder) {
-    std::error_code ec;
-    if (!fs::is_regular_file(source, ec))
-        throw engine::ServiceError("not a file: " + source.string());
-    std::ifstream in(source, std::ios::binary);
-    if (!in)
-        throw engine::ServiceError("cannot read " + source.string());
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
-    if (in.bad())
-        throw engine::ServiceError("cannot read " + source.string());
-    return writeWithoutOverwriting(bytes, source, folder);
+    std::string data;
+    try {
+        data = engine::readRegularFile(source, engine::DecodeLimits().maxInputBytes);
+    } catch (const engine::FileReadError& e) {
+        throw engine::ServiceError(e.what());
+    }
+    return writeWithoutOverwriting({data.begin(), data.end()}, source, folder);
 }
 
 fs::path writeWithoutOverwriting(const std::vector<std::uint8_t>& bytes, const fs::path& source,
@@ -296,13 +278,13 @@ DesktopHost::Photo DesktopHost::acceptedPhoto(const std::string& path,
     if (ec || folder.empty() || !isInside(folder, file))
         throw refuse("not one of the game's photos (they live in " + folder.string() + ")");
     const engine::DecodeLimits limits;
-    const auto size = fs::file_size(file, ec);
-    if (ec || size > limits.maxInputBytes)
-        throw refuse("larger than a picture may be");
-    std::ifstream in(file, std::ios::binary);
-    Photo photo{file, {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
-    if (!in && !in.eof())
-        throw refuse("cannot be read");
+    Photo photo{file, {}};
+    try {
+        const std::string data = engine::readRegularFile(file, limits.maxInputBytes);
+        photo.bytes.assign(data.begin(), data.end());
+    } catch (const engine::FileReadError& e) {
+        throw refuse(e.what());
+    }
     try {
         ImageCodecs().decode(photo.bytes, file.string(), limits);
     } catch (const std::exception& e) {
@@ -389,17 +371,8 @@ void DesktopHost::appendAnalytics(const std::string& label) {
     fs::create_directories(options().dataDir, ec);
     // One write(2) of the whole line to a file opened for appending: a full disk or a removed
     // folder is an error the caller logs, never a line lost without a word.
-    const std::string line = utcStamp() + '\t' + oneLine(label) + '\n';
-    const int fd = ::open(analyticsLog().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw engine::ServiceError("cannot write " + analyticsLog().string() + ": " +
-                                   std::strerror(errno));
-    const ssize_t written = ::write(fd, line.data(), line.size());
-    const int writeErrno = errno;
-    ::close(fd);
-    if (written != static_cast<ssize_t>(line.size()))
-        throw engine::ServiceError("cannot append to " + analyticsLog().string() + ": " +
-                                   (written < 0 ? std::strerror(writeErrno) : "short write"));
+    // Only to a regular file, opened without waiting: a FIFO or a device there is refused.
+    engine::appendToFile(analyticsLog(), utcStamp() + '\t' + oneLine(label) + '\n');
 }
 
 std::optional<bool> DesktopHost::toClipboard(const std::string& text, std::string_view what) {
@@ -460,7 +433,7 @@ void DesktopHost::setWallpaper(const std::string& path) {
          containsIgnoreCase(desktop, "budgie")) &&
         programExists("gsettings")) {
         // The URI holds no quote or blank (percent-encoded), so it is one quoted string value.
-        const std::string value = "'" + fileUri(kept) + "'";
+        const std::string value = "'" + engine::fileAddress(kept) + "'";
         int rc =
             runProgram({"gsettings", "set", "org.gnome.desktop.background", "picture-uri", value});
         runProgram({"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", value});

@@ -1,11 +1,15 @@
 #include "platform/RecordingHost.h"
 
+#include "engine/FileRead.h"
+#include "engine/Services.h"
 #include "engine/Utf8.h"
 #include "host/HostProtocol.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace platform {
 
@@ -100,9 +104,11 @@ RecordingHost::RecordingHost(std::filesystem::path file, HostOptions options)
         std::error_code ec;
         std::filesystem::create_directories(file_.parent_path(), ec);
     }
-    out_.open(file_, std::ios::binary | std::ios::app);
-    if (!out_)
-        throw std::runtime_error("--host record: cannot open " + file_.string() + " for writing");
+    try {
+        out_ = engine::openForAppending(file_);
+    } catch (const engine::ServiceError& e) {
+        throw std::runtime_error(std::string("--host record: ") + e.what());
+    }
 }
 
 RecordingHost::RecordingHost(HostOptions options) : HostAnswers(std::move(options)) {}
@@ -148,9 +154,12 @@ void RecordingHost::write(std::string line) {
         lines_.push_back(std::move(line));
         return;
     }
-    out_ << line << '\n';
-    out_.flush();
-    if (!out_)
+    line += '\n';
+    ssize_t written = 0;
+    do {
+        written = ::write(out_.get(), line.data(), line.size());
+    } while (written < 0 && errno == EINTR);
+    if (written != static_cast<ssize_t>(line.size()))
         log(engine::LogLevel::Error, "host: cannot write the recording " + file_.string());
 }
 

@@ -12,10 +12,10 @@
 // flushed as it is written. With `language` in the options it reports that language to the
 // splash scene at start (it never reads the desktop's locale).
 
+#include "engine/UniqueFd.h"
 #include "platform/HostAnswers.h"
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +50,7 @@ private:
     void write(std::string line);
 
     std::filesystem::path file_;
-    std::ofstream out_;
+    engine::UniqueFd out_; // appended to; only ever a regular file
     bool toFile_ = false;
     std::vector<std::string> lines_;
     int calls_ = 0;

@@ -45,7 +45,7 @@ V4l2CameraFeed::V4l2CameraFeed(const std::string& path, const std::string& name,
         throw engine::ServiceError("Camera '" + name + "' (" + path + "): " + what + ": " +
                                    std::strerror(errno));
     };
-    fd_ = UniqueFd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    fd_ = engine::UniqueFd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     if (!fd_) {
         fail("cannot open");
     }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/UniqueFd.h"
 #include "platform/ThreadedCameraFeed.h"
-#include "platform/UniqueFd.h"
 
 #include <cstdint>
 #include <span>
@@ -44,7 +44,7 @@ private:
     };
 
     std::string name_;
-    UniqueFd fd_;
+    engine::UniqueFd fd_;
     std::uint32_t pixelFormat_ = 0;
     int width_ = 0;
     int height_ = 0;

@@ -1,6 +1,6 @@
 #include "platform/V4l2CameraService.h"
 
-#include "platform/UniqueFd.h"
+#include "engine/UniqueFd.h"
 #include "platform/V4l2CameraFeed.h"
 
 #include <algorithm>
@@ -30,7 +30,7 @@ std::vector<V4l2CameraService::Node> V4l2CameraService::scan() const {
     std::vector<Node> nodes;
     std::map<std::string, int> seen;
     for (const auto& [index, path] : paths) {
-        UniqueFd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+        engine::UniqueFd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
         v4l2_capability cap{};
         if (!fd || ::ioctl(fd.get(), VIDIOC_QUERYCAP, &cap) != 0) {
             continue;

@@ -1,7 +1,7 @@
 #include "platform/web/FetchWebClient.h"
 
+#include "engine/FileAddress.h"
 #include "engine/FileRead.h"
-#include "platform/FileAddress.h"
 
 #include <algorithm>
 #include <cstring>
@@ -127,7 +127,7 @@ bool webAddress(const std::string& url) {
 std::shared_ptr<engine::WebRequest> FetchWebClient::get(const std::string& url,
                                                         const engine::WebOptions& options) {
     auto request = std::make_shared<FetchRequest>();
-    if (const auto file = FileAddress::path(url)) {
+    if (const auto file = engine::pathOfFileAddress(url)) {
         // A local file (the picked picture) is in the page's own file system.
         try {
             request->succeed(engine::readRegularFile(*file, options.maxBytes));

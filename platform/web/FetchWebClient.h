@@ -5,8 +5,8 @@
 // stops as soon as the decoded body passes the size limit (an endless answer or a compression
 // bomb never fills the page's memory). The browser follows redirects and applies its own rules
 // (a server of another origin must allow the request: a refused one fails like no connection). A
-// "file:" address (FileAddress's rule, as on the desktop) is read from the page's own file system,
-// a regular file within the size limit. Anything else finishes at once with an error.
+// "file:" address (engine/FileAddress.h, as on the desktop) is read from the page's own file
+// system, a regular file within the size limit. Anything else finishes at once with an error.
 
 #include "engine/Services.h"
 

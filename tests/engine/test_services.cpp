@@ -2,10 +2,13 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/AudioClip.h"
+#include "engine/FileRead.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Random.h"
+#include "engine/Services.h"
 #include "services_fixtures.h"
+#include "special_files.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -377,6 +380,40 @@ TEST(AudioClip, FilesThatAreNoSoundAreRefused) {
 // Atomic writes: the file appears whole; a write killed midway leaves a hidden temporary file,
 // which a later start removes once the process that wrote it is gone (and never another
 // running process's, nor this one's).
+// A path from outside that names a FIFO, a device, a socket or a link: the log is not opened
+// there, a whole-file write neither lands on it nor replaces it, and a read refuses all but a
+// link to a regular file; each says what is there, and nothing waits.
+TEST(SpecialFiles, NoWriteLandsOnOrReplacesOneAndOnlyRegularFilesAreRead) {
+    TempDir dir;
+    const services_test::SpecialFiles specials(dir / "special");
+    for (const auto& file : specials.files()) {
+        engine::Log log;
+        log.setEcho(false);
+        EXPECT_FALSE(log.openFile(file.path)) << file.kind;
+        log.info("a line for the log file");
+        EXPECT_TRUE(log.contains("not a regular file (" + file.kind + ")")) << file.kind;
+        try {
+            engine::writeFileAtomically(file.path, std::string_view("a picture"));
+            ADD_FAILURE() << file.kind << " was written";
+        } catch (const engine::ServiceError& e) {
+            EXPECT_NE(std::string(e.what()).find("not a regular file (" + file.kind + ")"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(specials.changed(file), "") << file.kind;
+        if (file.kind == "a symbolic link") {
+            EXPECT_EQ(engine::readRegularFile(file.path, 100), "kept");
+        } else {
+            EXPECT_THROW(engine::readRegularFile(file.path, 100), engine::FileReadError)
+                << file.kind;
+        }
+    }
+    // No temporary file is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "special"))
+        EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos)
+            << entry.path();
+}
+
 TEST(AtomicFile, TemporariesOfProcessesThatNoLongerRunAreRemoved) {
     services_test::TempDir dir;
     engine::writeFileAtomically(dir / "Photo01.png", std::string_view("whole"));

@@ -5,6 +5,7 @@
 #include "platform/DesktopHost.h"
 #include "platform/ImageCodecs.h"
 #include "tests/engine/scratch_mount.h"
+#include "tests/engine/special_files.h"
 
 #include <algorithm>
 #include <fstream>
@@ -179,6 +180,33 @@ TEST(DesktopHostFiles, AnAnalyticsLineTheDiskRefusesIsAnError) {
         EXPECT_NE(what.find(host.analyticsLog().string()), std::string::npos) << what;
         EXPECT_NE(what.find("No space left on device"), std::string::npos) << what;
     }
+}
+
+// "analytics.log" as a FIFO, a device, a socket or a link: a tap's label is refused with the
+// reason at once (no wait for a reader), and nothing reaches what is there.
+TEST(DesktopHostFiles, AnAnalyticsLogThatIsNoRegularFileIsRefused) {
+    const auto dir = gametest::freshFolder("dressup-desktop-special");
+    const services_test::SpecialFiles specials(dir / "special");
+    for (const auto& file : specials.files()) {
+        platform::HostOptions o;
+        o.interactive = false;
+        o.log = [](engine::LogLevel, std::string_view) {};
+        o.dataDir = dir / file.kind;
+        std::filesystem::create_directories(o.dataDir);
+        platform::DesktopHost host(o);
+        std::filesystem::rename(file.path, host.analyticsLog());
+        try {
+            host.call("callFlurry", {std::string("btn***play")});
+            ADD_FAILURE() << "the line went into " << file.kind;
+        } catch (const engine::ServiceError& e) {
+            EXPECT_NE(std::string(e.what()).find("not a regular file (" + file.kind + ")"),
+                      std::string::npos)
+                << e.what();
+        }
+        std::filesystem::rename(host.analyticsLog(), file.path);
+        EXPECT_EQ(specials.changed(file), "") << file.kind;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(DesktopHostLanguage, ReportsTheGivenLanguageToTheSplashScene) {

@@ -52,12 +52,12 @@ TEST(GalleryShoot, OpensThePickerAndShowsThePickedFileCoveringTheView) {
     // Nothing picked yet: no picture.
     EXPECT_FALSE(s.active("SlikaKamera"));
 
-    // A wide picture, under a path with a blank and a hash: appended to "file:///" as it is.
+    // A wide picture, under a path with a blank and a hash: percent-encoded into its address.
     const std::string path = "/photos/a wide #1.png";
-    s.web->files["file:////photos/a wide #1.png"] = pictureBytes(300, 40);
+    s.web->files["file:///photos/a%20wide%20%231.png"] = pictureBytes(300, 40);
     picked(s, path);
     ASSERT_EQ(s.web->asked.size(), 1u);
-    EXPECT_EQ(s.web->asked[0], "file:////photos/a wide #1.png");
+    EXPECT_EQ(s.web->asked[0], "file:///photos/a%20wide%20%231.png");
     EXPECT_EQ(s.web->asked[0], game::UcitajSliku::address(path));
     EXPECT_TRUE(s.active("SlikaKamera"));
     ASSERT_TRUE(shown(s));

@@ -5,6 +5,7 @@
 #include "platform/ImageCodecs.h"
 #include "render_fixture.h"
 #include "tests/engine/scratch_mount.h"
+#include "tests/engine/special_files.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -361,6 +362,21 @@ TEST_F(DressupCli, AScreenshotOnAFullDiskFailsWithTheReason) {
     EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
     EXPECT_FALSE(fs::exists(disk / "shot.png"));
+}
+
+// A screenshot's path that names a FIFO, a device, a socket or a link: the script stops with
+// the reason, and what is there stays what it was (no PNG in its place, nothing through it).
+TEST_F(DressupCli, AScreenshotNeverReplacesWhatIsNoRegularFile) {
+    const services_test::SpecialFiles specials(dir_ / "special");
+    for (const auto& file : specials.files()) {
+        const Outcome r = script("frames 1\nscreenshot " + file.path.string() + "\n");
+        EXPECT_EQ(r.status, 2) << file.kind << ": " << r.err;
+        EXPECT_NE(r.err.find("line 2: screenshot: " + file.path.string() +
+                             ": not a regular file (" + file.kind + ")"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(specials.changed(file), "") << file.kind;
+    }
 }
 
 TEST_F(DressupCli, ScreenshotShowsTheDrawnFrame) {

@@ -1,12 +1,16 @@
 #include "LoopbackHttpServer.h"
+#include "engine/FileAddress.h"
 #include "engine/FileRead.h"
 #include "platform/CurlWebClient.h"
-#include "platform/FileAddress.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -125,7 +129,7 @@ TEST(WebClientAddresses, FileAddressesReadLocalFilesAsTheHostNamesThem) {
     const fs::path picture = dir / "My Pictures" / "beach day.jpg";
     std::ofstream(picture, std::ios::binary) << "not really a jpeg";
     CurlWebClient client;
-    // The gallery path is appended to "file:///" unchanged.
+    // An address written by hand, with a raw blank, still finds its file.
     auto found = client.get("file:///" + picture.string(), quick());
     auto missing = client.get("file://" + (dir / "none.png").string(), quick());
     waitFor(*found);
@@ -138,8 +142,8 @@ TEST(WebClientAddresses, FileAddressesReadLocalFilesAsTheHostNamesThem) {
     fs::remove_all(dir);
 }
 
-// The browser's client reads "file:" addresses itself by FileAddress's rule: it must name the
-// file libcurl reads on the desktop for the same address, and nothing where libcurl reads none.
+// Both clients read "file:" addresses by one rule (engine/FileAddress.h), the one libcurl has:
+// the browser's, from the page's file system, and the desktop's, read by the client itself.
 TEST(WebClientAddresses, FileAddressesNameTheFileTheDesktopClientReads) {
     const fs::path dir = fs::temp_directory_path() / ("dressup-addr-" + std::to_string(::getpid()));
     fs::create_directories(dir / "My Pictures");
@@ -161,7 +165,7 @@ TEST(WebClientAddresses, FileAddressesNameTheFileTheDesktopClientReads) {
     };
     CurlWebClient client;
     for (const Case& c : cases) {
-        const auto path = platform::FileAddress::path(c.url);
+        const auto path = engine::pathOfFileAddress(c.url);
         EXPECT_EQ(path.has_value(), !c.path.empty()) << c.url;
         if (path) {
             EXPECT_EQ(fs::weakly_canonical(*path), fs::weakly_canonical(c.path)) << c.url;
@@ -171,8 +175,81 @@ TEST(WebClientAddresses, FileAddressesNameTheFileTheDesktopClientReads) {
             EXPECT_EQ(read->text(), engine::readRegularFile(c.path, 1024)) << c.url;
         }
     }
-    EXPECT_FALSE(platform::FileAddress::path("file:///a%00b")) << "a NUL byte names no file";
+    EXPECT_FALSE(engine::pathOfFileAddress("file:///a%00b")) << "a NUL byte names no file";
     fs::remove_all(dir);
+}
+
+// A picked picture's path reaches that file and no other, whatever its name holds; a path that
+// names no regular file is refused at once, and the client goes on serving the next request.
+TEST(WebClientAddresses, AFileAddressReadsTheFileItNamesAndOnlyARegularOne) {
+    const fs::path dir = fs::temp_directory_path() / ("dressup-web-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "sub");
+    // Each file holds its own name; "xA.png" is what "x%41.png" read as an escape would open.
+    const std::vector<std::string> names = {"beach day.jpg", "a#b.png",     "what?.png",
+                                            "x%41.png",      "xA.png",      "ü.png",
+                                            "50%.png",       "a?b#c%2F.png"};
+    for (const std::string& name : names)
+        std::ofstream(dir / name, std::ios::binary) << name;
+    fs::create_symlink(dir / "a#b.png", dir / "link.png");
+    const fs::path fifo = dir / "fifo.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const bool device = ::mknod((dir / "null.png").c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
+
+    CurlWebClient client;
+    struct Special {
+        fs::path path;
+        std::string refusal;
+    };
+    std::vector<Special> specials = {{fifo, "not a regular file (a FIFO)"},
+                                     {dir / "sub", "not a regular file (a folder)"},
+                                     {dir / "none.png", "No such file"}};
+    if (device)
+        specials.push_back({dir / "null.png", "not a regular file (a device)"});
+    for (const Special& special : specials) {
+        const std::string address = engine::fileAddress(special.path);
+        auto refused = client.get(address, quick());
+        waitFor(*refused);
+        EXPECT_NE(refused->error().find(special.refusal), std::string::npos)
+            << address << ": " << refused->error();
+        EXPECT_TRUE(refused->bytes().empty()) << address;
+    }
+    for (const std::string& name : names) {
+        const std::string address = engine::fileAddress(dir / name);
+        EXPECT_EQ(address.find_first_of("#? "), std::string::npos) << address;
+        EXPECT_EQ(engine::pathOfFileAddress(address), dir / name) << address;
+        auto found = client.get(address, quick());
+        waitFor(*found);
+        EXPECT_EQ(found->error(), "") << address;
+        EXPECT_EQ(found->text(), name) << address;
+    }
+    auto linked = client.get(engine::fileAddress(dir / "link.png"), quick());
+    waitFor(*linked);
+    EXPECT_EQ(linked->text(), "a#b.png");
+    // Whatever waits on the FIFO is let go before the folder goes.
+    if (const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK); fd >= 0)
+        ::close(fd);
+    fs::remove_all(dir);
+}
+
+TEST(WebClientAddresses, FileAddressesAreReadBackByOneRule) {
+    struct Row {
+        std::string address;
+        std::optional<fs::path> path;
+    };
+    const Row rows[] = {
+        {"file:///a%20b/%C3%BC%25.png", fs::path("/a b/ü%.png")},
+        {"FILE://localhost/x.png", fs::path("/x.png")},
+        {"file:///x.png?y", fs::path("/x.png")}, // a query is no part of the path
+        {"file:///x.png#y", fs::path("/x.png")}, // nor a fragment
+        {"file:///x%00.png", std::nullopt},      // a NUL byte
+        {"file:///x%4", fs::path("/x%4")},       // a cut escape is taken as it is
+        {"file:///x%zz", fs::path("/x%zz")},     // as is one that is not hexadecimal
+        {"file://host/x.png", std::nullopt},
+        {"http://host/x.png", std::nullopt},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(engine::pathOfFileAddress(row.address), row.path) << row.address;
+    EXPECT_EQ(engine::fileAddress("x"), "file:///x");
 }
 
 TEST(WebClientAddresses, OtherSchemesFinishAtOnceWithAnError) {

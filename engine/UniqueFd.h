@@ -3,7 +3,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace platform {
+namespace engine {
 
 // Owns a POSIX file descriptor and closes it once.
 class UniqueFd {
@@ -39,4 +39,4 @@ private:
     int fd_ = -1;
 };
 
-} // namespace platform
+} // namespace engine
