@@ -99,9 +99,16 @@ bool isBusyCode(int rc) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-// Binds and runs the upsert of one value; the SQLite result code.
-int upsert(sqlite3* db, std::string_view key, const Preferences::Value& value) {
-    Statement st(db, kUpsert);
+// The same for an integer that only goes up: a larger one already stored (by another copy of the
+// game, say) stays.
+constexpr const char* kRaise = "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
+                               "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, "
+                               "value = CASE WHEN kind = 'int' AND typeof(value) = 'integer' AND "
+                               "value > excluded.value THEN value ELSE excluded.value END";
+
+// Binds and runs the upsert of one value (`raise`: kRaise); the SQLite result code.
+int upsert(sqlite3* db, std::string_view key, const Preferences::Value& value, bool raise = false) {
+    Statement st(db, raise ? kRaise : kUpsert);
     if (!st.ok()) {
         return st.prepareResult();
     }
@@ -299,18 +306,18 @@ public:
     Writer& operator=(const Writer&) = delete;
 
     // True when the write was queued (the queue is not empty, so it must wait its turn).
-    bool queueIfWaiting(std::string_view key, const Value& value) {
+    bool queueIfWaiting(std::string_view key, const Value& value, bool raise) {
         std::lock_guard lock(mutex_);
         if (queue_.empty()) {
             return false;
         }
-        queue_.push_back({std::string(key), value});
+        queue_.push_back({std::string(key), value, raise});
         return true;
     }
-    void enqueue(std::string_view key, const Value& value) {
+    void enqueue(std::string_view key, const Value& value, bool raise) {
         {
             std::lock_guard lock(mutex_);
-            queue_.push_back({std::string(key), value});
+            queue_.push_back({std::string(key), value, raise});
         }
         if (!thread_.joinable()) {
             batch();
@@ -388,13 +395,34 @@ private:
         sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         bool reportedLock = false;
         std::unique_lock lock(mutex_);
+        // What waits is written in one transaction (one sync), so the queue empties in one go
+        // however long it grew, and the caller's writes commit directly again.
         while (!queue_.empty()) {
-            const Entry entry = queue_.front();
+            const std::vector<Write> pending(queue_.begin(), queue_.end());
             lock.unlock();
-            rc = upsert(db, entry.key, entry.value);
+            rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            std::vector<std::string> failed;
+            if (rc == SQLITE_OK) {
+                for (const Write& w : pending) {
+                    if (const int one = upsert(db, w.key, w.value, w.raise); one != SQLITE_DONE) {
+                        failed.push_back("Preferences: cannot store key \"" + w.key + "\" in " +
+                                         file_.string() + ": " + failureOf(db) +
+                                         "; the value holds for this run only");
+                    }
+                }
+                rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            }
+            if (rc != SQLITE_OK) {
+                rc = sqlite3_errcode(db);
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
             lock.lock();
-            if (rc == SQLITE_DONE) {
-                queue_.pop_front();
+            if (rc == SQLITE_OK) {
+                for (const std::string& line : failed) {
+                    log(line);
+                }
+                queue_.erase(queue_.begin(),
+                             queue_.begin() + static_cast<std::ptrdiff_t>(pending.size()));
                 continue;
             }
             if (isBusyCode(rc)) {
@@ -412,9 +440,11 @@ private:
                 changed_.wait_for(lock, std::chrono::milliseconds(20));
                 continue;
             }
-            log("Preferences: cannot store key \"" + entry.key + "\" in " + file_.string() + ": " +
-                failureOf(db) + "; the value holds for this run only");
-            queue_.pop_front();
+            log("Preferences: cannot store " + std::to_string(pending.size()) +
+                " waiting value(s) in " + file_.string() + ": " + failureOf(db) +
+                "; they hold for this run only");
+            queue_.erase(queue_.begin(),
+                         queue_.begin() + static_cast<std::ptrdiff_t>(pending.size()));
         }
         lock.unlock();
         // Syncs the write-ahead log (everything committed so far, by any connection) and folds
@@ -427,7 +457,12 @@ private:
     std::shared_ptr<Log> log_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Entry> queue_;
+    struct Write {
+        std::string key;
+        Value value;
+        bool raise = false;
+    };
+    std::deque<Write> queue_;
     bool syncWanted_ = false;
     bool working_ = false;
     bool stopping_ = false;
@@ -625,7 +660,10 @@ bool Preferences::tryOpen(std::string& why, bool& damaged) {
     }
     values_ = std::move(values);
     sqlite3_progress_handler(db_, 0, nullptr, nullptr);
-    sqlite3_busy_timeout(db_, 0); // a locked store queues the write instead of waiting
+    // A lock held for a moment (another connection reading the store checks the log's index under
+    // the write lock) is waited out, so the write is committed before the call returns; one held
+    // longer (a program writing) queues the write instead of stalling the frame.
+    sqlite3_busy_timeout(db_, kMomentaryLockMs);
     inode_ = inodeOf(file_);
     writer_ = std::make_unique<Writer>(file_, log_);
     return true;
@@ -738,6 +776,16 @@ void Preferences::setString(std::string_view key, std::string_view value) {
     store(key, Value(std::string(value)));
 }
 
+void Preferences::raiseInt(std::string_view key, std::int32_t value) {
+    const auto it = values_.find(key);
+    if (it != values_.end()) {
+        if (const auto* held = std::get_if<std::int32_t>(&it->second); held && *held > value) {
+            value = *held;
+        }
+    }
+    store(key, Value(value), true);
+}
+
 bool Preferences::storeIsGone() {
     const std::uintmax_t inode = inodeOf(file_);
     return inode == 0 || inode != inode_;
@@ -778,7 +826,7 @@ void Preferences::recreate() {
     writer_->requestSync();
 }
 
-void Preferences::store(std::string_view key, const Value& value) {
+void Preferences::store(std::string_view key, const Value& value, bool raise) {
     values_.insert_or_assign(std::string(key), value);
     if (readOnly_) {
         logError("Preferences: cannot store key \"" + std::string(key) + "\": " + file_.string() +
@@ -792,14 +840,14 @@ void Preferences::store(std::string_view key, const Value& value) {
         recreate(); // writes every value, this one included
         return;
     }
-    if (writer_->queueIfWaiting(key, value)) {
+    if (writer_->queueIfWaiting(key, value, raise)) {
         return;
     }
-    const int rc = upsert(db_, key, value);
+    const int rc = upsert(db_, key, value, raise);
     if (rc == SQLITE_DONE) {
         writer_->requestSync();
     } else if (isBusyCode(rc)) {
-        writer_->enqueue(key, value);
+        writer_->enqueue(key, value, raise);
     } else {
         logError("Preferences: cannot store key \"" + std::string(key) + "\" in " + file_.string() +
                  ": " + failureOf(db_) + "; the value holds for this run only");

@@ -6,9 +6,12 @@
 // on the calling thread before the call returns, without waiting for the disk: the committed
 // transaction is in the operating system's hands, so a process killed at any moment loses at
 // most the write in flight. Syncing to the disk (against a power cut) happens on a background
-// thread right after, off the frame. When another program holds the store locked, the write does
-// not wait on the calling thread either: it joins a queue that the background thread writes, in
-// order, as soon as the lock is released (later writes queue behind it, so the order holds).
+// thread right after, off the frame. A lock held for a moment (another program reading the store
+// takes one) is waited out, so the write is still committed before the call returns. When another
+// program holds the store locked for longer, the write does not wait on the calling thread: it
+// joins a queue that the background thread writes, in order and in one transaction, as soon as
+// the lock is released (later writes queue behind it, so the order holds). Only such queued
+// writes, made while another program held the store, are lost to a kill before the lock goes.
 // Reads come from a copy in memory loaded at open.
 //
 // Only a store this game could have written is read: a regular file of at most kMaxFileBytes
@@ -53,6 +56,8 @@ public:
     static constexpr std::size_t kMaxRows = 1000;
     static constexpr std::size_t kMaxKeyBytes = 256;
     static constexpr std::size_t kMaxTextBytes = 64u << 10;
+    // How long a write waits for a lock before it queues.
+    static constexpr int kMomentaryLockMs = 250;
 
     // Opens (or creates) the store at `file`, creating its folder. `log` may be null.
     Preferences(std::filesystem::path file, std::shared_ptr<Log> log);
@@ -73,6 +78,9 @@ public:
     // error; the value still holds for the rest of this run.
     void setInt(std::string_view key, std::int32_t value);
     void setString(std::string_view key, std::string_view value);
+    // Stores `value` unless the key holds a larger integer, in this run or in the store (written
+    // there by another copy of the game meanwhile): a counter that never goes back.
+    void raiseInt(std::string_view key, std::int32_t value);
 
     // Every key with its value, sorted by key.
     std::vector<Entry> entries() const;
@@ -99,7 +107,7 @@ private:
     bool tryOpenReadOnly(std::string& why, bool& damaged);
     void closeDb();
     void setAsideDamaged(const std::string& why);
-    void store(std::string_view key, const Value& value);
+    void store(std::string_view key, const Value& value, bool raise = false);
     bool storeIsGone();
     void recreate();
     void logError(const std::string& text) const;

@@ -31,6 +31,16 @@ std::shared_ptr<engine::Log> quietLog() {
     return log;
 }
 
+// Another program's short write to the store (another copy of the game storing a setting, a
+// tool): its own connection, the write lock held for a moment, closed again.
+void touchAsAnotherProgram(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+}
+
 std::vector<std::filesystem::path> setAsideFiles(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> found;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -80,6 +90,26 @@ TEST(Preferences, ValuesTypesAndDefaults) {
         keys.push_back(e.key);
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"brUlaza", "brojka", "empty", "jezik", "unicode"}));
+}
+
+// Two copies of the game on one store, each with the values it read at its start: a counter
+// raised by one is never set back by the other, in the store or in the raising copy.
+TEST(Preferences, ARaisedCounterNeverGoesBackAcrossCopiesOfTheGame) {
+    TempDir dir;
+    Preferences first(dir / "prefs.db", quietLog());
+    Preferences second(dir / "prefs.db", quietLog());
+    first.raiseInt("brojka", 7);
+    second.raiseInt("brojka", 4); // it read no value at its start
+    EXPECT_EQ(second.getInt("brojka"), 4);
+    first.raiseInt("brojka", 5); // lower than its own: stays 7
+    EXPECT_EQ(first.getInt("brojka"), 7);
+    second.setString("text", "x");
+    second.raiseInt("text", 2); // another type is replaced, as setInt does
+    ASSERT_TRUE(first.flush());
+    ASSERT_TRUE(second.flush());
+    Preferences again(dir / "prefs.db", quietLog());
+    EXPECT_EQ(again.getInt("brojka"), 7);
+    EXPECT_EQ(again.getInt("text"), 2);
 }
 
 TEST(Preferences, ValuesSurviveReopeningInWalMode) {
@@ -138,12 +168,15 @@ TEST(Preferences, WritesThatReturnedSurviveAKilledProcess) {
         }
         ::close(pipeFds[1]);
         // The kill comes after some acknowledged writes (none, in some rounds: while the store
-        // opens) and a random part of a millisecond more.
+        // opens) and a random part of a millisecond more. Meanwhile another program takes the
+        // store's lock for a moment, again and again: a write waits that out and is stored
+        // before it returns, never left in memory to be lost with the process.
         const std::int32_t until =
             first + std::uniform_int_distribution<std::int32_t>(-20, 150)(random);
         std::int32_t value = 0;
         while (last < until && ::read(pipeFds[0], &value, sizeof value) == sizeof value) {
             last = value;
+            touchAsAnotherProgram(file);
         }
         std::this_thread::sleep_for(
             std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1500)(random)));
