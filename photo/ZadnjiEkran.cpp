@@ -152,12 +152,14 @@ engine::Routine ZadnjiEkran::Slikaj() {
     setActive(BtnHolder, false);
     setActive(Zatamni, false);
 
-    // The first free number above the stored one.
+    // The first free number above the stored one that no other copy of the game has claimed.
+    photoClaim.reset();
     previousNumber_ = runtime().prefs().getInt(prefkey::kPhotoNumber, 0);
     std::int64_t number = previousNumber_;
     do {
         ++number;
-    } while (number <= std::numeric_limits<std::int32_t>::max() && fileExists(photoPath(number)));
+    } while (number <= std::numeric_limits<std::int32_t>::max() &&
+             !(photoClaim = engine::FileClaim::take(photoPath(number))));
     if (number > std::numeric_limits<std::int32_t>::max()) {
         runtime().log().error("ZadnjiEkran: no photo number is left");
         co_return;
@@ -166,7 +168,7 @@ engine::Routine ZadnjiEkran::Slikaj() {
 
     if (sounds)
         sounds->PlaySoundKamera();
-    runtime().prefs().setInt(prefkey::kPhotoNumber, brojka);
+    runtime().prefs().raiseInt(prefkey::kPhotoNumber, brojka);
     putanja = photoPath(brojka);
     masterPath = putanja;
     capturing_ = true;
@@ -188,6 +190,7 @@ engine::Routine ZadnjiEkran::Slikaj() {
         co_await engine::nextFrame();
         co_await engine::nextFrame();
     }
+    photoClaim.reset(); // the file itself now holds the number
     co_await engine::waitSeconds(0.5);
 
     if (mainCharacter && !mainCharacter->isDestroyed()) {

@@ -15,8 +15,9 @@
 //
 // Photo n is the file  persistent data folder + "/Velvetine Games" + "/Photo0" + n + ".png",
 // joined as text (the folder name starts with the separator): Photo01.png, Photo012.png. The
-// preference "brojka" keeps the number of the last photo; the next capture takes the first
-// number above it whose file does not exist.
+// preference "brojka" keeps the number of the last photo (raised, never set back); the next
+// capture takes the first number above it whose file does not exist and that no other copy of
+// the game on the same folder has claimed (engine::FileClaim), so two copies never share one.
 //
 // The capture is written by the renderer after the frame is drawn and the screen polls for its
 // file every second frame. The watermark is then laid over the frame the renderer kept in memory
@@ -44,6 +45,7 @@
 
 #include "core/TapDispatch.h"
 #include "engine/Component.h"
+#include "engine/FileClaim.h"
 #include "engine/Image.h"
 #include "engine/Math.h"
 
@@ -96,9 +98,10 @@ public:
     engine::GameObject* mainCharacter = nullptr;
     std::vector<engine::Component*> anim; // the character's animation components
     engine::GameObject* KameraSlika = nullptr;
-    std::string putanja;    // the capture file
-    std::string masterPath; // the final picture (the same file)
-    std::string rez;        // the object pressed, "" for none
+    std::string putanja;                         // the capture file
+    std::string masterPath;                      // the final picture (the same file)
+    std::optional<engine::FileClaim> photoClaim; // the number's, until its file is there
+    std::string rez;                             // the object pressed, "" for none
     std::int32_t brojka = 0;
     float timer = 2;
     float timerParticleZE = 5;

@@ -11,6 +11,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Paths.h"
 #include "engine/Physics.h"
+#include "engine/Preferences.h"
 #include "engine/QuadRenderer.h"
 #include "engine/Resources.h"
 #include "engine/TextAsset.h"
@@ -1124,6 +1125,50 @@ TEST(FinalScreenScript, DressSaveRestartAndSaveAgain) {
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "zadnjiekran***btnRestartZE"), 1);
     const auto methods = gametest::methodsIn(dir / "calls.jsonl");
     EXPECT_EQ(std::count(methods.begin(), methods.end(), "SaveToGallery"), 1);
+    fs::remove_all(dir);
+}
+
+// Three copies of the game on one data folder, each saving photo after photo at the same pace:
+// every photo is kept under a number of its own (each copy's photos have its screen's width), and
+// the stored number ends at the highest taken.
+TEST(FinalScreenScript, ThreeCopiesOfTheGameOnOneFolderKeepEveryPhoto) {
+    REQUIRE_BUILT_CONTENT();
+    constexpr int kPhotos = 12;
+    const auto dir = gametest::freshFolder("dressup-final-two-copies");
+    std::string script = "wait 1.6\n";
+    for (int i = 0; i < kPhotos; ++i)
+        script += "tap-object MainScena/Buttons/DugmiciDesno/btnSave\nwait 2.5\n"
+                  "tap-object ZadnjiEkran/BtnHolder/btnRestartZE\nwait 0.3\n";
+    std::ofstream(dir / "photos.txt") << script;
+    const std::vector<std::string> sizes = {"360x640", "300x600", "240x480"};
+    std::vector<gametest::GameRun> runs(sizes.size());
+    std::vector<std::thread> copies;
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        copies.emplace_back([&, i] {
+            runs[i].exitCode = platform::runProgram(
+                {gametest::dressupExecutable().string(), "--headless", "--assets",
+                 gametest::builtAssets().string(), "--data-dir", (dir / "data").string(),
+                 "--start-scene", "ScenaPlay", "--seed", "1", "--size", sizes[i], "--script",
+                 (dir / "photos.txt").string()},
+                &runs[i].output);
+        });
+    for (auto& copy : copies)
+        copy.join();
+    for (const auto& run : runs)
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::map<int, int> widths; // photos by width
+    int highest = 0;
+    for (const auto& entry : fs::directory_iterator(dir / "data" / "Velvetine Games")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Photo0", 0) != 0)
+            continue;
+        highest = std::max(highest, std::stoi(name.substr(6)));
+        ++widths[decodeFile(entry.path()).width];
+    }
+    EXPECT_EQ(widths, (std::map<int, int>{{240, kPhotos}, {300, kPhotos}, {360, kPhotos}}));
+    EXPECT_EQ(highest, 3 * kPhotos);
+    engine::Preferences prefs(dir / "data" / "preferences.sqlite3", nullptr);
+    EXPECT_EQ(prefs.getInt("brojka"), 3 * kPhotos);
     fs::remove_all(dir);
 }
 
