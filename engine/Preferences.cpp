@@ -483,6 +483,23 @@ Preferences Preferences::inMemory(std::shared_ptr<Log> log) {
     return Preferences(std::move(log));
 }
 
+Preferences Preferences::readOnly(std::filesystem::path file, std::shared_ptr<Log> log) {
+    Preferences prefs(std::move(log));
+    prefs.file_ = std::move(file);
+    prefs.readOnly_ = true;
+    if (const std::string refusal = fileRefusal(prefs.file_); !refusal.empty()) {
+        prefs.readFailure_ = refusal;
+        prefs.readFoundDamage_ = true;
+    } else if (!prefs.tryOpenReadOnly(prefs.readFailure_, prefs.readFoundDamage_)) {
+        prefs.values_.clear();
+        if (prefs.readFailure_.empty())
+            prefs.readFailure_ = "it cannot be read";
+    } else {
+        prefs.readFailure_.clear();
+    }
+    return prefs;
+}
+
 Preferences::~Preferences() {
     closeDb();
 }
@@ -490,7 +507,9 @@ Preferences::~Preferences() {
 Preferences::Preferences(Preferences&& other) noexcept
     : file_(std::move(other.file_)), log_(std::move(other.log_)), db_(other.db_),
       values_(std::move(other.values_)), setAside_(std::move(other.setAside_)),
-      readOnly_(other.readOnly_), inode_(other.inode_), writer_(std::move(other.writer_)) {
+      readOnly_(other.readOnly_), readFailure_(std::move(other.readFailure_)),
+      readFoundDamage_(other.readFoundDamage_), inode_(other.inode_),
+      writer_(std::move(other.writer_)) {
     other.db_ = nullptr;
 }
 
@@ -504,6 +523,8 @@ Preferences& Preferences::operator=(Preferences&& other) noexcept {
         values_ = std::move(other.values_);
         setAside_ = std::move(other.setAside_);
         readOnly_ = other.readOnly_;
+        readFailure_ = std::move(other.readFailure_);
+        readFoundDamage_ = other.readFoundDamage_;
         inode_ = other.inode_;
         writer_ = std::move(other.writer_);
     }

@@ -63,6 +63,9 @@ public:
     Preferences(std::filesystem::path file, std::shared_ptr<Log> log);
     // A store in memory only (tests, tools).
     static Preferences inMemory(std::shared_ptr<Log> log = nullptr);
+    // The store at `file` read and nothing else (a tool that prints it): never created, written,
+    // nor moved aside when damaged. readFailure() says why nothing could be read.
+    static Preferences readOnly(std::filesystem::path file, std::shared_ptr<Log> log = nullptr);
     // Writes what is still queued (waiting a little for a lock to go) and closes the store.
     ~Preferences();
     Preferences(Preferences&&) noexcept;
@@ -90,6 +93,9 @@ public:
     bool isPersistent() const { return db_ != nullptr; }
     // True when the stored values were read but the store cannot be written this run.
     bool isReadOnly() const { return readOnly_; }
+    // Why readOnly() read nothing ("" when it read the store), and whether the store is damaged.
+    const std::string& readFailure() const { return readFailure_; }
+    bool readFoundDamage() const { return readFoundDamage_; }
     // Where a damaged store was moved at open, if that happened.
     const std::optional<std::filesystem::path>& setAsidePath() const { return setAside_; }
 
@@ -118,6 +124,8 @@ private:
     std::map<std::string, Value, std::less<>> values_;
     std::optional<std::filesystem::path> setAside_;
     bool readOnly_ = false;
+    std::string readFailure_;
+    bool readFoundDamage_ = false;
     std::uintmax_t inode_ = 0; // of the open store, to notice it being removed
     std::unique_ptr<Writer> writer_;
 };

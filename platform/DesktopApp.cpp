@@ -39,19 +39,46 @@ SDL_Rect changedRect(const SoftwareRenderBackend& drawn) {
     return {a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0};
 }
 
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-        }
+// A stored text as the terminal may show it: control bytes (C0, DEL and the C1 range, which
+// terminals take as commands) written as escapes, so a crafted value cannot move the cursor,
+// clear the screen or set the title.
+std::string escaped(const std::string& text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
         if (c == '\n') {
             out += "\\n";
-            continue;
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else if (c == 0xc2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            const auto next = static_cast<unsigned char>(text[++i]);
+            out += "\\u00";
+            out += kHex[next >> 4];
+            out += kHex[next & 0xF];
+        } else {
+            out += static_cast<char>(c);
         }
+    }
+    return out;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
         out += c;
     }
-    return out + "\"";
+    return "\"" + escaped(out) + "\"";
 }
 
 // Pictures are large, short-lived and made on several threads. glibc raises its threshold for
@@ -102,9 +129,17 @@ int DesktopApp::printPrefs(const std::filesystem::path& dataDir, std::ostream& o
     }
     auto log = std::make_shared<engine::Log>();
     log->setEcho(false);
-    engine::Preferences prefs(file, log);
+    // Only read: a store that looks damaged is reported and left as it is for the game to judge.
+    const engine::Preferences prefs = engine::Preferences::readOnly(file, log);
+    if (!prefs.readFailure().empty()) {
+        err << "dressup: cannot read the preferences in " << escaped(file.string()) << ": "
+            << escaped(prefs.readFailure())
+            << (prefs.readFoundDamage() ? " (the store looks damaged; it is left as it is)" : "")
+            << "\n";
+        return 1;
+    }
     for (const auto& entry : prefs.entries()) {
-        out << entry.key << " = ";
+        out << escaped(entry.key) << " = ";
         if (const auto* i = std::get_if<std::int32_t>(&entry.value)) {
             out << *i;
         } else {
@@ -114,7 +149,7 @@ int DesktopApp::printPrefs(const std::filesystem::path& dataDir, std::ostream& o
     }
     for (const auto& e : log->entries()) {
         if (e.level >= engine::LogLevel::Warning) {
-            err << "dressup: " << e.text << "\n";
+            err << "dressup: " << escaped(e.text) << "\n";
         }
     }
     return 0;

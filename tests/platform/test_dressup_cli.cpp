@@ -2,6 +2,7 @@
 // (including failing expectations and bad lines), screenshots with the real picture, stored
 // preferences and `dressup prefs`. Runs headless on the fixture board in tests/fixtures/render.
 
+#include "engine/Preferences.h"
 #include "platform/ImageCodecs.h"
 #include "render_fixture.h"
 #include "tests/engine/scratch_mount.h"
@@ -493,8 +494,32 @@ TEST_F(DressupCli, PrefsPrintsEveryStoredKey) {
     EXPECT_NE(r.out.find("quote = \"a \\\"b\\\"\"\n"), std::string::npos) << r.out;
 }
 
+// Keys and texts holding terminal commands are printed as escapes: nothing the store holds
+// reaches the terminal as a control byte.
+TEST_F(DressupCli, PrefsPrintsControlBytesAsEscapes) {
+    const fs::path file = dir_ / "data" / "preferences.sqlite3";
+    {
+        engine::Preferences prefs(file, nullptr);
+        prefs.setString("title", "\x1b]0;owned\x07");
+        prefs.setString("clear\x1b[2J", "a\rb\tc\x7f");
+        prefs.setString("csi", "\xc2\x9b"
+                               "31m"); // the one-byte CSI, as UTF-8
+        prefs.setString("text", "Ärmel \"x\"");
+    }
+    const Outcome r = run({"prefs", "--data-dir", (dir_ / "data").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("title = \"\\x1b]0;owned\\x07\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("clear\\x1b[2J = \"a\\rb\\tc\\x7f\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("csi = \"\\u009b31m\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("text = \"Ärmel \\\"x\\\"\"\n"), std::string::npos) << r.out;
+    for (const char c : r.out)
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+    EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos);
+}
+
 // A crafted store (a view standing for millions of rows) is not read: the command says which
-// file is wrong and why, and prints no value.
+// file is wrong and why, prints no value, exits with 1 and leaves the file where and as it is
+// (a reader changes nothing; the game judges the store when it starts).
 TEST_F(DressupCli, PrefsOfACraftedStoreNamesTheFileAndReadsNoFurther) {
     const fs::path file = dir_ / "data" / "preferences.sqlite3";
     fs::create_directories(file.parent_path());
@@ -507,12 +532,19 @@ TEST_F(DressupCli, PrefsOfACraftedStoreNamesTheFileAndReadsNoFurther) {
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
+    const std::string before = slurp(file);
     const Outcome r = run({"prefs", "--data-dir", (dir_ / "data").string()});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out.substr(0, 200);
-    EXPECT_NE(r.err.find("the store " + file.string() + " is damaged (\"prefs\" is not a table)"),
+    EXPECT_NE(r.err.find("cannot read the preferences in " + file.string() +
+                         ": \"prefs\" is not a table (the store looks damaged; it is left as it "
+                         "is)"),
               std::string::npos)
         << r.err;
+    EXPECT_EQ(slurp(file), before);
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos)
+            << entry.path();
 }
 
 TEST_F(DressupCli, PrefsOfAnEmptyFolderSaysSoAndCreatesNothing) {
