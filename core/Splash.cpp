@@ -9,6 +9,8 @@
 #include "host/Adtools_3.h"
 #include "host/HostProtocol.h"
 
+#include <algorithm>
+
 namespace game {
 
 std::string Splash::NextLevel;
@@ -18,6 +20,18 @@ void Splash::visit(engine::Visitor& v) {
 }
 
 void Splash::Lokalizacija(const std::string& jezik) {
+    // Host text: only the shape of a language file's name ("local_de") is stored, of a bounded
+    // length; anything else keeps the language stored before.
+    const bool code = !jezik.empty() && jezik.size() <= kMaxLanguageBytes &&
+                      std::all_of(jezik.begin(), jezik.end(), [](char c) {
+                          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                 (c >= '0' && c <= '9') || c == '_' || c == '-';
+                      });
+    if (!code) {
+        runtime().log().warning("Splash: the host's language (" + std::to_string(jezik.size()) +
+                                " bytes) is no language code; the stored language stays");
+        return;
+    }
     runtime().prefs().setString(prefkey::kLanguage, jezik);
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/Component.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,9 @@ public:
     std::int32_t brUlaza = 0;
 
     // The host's language report ("local_de"); stored as the preference "jezik".
+    // A code of more bytes, or of other characters than letters, digits, "_" and "-", is
+    // refused with a log line.
+    static constexpr std::size_t kMaxLanguageBytes = 32;
     void Lokalizacija(const std::string& jezik);
 
     void visit(engine::Visitor& v) override;

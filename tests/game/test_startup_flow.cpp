@@ -91,6 +91,19 @@ TEST(SplashScene, StoresTheLanguageTheHostReports) {
     game.rt().postMessage("Splash", "Lokalizacija", std::string("local_de"));
     game.frame();
     EXPECT_EQ(game.rt().prefs().getString(game::prefkey::kLanguage), "local_de");
+    // What is no language code is refused with its size, and the language stored stays.
+    for (const std::string& bad : {std::string(70000, 'x'), "local_" + std::string(60, 'a'),
+                                   std::string("local_de\n[error] forged"), std::string("")}) {
+        game.rt().postMessage("Splash", "Lokalizacija", bad);
+        game.frame();
+        EXPECT_EQ(game.rt().prefs().getString(game::prefkey::kLanguage), "local_de") << bad.size();
+        EXPECT_TRUE(game.logHas("Splash: the host's language (" + std::to_string(bad.size()) +
+                                " bytes) is no language code"))
+            << bad.size();
+    }
+    game.rt().postMessage("Splash", "Lokalizacija", std::string("local_pt"));
+    game.frame();
+    EXPECT_EQ(game.rt().prefs().getString(game::prefkey::kLanguage), "local_pt");
 }
 
 TEST(SplashScene, RunsWithoutAHost) {
