@@ -43,6 +43,49 @@ std::string printable(std::string_view url) {
     return out;
 }
 
+// A mail address is handed on with its recipient and, at most, a subject and a body: the other
+// fields a mail program takes ("attach" adds a local file to the mail, "cc" and "bcc" add
+// recipients unseen) are tricks no link of the game needs.
+std::optional<std::string> mailRefusal(std::string_view rest) {
+    const std::size_t query = rest.find('?');
+    if (query == 0) {
+        return std::string("mail address has no recipient");
+    }
+    if (query == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view fields = rest.substr(query + 1);
+    while (!fields.empty()) {
+        const std::size_t amp = fields.find('&');
+        const std::string_view field = fields.substr(0, amp);
+        std::string name(field.substr(0, field.find('=')));
+        for (char& c : name) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (name != "subject" && name != "body") {
+            return "mail field '" + printable(name) + "' is not passed on";
+        }
+        fields = amp == std::string_view::npos ? std::string_view() : fields.substr(amp + 1);
+    }
+    return std::nullopt;
+}
+
+// A store address is a game's page: "details?id=" and the package name, nothing more.
+std::optional<std::string> storeRefusal(std::string_view rest) {
+    if (rest.starts_with("//")) {
+        rest.remove_prefix(2);
+    }
+    constexpr std::string_view kDetails = "details?id=";
+    const std::string_view id = rest.substr(std::min(rest.size(), kDetails.size()));
+    const bool package = !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_';
+    });
+    if (!rest.starts_with(kDetails) || !package) {
+        return std::string("store address is not a game's page (details?id=PACKAGE)");
+    }
+    return std::nullopt;
+}
+
 struct SpawnActions {
     posix_spawn_file_actions_t actions{};
     bool ready = false;
@@ -97,6 +140,12 @@ std::optional<std::string> DesktopLinkOpener::refusal(std::string_view url) {
         if (rest.empty() ||
             (a.needsHost && (rest.front() == '/' || rest.front() == '?' || rest.front() == '#'))) {
             return "address has nothing after its scheme";
+        }
+        if (a.prefix == "mailto:") {
+            return mailRefusal(rest);
+        }
+        if (a.prefix == "market:") {
+            return storeRefusal(rest);
         }
         return std::nullopt;
     }

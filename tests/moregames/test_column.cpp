@@ -283,6 +283,7 @@ TEST_F(Column, TapsOpenTheGamesAddressAndDragsDoNot) {
 TEST_F(Column, AnAddressOpensOnlyThroughThePlatformsSafeLinkHandler) {
     open(0, true, "", 720, 1280,
          {{"file:///etc/passwd", "Hostile", "hostile.png"},
+          {"mailto:?attach=/root/.ssh/id_rsa", "Mail", "mail.png"},
           {"https://store.example.com/app/ok", "Fine", "fine.png"}});
     if (!run_)
         return;
@@ -295,7 +296,9 @@ TEST_F(Column, AnAddressOpensOnlyThroughThePlatformsSafeLinkHandler) {
         [](const std::string&) {});
     panel().tap("4");
     EXPECT_TRUE(g().logHas("PodesiMoreGamesWWW: openURL error"));
-    panel().tap("5");
+    panel().tap("5"); // a mail with a local file attached
+    EXPECT_TRUE(launched.empty());
+    panel().tap("6");
     EXPECT_EQ(launched, (std::vector<std::string>{"https://store.example.com/app/ok"}));
 }
 
