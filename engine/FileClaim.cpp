@@ -9,9 +9,20 @@ namespace engine {
 
 namespace {
 
+// Whether a file of that name is there (what else is there, a folder say, the caller's write
+// finds out).
 bool isThere(const std::filesystem::path& file) {
     struct stat st {};
-    return ::lstat(file.c_str(), &st) == 0;
+    return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether the lock taken on `fd` is still the one `path` names: a claim let go removes its file,
+// so a lock won on a file removed meanwhile claims nothing.
+bool sameFile(int fd, const std::filesystem::path& path) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -28,7 +39,7 @@ std::optional<FileClaim> FileClaim::take(const std::filesystem::path& file) {
         ::open(claim.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644));
     if (!lock)
         return FileClaim(file, UniqueFd()); // no claim file here: taken unclaimed
-    if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
+    if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 || !sameFile(lock.get(), claim))
         return std::nullopt; // another process holds it (or is just letting it go)
     // Checked again under the lock: the holder before may have written the file meanwhile.
     if (isThere(file)) {
@@ -54,11 +65,9 @@ FileClaim::~FileClaim() {
 void FileClaim::release() {
     if (!lock_)
         return;
-    // The claim file goes only once the file is there: a process that locks it after this one
-    // lets go then finds the file and claims nothing. An unwritten name keeps its claim file for
-    // the next claim.
-    if (isThere(file_))
-        ::unlink(claimFileFor(file_).c_str());
+    // Removed while still locked: a process that opened it before and wins the lock after finds
+    // that it locked a removed file, and claims nothing.
+    ::unlink(claimFileFor(file_).c_str());
     lock_.reset();
 }
 

@@ -3,8 +3,9 @@
 // A file name claimed among every process that writes into one folder, so that two copies of
 // the game choosing the next free name never take the same one. The claim is a lock on a hidden
 // file beside the name (".<name>.claim"), which the system lets go when the process ends however
-// it ends, so a killed copy holds nothing. A name is claimed only while no file of that name
-// exists and no other process holds it; once the file exists its claim file is removed again.
+// it ends, so a killed copy holds nothing (its claim file stays, and the next claim takes it
+// over). A name is claimed only while no file of that name exists and no other process holds
+// it; letting it go removes the claim file.
 
 #include "engine/UniqueFd.h"
 

@@ -101,8 +101,10 @@ void appendToFile(const std::filesystem::path& file, std::string_view bytes) {
 
 void requireReplaceable(const std::filesystem::path& file) {
     struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode))
-        return; // missing (or not even reachable: the write says why), or a plain file
+    // Missing (or not even reachable), a plain file, or a folder, which no write replaces: the
+    // write itself then says why it fails.
+    if (::lstat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+        return;
     throw ServiceError(file.string() + ": not a regular file (" + kindOf(st.st_mode) + ")");
 }
 

@@ -32,8 +32,8 @@ UniqueFd openForAppending(const std::filesystem::path& file);
 // Appends `bytes` with one write(2) to the file openForAppending opens (a line stays whole),
 // closing it again. Throws ServiceError with the reason (a full disk, a short write).
 void appendToFile(const std::filesystem::path& file, std::string_view bytes);
-// Throws ServiceError ("<file>: not a regular file (a symbolic link)") unless `file` is missing
-// or a regular file: what a write may put in place of it.
+// Throws ServiceError ("<file>: not a regular file (a symbolic link)") when `file` is a FIFO, a
+// device, a socket or a link, which a write must not put a file in place of.
 void requireReplaceable(const std::filesystem::path& file);
 
 } // namespace engine

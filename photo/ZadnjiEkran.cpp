@@ -328,6 +328,7 @@ void ZadnjiEkran::DropPhoto() {
         std::error_code ec;
         fs::remove(putanja, ec);
     }
+    photoClaim.reset(); // the number is free again
     // The number goes back, unless another photo has taken a later one since.
     if (runtime().prefs().getInt(prefkey::kPhotoNumber, 0) == brojka)
         runtime().prefs().setInt(prefkey::kPhotoNumber, previousNumber_);
