@@ -1,6 +1,7 @@
 #include "engine/Runtime.h"
 
 #include "engine/AtomicFile.h"
+#include "engine/BackgroundWork.h"
 #include "engine/CameraTexture.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -13,12 +14,14 @@
 #include "engine/Services.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 namespace engine {
 
 Runtime::Runtime(RuntimeConfig config, PlatformServices platform)
-    : config_(std::move(config)), log_(std::make_shared<Log>()) {
+    : config_(std::move(config)), log_(std::make_shared<Log>()),
+      background_(std::make_unique<BackgroundWork>()) {
     routines_ = std::make_unique<RoutineScheduler>(*this);
     scenes_ = std::make_unique<SceneManager>(*this);
     paths_ = std::make_unique<Paths>();
@@ -236,6 +239,7 @@ template <class F> void Runtime::forEachLive(F&& f) {
 }
 
 void Runtime::frame(double unscaledSeconds) {
+    const auto started = std::chrono::steady_clock::now();
     phase_ = FramePhase::Messages;
     const int physicsSteps = time_.beginFrame(unscaledSeconds);
     input_.beginFrame();
@@ -335,6 +339,17 @@ void Runtime::frame(double unscaledSeconds) {
     freeBuried();
     scenes_->freeRetired();
     phase_ = FramePhase::Idle;
+
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    ++frameTimes_.frames;
+    if (ms > frameTimes_.longestMs) {
+        frameTimes_.longestMs = ms;
+        frameTimes_.longestFrame = frameTimes_.frames;
+    }
+    if (ms > FrameTimes::kSlowMs)
+        ++frameTimes_.slowFrames;
 }
 
 } // namespace engine

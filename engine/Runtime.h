@@ -39,6 +39,7 @@
 
 namespace engine {
 
+class BackgroundWork;
 class CameraService;
 class Component;
 class GameObject;
@@ -50,6 +51,15 @@ class Preferences;
 class Random;
 class Resources;
 class WebClient;
+
+// How long frames took in real time (Runtime::frame from its start to its end).
+struct FrameTimes {
+    static constexpr double kSlowMs = 50; // a frame the player sees as a stall
+    std::uint64_t frames = 0;
+    double longestMs = 0;
+    std::uint64_t longestFrame = 0; // its number, counted from 1
+    std::uint64_t slowFrames = 0;   // frames over kSlowMs
+};
 
 struct RuntimeConfig {
     std::filesystem::path assetsDir; // holds scenes/ and Resources/
@@ -108,6 +118,9 @@ public:
     Random& random();
     Paths& paths();
     std::shared_ptr<Log> sharedLog() const { return log_; }
+    // The threads for work off the frame (BackgroundWork); they start with the first job.
+    BackgroundWork& background() { return *background_; }
+    const FrameTimes& frameTimes() const { return frameTimes_; }
 
     // Per-run state of any type that outlives scenes (one default-made T per Runtime, made on
     // first use, destroyed with the Runtime), e.g. the audio listener's master volume.
@@ -222,6 +235,9 @@ private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> extensions_;
     std::mutex postedMutex_;
     std::vector<Posted> posted_;
+    FrameTimes frameTimes_;
+    // Last, so it goes first: jobs still running finish before anything else is torn down.
+    std::unique_ptr<BackgroundWork> background_;
 };
 
 } // namespace engine

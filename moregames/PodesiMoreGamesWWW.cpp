@@ -6,6 +6,7 @@
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
 #include "engine/ClipRect.h"
+#include "engine/FileRead.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -15,14 +16,15 @@
 #include "engine/TextMesh.h"
 #include "engine/Texture.h"
 #include "host/Adtools_3.h"
+#include "moregames/BannerPicture.h"
 #include "moregames/IgraPodaci.h"
 #include "moregames/MGSlider.h"
 #include "moregames/UcitajSaServera.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <span>
 
 namespace game {
 
@@ -122,38 +124,190 @@ engine::Routine PodesiMoreGamesWWW::SacekajAzuriranje() {
     co_await engine::waitSeconds(1);
 }
 
-bool PodesiMoreGamesWWW::setPicture(engine::GameObject& banner, const std::string& file) {
-    const auto& images = runtime().platform().images;
-    engine::GameObject* slika = banner.find("slika");
-    auto* renderer = slika ? slika->getComponent<engine::SpriteRenderer>() : nullptr;
-    if (!images || !renderer)
-        return false;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec || size > UcitajSaServera::kMaxPictureBytes)
-        return false;
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    engine::DecodeLimits limits;
-    limits.maxSide = UcitajSaServera::kMaxPictureSide;
-    limits.maxPixels = UcitajSaServera::kMaxPicturePixels;
-    limits.maxInputBytes = UcitajSaServera::kMaxPictureBytes;
-    try {
-        auto texture = std::make_shared<engine::Texture>(images->decode(bytes, file, limits));
-        renderer->sprite = engine::Sprite::create(std::move(texture), engine::Vec2{1, 1}, 100,
-                                                  std::filesystem::path(file).filename().string());
-    } catch (const std::exception& e) {
-        runtime().log().info(std::string("MoreGames: ") + e.what());
-        return false;
+// A background decode's result. Its budget share goes back when it goes (a row that lets its
+// picture go, a result nobody takes any more).
+struct PodesiMoreGamesWWW::Loaded {
+    std::shared_ptr<engine::DecodeBudget> budget;
+    std::size_t bytes = 0; // taken from budget
+    engine::Image picture;
+    std::string error; // why it failed
+    std::string note;  // scaled down: what and why
+    bool noRoom = false;
+    ~Loaded() {
+        if (budget && bytes)
+            budget->give(bytes);
     }
-    if (auto* box = banner.getComponent<engine::BoxCollider>()) {
+};
+
+namespace {
+
+// The cached picture of a banner, read, decoded and bounded (a background job: it touches only
+// `out` and what it was given).
+void loadBanner(const std::string& file, const engine::ImageCodec& images,
+                PodesiMoreGamesWWW::Loaded& out);
+
+} // namespace
+
+std::size_t PodesiMoreGamesWWW::picturesShown() const {
+    return static_cast<std::size_t>(std::count_if(
+        rows_.begin(), rows_.end(), [](const Row& r) { return r.state == Row::State::Shown; }));
+}
+
+std::size_t PodesiMoreGamesWWW::decodesRunning() const {
+    return static_cast<std::size_t>(std::count_if(
+        rows_.begin(), rows_.end(), [](const Row& r) { return r.state == Row::State::Decoding; }));
+}
+
+void PodesiMoreGamesWWW::startDecode(Row& row) {
+    std::shared_ptr<const engine::ImageCodec> images = runtime().platform().images;
+    if (!images) {
+        row.state = Row::State::Failed;
+        return;
+    }
+    auto loaded = std::make_shared<Loaded>();
+    loaded->budget = budget_;
+    row.loaded = loaded;
+    row.state = Row::State::Decoding;
+    row.job = runtime().background().post(
+        [loaded, images, file = row.file] { loadBanner(file, *images, *loaded); });
+}
+
+void PodesiMoreGamesWWW::show(Row& row) {
+    engine::GameObject* slika = row.banner->find("slika");
+    auto* renderer = slika ? slika->getComponent<engine::SpriteRenderer>() : nullptr;
+    if (!renderer) {
+        row.loaded.reset();
+        row.state = Row::State::Failed;
+        return;
+    }
+    auto texture = std::make_shared<engine::Texture>(std::move(row.loaded->picture));
+    row.loaded->picture = {};
+    renderer->sprite = engine::Sprite::create(std::move(texture), engine::Vec2{1, 1}, 100,
+                                              std::filesystem::path(row.file).filename().string());
+    if (auto* box = row.banner->getComponent<engine::BoxCollider>()) {
         const engine::Rect bounds = renderer->localBounds();
         box->center = {bounds.center().x, bounds.center().y, box->center.z};
         box->size = {bounds.width, bounds.height, box->size.z};
     }
-    return true;
+    row.state = Row::State::Shown;
 }
+
+void PodesiMoreGamesWWW::release(Row& row) {
+    if (row.state != Row::State::Shown)
+        return;
+    engine::GameObject* slika = row.banner->find("slika");
+    if (auto* renderer = slika ? slika->getComponent<engine::SpriteRenderer>() : nullptr)
+        renderer->sprite = row.templateSprite;
+    row.loaded.reset();
+    row.state = Row::State::Template;
+    ++releases_;
+}
+
+bool PodesiMoreGamesWWW::picturesSettled() const {
+    return decodesRunning() == 0 && std::none_of(rows_.begin(), rows_.end(), [&](const Row& r) {
+               return r.state == Row::State::Template && r.noRoomAt == 0 && r.wanted;
+           });
+}
+
+void PodesiMoreGamesWWW::updatePictures() {
+    if (rows_.empty())
+        return;
+    const auto* clip = mg_holder ? mg_holder->getComponent<engine::ClipRect>() : nullptr;
+    const std::optional<engine::Rect> window =
+        clip ? std::optional<engine::Rect>(clip->worldRect()) : std::nullopt;
+    const float margin = window ? window->height / 2 : 0;
+    const float middle = window ? window->y + window->height / 2 : 0;
+    // A row reaches from its top (the banner's place: the picture hangs below it) one step down.
+    auto near = [&](const Row& row) {
+        if (!window)
+            return true;
+        const float top = row.banner->position().y;
+        return top > window->y - margin && top - stepY < window->y + window->height + margin;
+    };
+    int running = 0;
+    for (Row& row : rows_) {
+        row.wanted = near(row);
+        if (row.state == Row::State::Decoding && row.job->done()) {
+            row.job.reset();
+            row.state = Row::State::Template;
+            Loaded& loaded = *row.loaded;
+            if (!loaded.error.empty()) {
+                runtime().log().info("MoreGames: " + loaded.error);
+                row.loaded.reset();
+                row.state = Row::State::Failed;
+            } else if (loaded.noRoom) {
+                row.loaded.reset();
+                row.noRoomAt = releases_;
+            } else {
+                if (!loaded.note.empty())
+                    runtime().log().info("MoreGames: " + loaded.note);
+                if (row.wanted)
+                    show(row);
+                else
+                    row.loaded.reset();
+            }
+        }
+        if (row.state == Row::State::Decoding)
+            ++running;
+        if (row.state == Row::State::Shown && !row.wanted)
+            release(row);
+    }
+    if (running >= kDecodesAtOnce)
+        return;
+    // The rows that want their picture, nearest the window's middle first.
+    std::vector<Row*> waiting;
+    for (Row& row : rows_)
+        if (row.wanted && row.state == Row::State::Template &&
+            (row.noRoomAt == 0 || row.noRoomAt != releases_))
+            waiting.push_back(&row);
+    const auto distance = [&](const Row* r) {
+        return std::abs(r->banner->position().y - stepY / 2 - middle);
+    };
+    const std::size_t starts =
+        std::min(waiting.size(), static_cast<std::size_t>(kDecodesAtOnce - running));
+    std::partial_sort(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(starts),
+                      waiting.end(),
+                      [&](const Row* a, const Row* b) { return distance(a) < distance(b); });
+    for (std::size_t i = 0; i < starts; ++i) {
+        waiting[i]->noRoomAt = 0;
+        startDecode(*waiting[i]);
+    }
+}
+
+namespace {
+
+void loadBanner(const std::string& file, const engine::ImageCodec& images,
+                PodesiMoreGamesWWW::Loaded& out) {
+    const std::string name = std::filesystem::path(file).filename().string();
+    std::string bytes;
+    try {
+        bytes = engine::readRegularFile(file, BannerPicture::kMaxBytes);
+    } catch (const std::exception& e) {
+        out.error = e.what();
+        return;
+    }
+    const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                             bytes.size());
+    const auto size = images.probeSize(view);
+    if (!size) {
+        out.error = file + ": not a picture";
+        return;
+    }
+    const auto [w, h] = BannerPicture::boundedSize(size->first, size->second);
+    const std::size_t need = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    if (!out.budget->take(need)) {
+        out.noRoom = true;
+        return;
+    }
+    out.bytes = need;
+    try {
+        out.picture = BannerPicture::decode(images, view, name, &out.note);
+    } catch (const std::exception& e) {
+        out.error = e.what();
+    }
+}
+
+} // namespace
 
 void PodesiMoreGamesWWW::PopuniBanere() {
     const auto& igre = UcitajSaServera::igre;
@@ -171,7 +325,13 @@ void PodesiMoreGamesWWW::PopuniBanere() {
             copy.setLocalEulerAngles({0, 0, 0});
             copy.setLocalScale({1.3f, 1.3f, 1});
             copy.setActive(true);
-            setPicture(copy, UcitajSaServera::moreGamesDataPath + entry.Slika);
+            Row row;
+            row.banner = &copy;
+            row.file = UcitajSaServera::moreGamesDataPath + entry.Slika;
+            if (engine::GameObject* slika = copy.find("slika"))
+                if (auto* renderer = slika->getComponent<engine::SpriteRenderer>())
+                    row.templateSprite = renderer->sprite;
+            rows_.push_back(std::move(row));
             ++br_banner;
             ++i;
         }
@@ -257,7 +417,13 @@ void PodesiMoreGamesWWW::tap(const std::string& name) {
     }
 }
 
+void PodesiMoreGamesWWW::onDisable() {
+    for (Row& row : rows_)
+        release(row);
+}
+
 void PodesiMoreGamesWWW::update() {
+    updatePictures();
     // Press and release on the same object (the press pattern); the actions are by name.
     if (taps_.followPress(runtime(), rez))
         tap(rez);

@@ -10,6 +10,14 @@
 // and its slider (the handle "1" and its track "Staza") is hidden; while no catalogue has been
 // taken over (offline) the line `notice` says so.
 //
+// Pictures: a banner shows the template's picture until its row comes near the window (in it,
+// or within half a window of it); then its cached picture is read, decoded and scaled to what a
+// banner shows (BannerPicture) on the runtime's background threads, at most kDecodesAtOnce at a
+// time, the rows nearest the window's middle first, and put on the banner with its collider
+// fitted to it. A row that moves further away, and every row when the panel closes, lets its
+// picture go again. The banners' decoded pixels together stay within kBannerBudgetBytes: a row
+// that finds no room waits until another lets its picture go.
+//
 // Closing: every way out of the panel (its close button, "<" ("DugmeBack"), the back key) goes
 // through the controller of the screen that opened it, which calls close() and then shows its own
 // parts again; close() puts back what the panel changed (the camera's size, the ad banner).
@@ -20,13 +28,20 @@
 // when the touch dragged the column (MGSlider::distance of 0.1 units or more).
 
 #include "core/TapDispatch.h"
+#include "engine/BackgroundWork.h"
 #include "engine/Component.h"
+#include "engine/DecodeBudget.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class GameObject;
+class Sprite;
 class TextMesh;
 } // namespace engine
 
@@ -69,10 +84,22 @@ public:
     // What a confirmed tap on the object named `name` does.
     void tap(const std::string& name);
 
+    // The room for the banners' decoded pixels: as much as the renderer keeps of the scaled
+    // pictures a screen draws.
+    static constexpr std::size_t kBannerBudgetBytes = std::size_t{24} << 20;
+    static constexpr int kDecodesAtOnce = 2;
+    // Banners showing their own picture now, decodes under way, and whether every row near the
+    // window has its picture (or has failed, or waits for room).
+    std::size_t picturesShown() const;
+    std::size_t decodesRunning() const;
+    bool picturesSettled() const;
+    const engine::DecodeBudget& bannerBudget() const { return *budget_; }
+
     void visit(engine::Visitor& v) override;
 
 protected:
     void onEnable() override;
+    void onDisable() override;
     void start() override;
     void update() override;
 
@@ -80,7 +107,30 @@ private:
     void openLink(const std::string& url, const char* what);
     TapDispatch taps_; // confirms taps; its table stays empty (tap() acts by name)
     std::optional<float> cameraSizeBefore_; // the camera's size when the panel opened
-    bool setPicture(engine::GameObject& banner, const std::string& file);
+public:
+    struct Loaded; // what a background decode hands back
+
+private:
+    struct Row {
+        enum class State { Template, Decoding, Shown, Failed };
+        engine::GameObject* banner = nullptr;
+        std::string file;
+        State state = State::Template;
+        std::shared_ptr<engine::Sprite> templateSprite;
+        std::shared_ptr<Loaded> loaded; // while decoding, then while shown (its budget share)
+        std::shared_ptr<const engine::BackgroundWork::Job> job;
+        std::uint64_t noRoomAt = 0; // releases_ when it last found no room (0: never)
+        bool wanted = false;        // near the window in the latest frame
+    };
+    // Decodes near rows, shows what has come, lets far rows go (every frame while open).
+    void updatePictures();
+    void startDecode(Row& row);
+    void show(Row& row);
+    void release(Row& row);
+    std::vector<Row> rows_;
+    std::shared_ptr<engine::DecodeBudget> budget_ =
+        std::make_shared<engine::DecodeBudget>(kBannerBudgetBytes);
+    std::uint64_t releases_ = 1; // grows whenever a row lets its picture go
     // The notice and the slider as the column stands (banners built or coming, or none).
     void showColumnState();
     bool built_ = false;       // the banners are built

@@ -2,6 +2,7 @@
 
 #include "core/GameSettings.h"
 #include "engine/AtomicFile.h"
+#include "engine/BackgroundWork.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -170,44 +171,57 @@ engine::Routine UcitajSaServera::AzurirajSlike() {
 
 engine::Routine UcitajSaServera::LoadOrvGamesImg(std::string url, std::string putanjaSnimanje) {
     const auto& web = runtime().platform().web;
-    const auto& images = runtime().platform().images;
+    std::shared_ptr<const engine::ImageCodec> images = runtime().platform().images;
     if (!web || !images) {
         note(url + " ERROR: no web client or picture decoder");
         co_return;
     }
-    auto request = web->get(url, requestOptions(timeoutSeconds, kMaxPictureBytes));
+    // A few at a time, in catalogue order: each holds its answer until it is stored.
+    const std::shared_ptr<int> downloading = downloading_;
+    while (*downloading >= kDownloadsAtOnce)
+        co_await engine::nextFrame();
+    ++*downloading;
+    struct Slot {
+        std::shared_ptr<int> count;
+        ~Slot() { --*count; }
+    } slot{downloading};
+    std::shared_ptr<engine::WebRequest> request =
+        web->get(url, requestOptions(timeoutSeconds, kMaxPictureBytes));
     while (!request->isDone())
         co_await engine::nextFrame();
     if (const std::string error = request->error(); !error.empty()) {
         note(url + " ERROR: " + error);
         co_return;
     }
-    engine::DecodeLimits limits;
-    limits.maxSide = kMaxPictureSide;
-    limits.maxPixels = kMaxPicturePixels;
-    limits.maxInputBytes = kMaxPictureBytes;
-    engine::Image picture;
-    try {
-        picture = images->decode(request->bytes(), url, limits);
-    } catch (const std::exception& e) {
-        note(url + " ERROR: " + e.what());
-        co_return;
-    }
-    SaveTextureToFile(picture, putanjaSnimanje);
+    // The finished answer no longer changes: the job reads it in place.
+    std::shared_ptr<engine::Log> log = runtime().sharedLog();
+    auto job = runtime().background().post([request, images, log, url, putanjaSnimanje] {
+        engine::Image picture;
+        std::string scaled;
+        try {
+            picture = BannerPicture::decode(*images, request->bytes(), url, &scaled);
+        } catch (const std::exception& e) {
+            log->info(url + " ERROR: " + e.what());
+            return;
+        }
+        if (!scaled.empty())
+            log->info("MoreGames: " + scaled);
+        SaveTextureToFile(*images, *log, picture, putanjaSnimanje);
+    });
+    while (!job->done())
+        co_await engine::nextFrame();
 }
 
-bool UcitajSaServera::SaveTextureToFile(const engine::Image& texture,
+bool UcitajSaServera::SaveTextureToFile(const engine::ImageCodec& images, engine::Log& log,
+                                        const engine::Image& texture,
                                         const std::string& putanjaSnimanje) {
     const std::string name = fs::path(putanjaSnimanje).filename().string();
-    note("snimanje: " + name);
+    log.info("snimanje: " + name);
     try {
-        const auto& images = runtime().platform().images;
-        if (!images)
-            throw engine::ServiceError("no picture encoder");
         engine::writeFileAtomically(putanjaSnimanje,
-                                    images->encodePng(texture, engine::PngEffort::Default));
+                                    images.encodePng(texture, engine::PngEffort::Default));
     } catch (const std::exception& e) {
-        note("GRESKA snimanje: " + name + " (" + e.what() + ")");
+        log.info("GRESKA snimanje: " + name + " (" + e.what() + ")");
         return false;
     }
     return true;

@@ -14,16 +14,27 @@
 // text that is no catalogue, a cache that cannot be written. Downloads are capped in size, and
 // pictures over the decode limits are refused.
 //
+// A catalogue may list hundreds of games: at most kDownloadsAtOnce pictures are fetched or
+// stored at a time, the others wait their turn; each answer is decoded, scaled down to what a
+// banner shows (BannerPicture), PNG-encoded and written on the runtime's background threads,
+// never in a frame.
+//
 // `serverPath` ends with "/"; left empty in the scene, it is the configured catalogue server.
 
 #include "engine/Component.h"
 #include "engine/Image.h"
 #include "engine/XmlDocument.h"
+#include "moregames/BannerPicture.h"
 #include "moregames/Catalogue.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
+
+namespace engine {
+class Log;
+}
 
 namespace game {
 
@@ -39,9 +50,11 @@ public:
     static bool bAzurirano;
 
     // Limits on what the server sends.
-    static constexpr std::size_t kMaxPictureBytes = 4u << 20;
-    static constexpr int kMaxPictureSide = 4096;
-    static constexpr std::int64_t kMaxPicturePixels = 4096LL * 1024LL;
+    static constexpr std::size_t kMaxPictureBytes = BannerPicture::kMaxBytes;
+    static constexpr int kMaxPictureSide = BannerPicture::kMaxSide;
+    static constexpr std::int64_t kMaxPicturePixels = BannerPicture::kMaxPixels;
+    // Pictures downloaded or being stored at once (each holds its answer until it is written).
+    static constexpr int kDownloadsAtOnce = 4;
 
     // ---- Set in the scene
     std::string serverPath;
@@ -61,8 +74,10 @@ public:
     void ZameniXML();
     engine::Routine AzurirajSlike();
     engine::Routine LoadOrvGamesImg(std::string url, std::string putanjaSnimanje);
-    // PNG-encodes the picture and puts it at the path (written beside it, then renamed).
-    bool SaveTextureToFile(const engine::Image& texture, const std::string& putanjaSnimanje);
+    // PNG-encodes the picture and puts it at the path (written beside it, then renamed). Safe
+    // from any thread: the background job that stores a download calls it.
+    static bool SaveTextureToFile(const engine::ImageCodec& images, engine::Log& log,
+                                  const engine::Image& texture, const std::string& putanjaSnimanje);
 
     // The cache folder for this platform: the data folder (the persistent one on Android) +
     // "/MoreGamesData/".
@@ -75,6 +90,9 @@ protected:
 
 private:
     void note(const std::string& line);
+    // Pictures fetched or being stored now (shared with their routines, which may outlive the
+    // component when the run ends).
+    std::shared_ptr<int> downloading_ = std::make_shared<int>(0);
 };
 
 } // namespace game

@@ -422,6 +422,15 @@ int DesktopApp::play(const AppOptions& options, std::ostream& err) {
              << " % of the pixels of every frame";
         runtime.log().info(line.str());
     }
+    {
+        const engine::FrameTimes& t = runtime.frameTimes();
+        std::ostringstream line;
+        line.precision(1);
+        line << std::fixed << "Frame times: " << t.frames << " frames, the longest " << t.longestMs
+             << " ms (frame " << t.longestFrame << "), " << t.slowFrames << " over "
+             << engine::FrameTimes::kSlowMs << " ms";
+        runtime.log().info(line.str());
+    }
     runtime.log().info("Quitting");
     platform->shutdown();
     return status;

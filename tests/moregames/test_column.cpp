@@ -51,6 +51,19 @@ protected:
         run_->frames(2);
         run_->object("MoreGames").setActive(true);
         run_->seconds(0.3);
+        settlePictures();
+    }
+    // Frames until the rows near the window have their pictures (decoded on the background
+    // threads, in real time); false after 20 seconds.
+    bool settlePictures() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            run_->frame();
+            if (panel().picturesSettled())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
     }
     void TearDown() override {
         run_.reset();

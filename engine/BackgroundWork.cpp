@@ -1,0 +1,95 @@
+#include "engine/BackgroundWork.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace engine {
+
+namespace {
+
+void runJob(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+BackgroundWork::BackgroundWork(unsigned threads) : threads_(std::max(1u, threads)) {}
+
+BackgroundWork::~BackgroundWork() {
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        for (auto& job : queue_) {
+            job->work_ = {};
+            job->done_.store(true, std::memory_order_release);
+        }
+        queue_.clear();
+        workers.swap(workers_);
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers)
+        t.join();
+}
+
+void BackgroundWork::start() {
+    // Threads start with the first jobs, one more while the queue is longer than those running.
+    if (inline_ || workers_.size() >= threads_ || queue_.size() <= workers_.size() - running_)
+        return;
+    try {
+        workers_.emplace_back([this] { run(); });
+    } catch (const std::system_error&) {
+        if (workers_.empty())
+            inline_ = true;
+    }
+}
+
+std::shared_ptr<const BackgroundWork::Job> BackgroundWork::post(std::function<void()> work) {
+    auto job = std::make_shared<Job>();
+    job->work_ = std::move(work);
+    {
+        std::lock_guard lock(mutex_);
+        if (!inline_) {
+            queue_.push_back(job);
+            start();
+        }
+        if (!inline_) {
+            wake_.notify_one();
+            return job;
+        }
+        // No threads here: the job left in the queue is this one.
+        std::erase(queue_, job);
+    }
+    runJob(job->work_);
+    job->work_ = {};
+    job->done_.store(true, std::memory_order_release);
+    return job;
+}
+
+std::size_t BackgroundWork::pending() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size() + running_;
+}
+
+void BackgroundWork::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_)
+            return;
+        std::shared_ptr<Job> job = std::move(queue_.front());
+        queue_.pop_front();
+        ++running_;
+        lock.unlock();
+        runJob(job->work_);
+        job->work_ = {};
+        job->done_.store(true, std::memory_order_release);
+        lock.lock();
+        --running_;
+    }
+}
+
+} // namespace engine
