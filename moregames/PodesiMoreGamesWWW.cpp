@@ -313,29 +313,9 @@ void PodesiMoreGamesWWW::PopuniBanere() {
     const auto& igre = UcitajSaServera::igre;
     built_ = true;
     brRedova += static_cast<int>(igre.size());
-    if (bannerTemplate && mg_holder) {
-        int i = 0;
-        for (const auto& entry : igre) {
-            engine::GameObject& copy = bannerTemplate->clone(mg_holder);
-            copy.setName(std::to_string(br_banner));
-            if (auto* data = copy.getComponent<IgraPodaci>())
-                data->set(entry);
-            copy.setParent(mg_holder, false);
-            copy.setLocalPosition({1.5f, 3.5f - stepY * static_cast<float>(i), 0});
-            copy.setLocalEulerAngles({0, 0, 0});
-            copy.setLocalScale({1.3f, 1.3f, 1});
-            copy.setActive(true);
-            Row row;
-            row.banner = &copy;
-            row.file = UcitajSaServera::moreGamesDataPath + entry.Slika;
-            if (engine::GameObject* slika = copy.find("slika"))
-                if (auto* renderer = slika->getComponent<engine::SpriteRenderer>())
-                    row.templateSprite = renderer->sprite;
-            rows_.push_back(std::move(row));
-            ++br_banner;
-            ++i;
-        }
-    }
+    if (bannerTemplate && mg_holder)
+        toBuild_ = igre.entries();
+    buildRows();
     auto* column = mg_holder ? mg_holder->getComponent<engine::BoxCollider2D>() : nullptr;
     // Something to scroll only when the banners do not fit in the window (the rows stand one
     // gap below its top edge and one gap apart, so n rows take n steps).
@@ -357,6 +337,32 @@ void PodesiMoreGamesWWW::PopuniBanere() {
             column->setEnabled(false);
         }
     }
+}
+
+void PodesiMoreGamesWWW::buildRows() {
+    const std::size_t end = std::min(toBuild_.size(), rows_.size() + kRowsPerFrame);
+    for (std::size_t i = rows_.size(); i < end; ++i) {
+        const auto& entry = toBuild_[i];
+        engine::GameObject& copy = bannerTemplate->clone(mg_holder);
+        copy.setName(std::to_string(br_banner));
+        if (auto* data = copy.getComponent<IgraPodaci>())
+            data->set(entry);
+        copy.setParent(mg_holder, false);
+        copy.setLocalPosition({1.5f, 3.5f - stepY * static_cast<float>(i), 0});
+        copy.setLocalEulerAngles({0, 0, 0});
+        copy.setLocalScale({1.3f, 1.3f, 1});
+        copy.setActive(true);
+        Row row;
+        row.banner = &copy;
+        row.file = UcitajSaServera::moreGamesDataPath + entry.Slika;
+        if (engine::GameObject* slika = copy.find("slika"))
+            if (auto* renderer = slika->getComponent<engine::SpriteRenderer>())
+                row.templateSprite = renderer->sprite;
+        rows_.push_back(std::move(row));
+        ++br_banner;
+    }
+    if (rows_.size() == toBuild_.size())
+        toBuild_ = {};
 }
 
 void PodesiMoreGamesWWW::openLink(const std::string& url, const char* what) {
@@ -423,6 +429,8 @@ void PodesiMoreGamesWWW::onDisable() {
 }
 
 void PodesiMoreGamesWWW::update() {
+    if (rows_.size() < toBuild_.size())
+        buildRows();
     updatePictures();
     // Press and release on the same object (the press pattern); the actions are by name.
     if (taps_.followPress(runtime(), rez))

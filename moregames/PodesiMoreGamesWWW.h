@@ -4,7 +4,7 @@
 // the screen's aspect; 0.1 seconds after an opening, once the server's catalogue has been taken
 // over in this run and until it has done so once, it builds one banner per catalogue entry below
 // the column "MG_Container" (copies of `bannerTemplate` named "4", "5", ... in catalogue order,
-// `stepY` apart, each with its cached picture, when that reads, and its collider fitted to it),
+// `stepY` apart, kRowsPerFrame of them a frame; their pictures: below),
 // and sizes the column's drag collider and the scroll range `pomRangeY` for the rows. When the
 // banners fit in the window (none, or as many as its height holds) the column does not scroll
 // and its slider (the handle "1" and its track "Staza") is hidden; while no catalogue has been
@@ -31,6 +31,7 @@
 #include "engine/BackgroundWork.h"
 #include "engine/Component.h"
 #include "engine/DecodeBudget.h"
+#include "moregames/IgraPodaci.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -88,6 +89,7 @@ public:
     // pictures a screen draws.
     static constexpr std::size_t kBannerBudgetBytes = std::size_t{24} << 20;
     static constexpr int kDecodesAtOnce = 2;
+    static constexpr std::size_t kRowsPerFrame = 32;
     // Banners showing their own picture now, decodes under way, and whether every row near the
     // window has its picture (or has failed, or waits for room).
     std::size_t picturesShown() const;
@@ -125,6 +127,9 @@ private:
     // Decodes near rows, shows what has come, lets far rows go (every frame while open).
     void updatePictures();
     void startDecode(Row& row);
+    // Builds the next kRowsPerFrame banners of toBuild_ (a long catalogue takes a few frames).
+    void buildRows();
+    std::vector<IgraPodaci::Zapis> toBuild_;
     void show(Row& row);
     void release(Row& row);
     std::vector<Row> rows_;

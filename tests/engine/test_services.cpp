@@ -1,7 +1,8 @@
-// The small services: log, random numbers, paths and sound file headers.
+// The small services: log, random numbers, paths, sound file headers and the background threads.
 
 #include "engine/AtomicFile.h"
 #include "engine/AudioClip.h"
+#include "engine/BackgroundWork.h"
 #include "engine/FileRead.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -10,12 +11,15 @@
 #include "services_fixtures.h"
 #include "special_files.h"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using services_test::TempDir;
@@ -450,4 +454,80 @@ TEST(AtomicFile, TemporariesOfProcessesThatNoLongerRunAreRemoved) {
         EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
     }
     EXPECT_EQ(engine::removeAbandonedTemporaries(dir / "missing"), 0);
+}
+
+// ---- BackgroundWork ----------------------------------------------------------------------------
+
+// Jobs run off the calling thread, no more at once than the pool's threads, in the order they
+// came; going away, the pool waits for the running job and drops those not started.
+TEST(BackgroundWork, RunsJobsElsewhereAFewAtATimeAndDropsTheRestAtTheEnd) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0, most = 0;
+    bool open = false;
+    std::vector<int> order;
+    std::set<std::thread::id> threads;
+    auto work = std::make_unique<engine::BackgroundWork>(2);
+    std::vector<std::shared_ptr<const engine::BackgroundWork::Job>> jobs;
+    for (int i = 0; i < 6; ++i)
+        jobs.push_back(work->post([&, i] {
+            std::unique_lock lock(mutex);
+            order.push_back(i);
+            threads.insert(std::this_thread::get_id());
+            most = std::max(most, ++running);
+            changed.notify_all();
+            changed.wait(lock, [&] { return open; });
+            --running;
+        }));
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return running == 2; });
+    }
+    EXPECT_FALSE(jobs[0]->done());
+    EXPECT_EQ(work->pending(), 6u);
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+    }
+    changed.notify_all();
+    for (const auto& job : jobs)
+        while (!job->done())
+            std::this_thread::yield();
+    EXPECT_EQ(most, 2);
+    ASSERT_EQ(order.size(), 6u);
+    EXPECT_EQ(std::set<int>(order.begin(), order.begin() + 2), (std::set<int>{0, 1}));
+    EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+    EXPECT_LE(threads.size(), 2u);
+    EXPECT_EQ(work->pending(), 0u);
+
+    // The end, with one thread: one job running, one waiting; the waiting one never runs.
+    work = std::make_unique<engine::BackgroundWork>(1);
+    open = false;
+    bool ran = false;
+    auto first = work->post([&] {
+        std::unique_lock lock(mutex);
+        ++running;
+        changed.notify_all();
+        changed.wait(lock, [&] { return open; });
+        --running;
+    });
+    auto last = work->post([&] { ran = true; });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return running == 1; });
+    }
+    // The first job ends only once the pool has dropped the waiting one.
+    std::thread opener([&] {
+        while (!last->done())
+            std::this_thread::yield();
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    });
+    work.reset(); // waits for the first
+    opener.join();
+    EXPECT_TRUE(first->done());
+    EXPECT_EQ(running, 0);
+    EXPECT_TRUE(last->done());
+    EXPECT_FALSE(ran);
 }

@@ -17,6 +17,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,6 +37,44 @@ inline void resetMoreGamesStatics() {
     game::PodesiMoreGamesWWW::pomRangeY = 0;
     game::MGSlider::distance = 0;
 }
+
+// The real picture codecs, noting every decode and encode with the thread that made it.
+class RecordingCodec : public engine::ImageCodec {
+public:
+    struct Call {
+        std::string what; // the decode's name, "encode" for an encode
+        std::thread::id thread;
+        int width = 0, height = 0; // the picture decoded or encoded
+    };
+    engine::Image decode(std::span<const std::uint8_t> bytes, std::string_view what,
+                         const engine::DecodeLimits& limits) const override {
+        engine::Image picture = real_.decode(bytes, what, limits);
+        note({std::string(what), std::this_thread::get_id(), picture.width, picture.height});
+        return picture;
+    }
+    std::optional<std::pair<int, int>>
+    probeSize(std::span<const std::uint8_t> bytes) const override {
+        return real_.probeSize(bytes);
+    }
+    std::vector<std::uint8_t> encodePng(const engine::Image& image,
+                                        engine::PngEffort effort) const override {
+        note({"encode", std::this_thread::get_id(), image.width, image.height});
+        return real_.encodePng(image, effort);
+    }
+    std::vector<Call> calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+
+private:
+    void note(Call call) const {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(std::move(call));
+    }
+    platform::ImageCodecs real_;
+    mutable std::mutex mutex_;
+    mutable std::vector<Call> calls_;
+};
 
 inline std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -5,6 +5,7 @@
 #include "engine/BoxCollider.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
+#include "engine/ClipRect.h"
 #include "engine/Drawables.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
@@ -45,6 +46,9 @@ protected:
         }
         for (const auto& e : extra)
             UcitajSaServera::igre.add(e);
+        for (const auto& [name, bytes] : cachedFiles_)
+            std::ofstream(data_ / "MoreGamesData" / name, std::ios::binary) << bytes;
+        run_->rt().platform().images = codec_;
         UcitajSaServera::moreGamesDataPath = (data_ / "MoreGamesData").string() + "/";
         UcitajSaServera::bAzurirano = takenOver;
         run_->load("ScenaMain");
@@ -85,9 +89,39 @@ protected:
         g().drag(at(from), at({from.x, from.y + dy, from.z}), 4);
     }
 
+    // The picture on banner `name` ("4", "5", ...): its file's name, or the template's.
+    std::string pictureOf(const std::string& name) {
+        const engine::Sprite* sprite = spriteOf(name);
+        return sprite ? sprite->name() : "";
+    }
+    std::pair<int, int> pictureSize(const std::string& name) {
+        const engine::Sprite* sprite = spriteOf(name);
+        const engine::Texture* texture = sprite ? sprite->texture().get() : nullptr;
+        if (!texture)
+            return {0, 0};
+        return {texture->width(), texture->height()};
+    }
+    const engine::Sprite* spriteOf(const std::string& name) {
+        engine::GameObject* banner = column().find(name);
+        engine::GameObject* slika = banner ? banner->find("slika") : nullptr;
+        auto* renderer = slika ? slika->getComponent<engine::SpriteRenderer>() : nullptr;
+        return renderer ? renderer->sprite.get() : nullptr;
+    }
+
     fs::path data_;
     std::unique_ptr<hometest::HomeGame> run_;
+    // Files put in the cache folder before the panel opens, by name.
+    std::map<std::string, std::string> cachedFiles_;
+    std::shared_ptr<RecordingCodec> codec_ = std::make_shared<RecordingCodec>();
 };
+
+std::string pngOf(int w, int h, std::uint8_t shade) {
+    engine::Image img(w, h);
+    for (std::size_t i = 0; i < img.rgba.size(); ++i)
+        img.rgba[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(shade + i / 4 % w);
+    const auto bytes = platform::ImageCodecs().encodePng(img);
+    return std::string(bytes.begin(), bytes.end());
+}
 
 TEST_F(Column, FiveGamesBuildFiveBannersAndTheScrollRangeForNineRows) {
     open(5, true, "snowflake_salon.png");
@@ -395,6 +429,92 @@ TEST_F(Column, SettingTheSliderValueCarriesTheCorrectionBelowZero) {
         EXPECT_FLOAT_EQ(s.SliderVal, st.v);
         EXPECT_FLOAT_EQ(s.pom, st.pomAfter) << st.v << " (p " << st.p << ")";
     }
+}
+
+// A long catalogue: a banner's picture is decoded, on the background threads, only while its row
+// is in the window or near it, and let go when the row moves away or the panel closes; the
+// rows in the window always get theirs, wherever the player scrolls.
+TEST_F(Column, BannerPicturesAreDecodedOffTheFrameOnlyNearTheWindow) {
+    constexpr int kGames = 40;
+    std::vector<game::Catalogue::Entry> games;
+    for (int i = 0; i < kGames; ++i) {
+        const std::string n = std::to_string(i);
+        games.push_back({"https://store.example.com/app/g" + n, "Game " + n, "g" + n + ".png"});
+        cachedFiles_["g" + n + ".png"] = pngOf(500, 180, static_cast<std::uint8_t>(i * 5));
+    }
+    open(0, true, "", 720, 1280, games);
+    if (!run_)
+        return;
+    const engine::Rect window = column().getComponent<engine::ClipRect>()->worldRect();
+    // Rows wholly in the window show their pictures; rows two windows away or more do not, and
+    // no more rows hold a picture than the window and half a window either side take.
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(settlePictures());
+        int holding = 0, inWindow = 0;
+        for (int i = 0; i < kGames; ++i) {
+            const std::string name = std::to_string(4 + i);
+            const float top = column().find(name)->position().y;
+            const bool shown = pictureOf(name) == games[static_cast<std::size_t>(i)].Slika;
+            holding += shown;
+            if (top < window.y + window.height && top - 1.8f * 1.3f > window.y) {
+                ++inWindow;
+                EXPECT_TRUE(shown) << name;
+            }
+            if (top < window.y - 2 * window.height || top > window.y + 3 * window.height) {
+                EXPECT_FALSE(shown) << name;
+            }
+        }
+        EXPECT_GE(inWindow, 2);
+        EXPECT_LE(holding, 7);
+        EXPECT_EQ(panel().picturesShown(), static_cast<std::size_t>(holding));
+    };
+    check("opened");
+    EXPECT_EQ(pictureOf(std::to_string(4 + kGames - 1)), "banner_template");
+    // The slider held at the bottom of its track: the column's middle rows.
+    g().press(g().screenPointOf("MoreGames/1"));
+    g().moveTo(at({3.2f, -20, -3}));
+    check("held at the bottom");
+    EXPECT_EQ(pictureOf("4"), "banner_template");
+    // Let go there: the column is put at 18.
+    g().releaseAt(at({3.2f, -20, -3}));
+    g().frame();
+    EXPECT_FLOAT_EQ(column().localPosition().y, 18);
+    check("let go");
+    // Every decode of a banner ran off the frame, and no picture was decoded before its row
+    // came near: far fewer decodes than banners.
+    int decodes = 0;
+    for (const auto& call : codec_->calls()) {
+        if (call.what.rfind("g", 0) != 0)
+            continue;
+        ++decodes;
+        EXPECT_NE(call.thread, std::this_thread::get_id()) << call.what << " in a frame";
+    }
+    EXPECT_GT(decodes, 0);
+    EXPECT_LT(decodes, kGames / 2);
+    // Closing the panel lets every picture go; opening it again brings the window's back.
+    g().tap(g().screenPointOf("MoreGames/btnCloseMoreGames"));
+    EXPECT_FALSE(g().object("MoreGames").activeSelf());
+    EXPECT_EQ(panel().picturesShown(), 0u);
+    EXPECT_EQ(panel().bannerBudget().used(), 0u);
+    g().tap(g().screenPointOf("Canvas/Buttons/btnMoreGames"));
+    EXPECT_TRUE(g().object("MoreGames").activeSelf());
+    check("opened again");
+}
+
+// A cached picture larger than a banner shows (a cache from before the bound, or a file put
+// there) is shown scaled down, and the log says so; the banner's collider fits what it shows.
+TEST_F(Column, ACachedPictureLargerThanABannerIsShownScaledDown) {
+    cachedFiles_["huge.png"] = pngOf(2048, 2048, 40);
+    open(0, true, "", 720, 1280, {{"https://store.example.com/app/huge", "Huge", "huge.png"}});
+    if (!run_)
+        return;
+    ASSERT_EQ(pictureOf("4"), "huge.png");
+    EXPECT_EQ(pictureSize("4"), std::make_pair(720, 720));
+    EXPECT_EQ(column().find("4")->getComponent<engine::BoxCollider>()->size,
+              (engine::Vec3{7.2f, 7.2f, 0.2f}));
+    EXPECT_TRUE(g().logHas("huge.png is 2048 x 2048 pixels, more than a banner shows (at most "
+                           "2000 x 720): scaled to 720 x 720"));
 }
 
 } // namespace

@@ -312,5 +312,51 @@ TEST_F(Loader, HostileEntriesNeverReachTheFileSystem) {
     EXPECT_TRUE(run.logHas("huge.png ERROR: "));
 }
 
+// Pictures far larger than a banner shows: each is scaled down to at most 2000 x 720 pixels (its
+// shape kept) and the log says so; one within the bound is stored as it came. Decoding, scaling
+// and encoding run on the background threads, never in a frame.
+TEST_F(Loader, LargePicturesAreStoredScaledToABannerOffTheFrame) {
+    server_.setReply("/mg/banner.xml",
+                     {200,
+                      orv(igra("Square", "square.png") + igra("Wide", "wide.png") +
+                          igra("Tall", "tall.png") + igra("Fine", "fine.png")),
+                      0});
+    const struct {
+        const char* name;
+        int width, height;    // served
+        int storedW, storedH; // stored
+    } pictures[] = {
+        {"square.png", 2048, 2048, 720, 720},
+        {"wide.png", 4096, 400, 2000, 195},
+        {"tall.png", 300, 3000, 72, 720},
+        {"fine.png", 500, 180, 500, 180},
+    };
+    for (const auto& p : pictures)
+        server_.setReply(std::string("/mg/") + p.name, {200, pngOf(p.width, p.height), 0});
+    MoreGamesRun run(data_, server());
+    auto codec = std::make_shared<RecordingCodec>();
+    run.rt().platform().images = codec;
+    ASSERT_TRUE(run.settle());
+    const platform::ImageCodecs reader;
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const std::string bytes = readFile(cache() / p.name);
+        const auto size = reader.probeSize(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        ASSERT_TRUE(size);
+        EXPECT_EQ(*size, std::make_pair(p.storedW, p.storedH));
+        const std::string note = std::string(p.name) + " is " + std::to_string(p.width) + " x " +
+                                 std::to_string(p.height) +
+                                 " pixels, more than a banner shows (at most 2000 x 720): "
+                                 "scaled to " +
+                                 std::to_string(p.storedW) + " x " + std::to_string(p.storedH);
+        EXPECT_EQ(run.logHas(note), p.width != p.storedW) << note;
+    }
+    const auto calls = codec->calls();
+    EXPECT_EQ(calls.size(), 8u); // a decode and an encode each
+    for (const auto& call : calls)
+        EXPECT_NE(call.thread, std::this_thread::get_id()) << call.what << " in a frame";
+}
+
 } // namespace
 } // namespace mgtest
