@@ -5,9 +5,10 @@
 # "documented" (500 x 180 banners). A loopback web server serves a catalogue of GAMES games
 # (default 500, the most a catalogue may list) with their pictures; the game starts from the
 # splash screen with an empty data folder, stores every picture, opens the home screen's
-# more-games panel, drags the slider to the end of the column and back, and quits. Prints the
-# game's own frame times (the longest frame, and how many took over 50 ms) and the peak
-# resident memory of the process (/usr/bin/time -v).
+# more-games panel, drags the slider to the end of its track and back, and quits; then a later
+# start on the same data folder plays the same session with every picture cached. Prints, for
+# each, the game's own frame times (the longest frame, and how many took over 50 ms) and the
+# peak resident memory of the process (/usr/bin/time -v). KEEP=1 keeps the logs in /tmp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exe=$(realpath "${1:-build/dev/dressup}")
@@ -17,7 +18,7 @@ work=$(mktemp -d)
 server=
 cleanup() {
     [ -n "$server" ] && kill "$server" 2>/dev/null || true
-    [ -n "${KEEP:-}" ] && cp "$work/out.txt" "$work/time.txt" /tmp/banners/; rm -rf "$work"
+    rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -55,11 +56,13 @@ for _ in $(seq 50); do
 done
 echo "catalogueServer: http://127.0.0.1:$port/mg/" >"$work/data/settings.yaml"
 
-# The session: every picture stored, the panel opened, the slider dragged down and up (720 x
-# 1280: the handle's top at 339 px from the top, its bottom at 990 px).
+# The session: every picture stored (a later start: the cache holds them), the panel opened, the
+# slider dragged down and up (720 x 1280: the handle's top at 339 px from the top, its bottom at
+# 990 px).
 last=$(printf 'g%03d.png' $((games - 1)))
-cat >"$work/session.txt" <<EOF2
-wait-log 600 snimanje: $last
+session() {
+    echo "$1"
+    cat <<EOF2
 wait 3
 expect-scene ScenaMain
 tap-object Canvas/Buttons/btnMoreGames
@@ -70,15 +73,27 @@ wait 1
 drag 601 990 601 339 10
 wait 1
 EOF2
+}
+session "wait-log 600 snimanje: $last" >"$work/first.txt"
+session "wait 0.5" >"$work/again.txt"
 
 export no_proxy=127.0.0.1,localhost
-(cd "$work" && /usr/bin/time -v "$exe" --headless --seed 1 --host none --data-dir "$work/data" \
-    --script "$work/session.txt" >"$work/out.txt" 2>"$work/time.txt") || {
-    tail -20 "$work/out.txt" "$work/time.txt" >&2
-    exit 1
-}
-stored=$(find "$work/data/MoreGamesData" -name 'g*.png' | wc -l)
-echo "catalogue: $games games, $kind banners; $stored pictures stored"
-grep -ho 'Frame times: .*' "$work/out.txt" "$work/time.txt" | tail -1 || echo "Frame times: not reported"
-grep 'Maximum resident set size' "$work/time.txt" | awk '{ printf "peak resident memory: %.1f MiB\n", $6 / 1024 }'
-grep 'Elapsed (wall clock)' "$work/time.txt" | sed 's/^\s*/whole run: /'
+for run in first again; do
+    (cd "$work" && /usr/bin/time -v "$exe" --headless --seed 1 --host none --data-dir "$work/data" \
+        --script "$work/$run.txt" >"$work/out.txt" 2>"$work/time.txt") || {
+        tail -20 "$work/out.txt" "$work/time.txt" >&2
+        exit 1
+    }
+    stored=$(find "$work/data/MoreGamesData" -name 'g*.png' | wc -l)
+    if [ "$run" = first ]; then
+        echo "first start, empty cache: $games games, $kind banners; $stored pictures stored"
+    else
+        echo "a later start, the cache as the first left it ($stored pictures):"
+    fi
+    grep -ho 'Frame times: .*' "$work/out.txt" "$work/time.txt" | tail -1 | sed 's/^/  /' ||
+        echo "  Frame times: not reported"
+    grep 'Maximum resident set size' "$work/time.txt" |
+        awk '{ printf "  peak resident memory: %.1f MiB\n", $6 / 1024 }'
+    grep 'Elapsed (wall clock)' "$work/time.txt" | sed 's/^\s*/  whole run: /'
+    if [ -n "${KEEP:-}" ]; then cp "$work/time.txt" "/tmp/more-games-$run.log"; fi
+done
