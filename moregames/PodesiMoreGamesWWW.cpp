@@ -239,8 +239,9 @@ void PodesiMoreGamesWWW::updatePictures() {
                 row.loaded.reset();
                 row.noRoomAt = releases_;
             } else {
-                if (!loaded.note.empty())
+                if (!loaded.note.empty() && !row.noted)
                     runtime().log().info("MoreGames: " + loaded.note);
+                row.noted = true; // once a row, however often it comes back
                 if (row.wanted)
                     show(row);
                 else

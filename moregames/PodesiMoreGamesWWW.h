@@ -123,6 +123,7 @@ private:
         std::shared_ptr<const engine::BackgroundWork::Job> job;
         std::uint64_t noRoomAt = 0; // releases_ when it last found no room (0: never)
         bool wanted = false;        // near the window in the latest frame
+        bool noted = false;         // its picture's scaling has been logged
     };
     // Decodes near rows, shows what has come, lets far rows go (every frame while open).
     void updatePictures();

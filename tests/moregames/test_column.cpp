@@ -513,8 +513,19 @@ TEST_F(Column, ACachedPictureLargerThanABannerIsShownScaledDown) {
     EXPECT_EQ(pictureSize("4"), std::make_pair(720, 720));
     EXPECT_EQ(column().find("4")->getComponent<engine::BoxCollider>()->size,
               (engine::Vec3{7.2f, 7.2f, 0.2f}));
-    EXPECT_TRUE(g().logHas("huge.png is 2048 x 2048 pixels, more than a banner shows (at most "
-                           "2000 x 720): scaled to 720 x 720"));
+    const std::string note = "huge.png is 2048 x 2048 pixels, more than a banner shows (at most "
+                             "2000 x 720): scaled to 720 x 720";
+    EXPECT_TRUE(g().logHas(note));
+    // Closed and opened again: decoded again, logged once.
+    g().tap(g().screenPointOf("MoreGames/btnCloseMoreGames"));
+    EXPECT_EQ(pictureOf("4"), "banner_template");
+    g().tap(g().screenPointOf("Canvas/Buttons/btnMoreGames"));
+    ASSERT_TRUE(settlePictures());
+    EXPECT_EQ(pictureOf("4"), "huge.png");
+    int notes = 0;
+    for (const auto& line : g().rt().log().entries())
+        notes += line.text.find(note) != std::string::npos;
+    EXPECT_EQ(notes, 1);
 }
 
 } // namespace
