@@ -86,9 +86,9 @@ void BackgroundWork::run() {
         lock.unlock();
         runJob(job->work_);
         job->work_ = {};
-        job->done_.store(true, std::memory_order_release);
         lock.lock();
-        --running_;
+        --running_; // before it reads as done: a finished job is never pending
+        job->done_.store(true, std::memory_order_release);
     }
 }
 
