@@ -110,6 +110,9 @@ engine::Routine SlikanjeSkripta::StartCamera() {
     }
     myAspect =
         static_cast<float>(TeksturaKamera->width()) / static_cast<float>(TeksturaKamera->height());
+    runtime().log().info("Kamera: " + deviceName + " shown, " +
+                         std::to_string(TeksturaKamera->width()) + " x " +
+                         std::to_string(TeksturaKamera->height()));
     if (SlikaPrava) {
         SlikaPrava->setLocalEulerAngles({0, 0, 270});
         const float depth = SlikaPrava->localScale().z;

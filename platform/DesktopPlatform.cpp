@@ -9,6 +9,7 @@
 #include "platform/HostFactory.h"
 #include "platform/ImageCodecs.h"
 #include "platform/SdlAudioBackend.h"
+#include "platform/ShootCameraService.h"
 #include "platform/TextRasterizer.h"
 
 #include <chrono>
@@ -95,8 +96,10 @@ DesktopPlatform::DesktopPlatform(engine::Runtime& runtime, const AppOptions& opt
             std::make_shared<DesktopLinkOpener>(DesktopLinkOpener::Launcher{}, logLine);
     }
     const auto camera = parseCameraChoice(options.camera);
-    services_.cameras = std::shared_ptr<engine::CameraService>(
-        makeCameraService(camera ? *camera : CameraChoice::Auto));
+    services_.cameras = std::make_shared<ShootCameraService>(
+        std::shared_ptr<engine::CameraService>(
+            makeCameraService(camera ? *camera : CameraChoice::Auto)),
+        runtime.screen().width, runtime.screen().height);
 
     // Text.
     std::shared_ptr<TextRasterizer> text;

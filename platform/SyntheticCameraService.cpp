@@ -23,8 +23,17 @@ void put(std::uint8_t* p, Rgb c) {
 
 // Layout shared by drawing and reading: the block row sits just above the stripe band.
 struct Layout {
-    int barsBottom, blocksTop, blocksBottom, blockWidth, blocksLeft;
+    int barsBottom, blocksTop, blocksBottom, blockWidth, blocksLeft, flagCell;
 };
+
+// The flags stand in square cells over the bars: a pole down the cell's left part, its flag at
+// the top flying to the right.
+bool flagAt(int x, int y, int cell) {
+    const int u = x % cell * 20 / cell, v = y % cell * 20 / cell; // in twentieths of the cell
+    const bool pole = u >= 5 && u < 8 && v >= 3 && v < 17;
+    const bool flag = u >= 8 && u < 15 && v >= 3 && v < 9;
+    return pole || flag;
+}
 
 Layout layout(int width, int height) {
     Layout l{};
@@ -33,20 +42,21 @@ Layout layout(int width, int height) {
     l.blocksBottom = l.barsBottom + std::max(1, height / 16);
     l.blockWidth = std::max(1, width / (SyntheticCameraService::kCounterBits + 2));
     l.blocksLeft = (width - l.blockWidth * SyntheticCameraService::kCounterBits) / 2;
+    l.flagCell = std::max(8, height / 10);
     return l;
 }
 
 } // namespace
 
 std::vector<engine::CameraDevice> SyntheticCameraService::devices() {
-    return {engine::CameraDevice{kDeviceName, false}};
+    return {engine::CameraDevice{kDeviceName, false}, engine::CameraDevice{kFrontDeviceName, true}};
 }
 
 std::unique_ptr<engine::CameraFeed> SyntheticCameraService::open(const std::string& deviceName,
                                                                  int requestedWidth,
                                                                  int requestedHeight,
                                                                  int requestedFps) {
-    if (deviceName != kDeviceName) {
+    if (deviceName != kDeviceName && deviceName != kFrontDeviceName) {
         throw engine::ServiceError("Camera '" + deviceName + "' does not exist");
     }
     const bool sized = requestedWidth > 0 && requestedHeight > 0;
@@ -81,7 +91,7 @@ void SyntheticCameraService::renderFrame(engine::Image& out, int width, int heig
         for (int x = 0; x < width; ++x) {
             std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
             if (y < l.barsBottom) {
-                put(p, kBars[x * 8 / width]);
+                put(p, flagAt(x, y, l.flagCell) ? Rgb{16, 16, 16} : kBars[x * 8 / width]);
                 const int dx = x - cx, dy = y - cy;
                 const int d2 = dx * dx + dy * dy;
                 if (d2 <= radius * radius) {
@@ -91,7 +101,7 @@ void SyntheticCameraService::renderFrame(engine::Image& out, int width, int heig
                 const int bit = (x - l.blocksLeft) / l.blockWidth;
                 const bool inside = x >= l.blocksLeft && bit < kCounterBits;
                 const bool on = inside && ((frameNumber >> (kCounterBits - 1 - bit)) & 1u) != 0;
-                put(p, on ? Rgb{255, 255, 255} : Rgb{0, 0, 0});
+                put(p, on ? Rgb{255, 255, 255} : Rgb{16, 16, 235});
             } else {
                 const bool yellow = ((x + y + stripeShift) / 16) % 2 == 0;
                 put(p, yellow ? Rgb{250, 210, 0} : Rgb{20, 20, 20});

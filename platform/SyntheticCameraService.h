@@ -9,13 +9,17 @@
 
 namespace platform {
 
-// A camera for machines without one (and for tests): one device whose feed shows a moving test
-// picture - colour bars, a circle that travels from side to side, a band of yellow and black
-// stripes marking it as a test picture, and the frame number as a row of white and black
-// blocks. Frame n always looks the same, so tests can compare against renderFrame().
+// A camera for machines without one (and for tests): a back and a front device whose feeds show
+// a moving test picture - colour bars with black flags on them (a pole with its flag at the top,
+// flying to the right, so that the picture's way up and its sides can be seen), a circle that
+// travels from side to side, a band of yellow and black stripes marking it as a test picture,
+// and the frame number as a row of white and blue blocks. Both devices show the picture as a
+// camera sees it (the front camera's picture is mirrored where it is shown, not here). Frame n
+// always looks the same, so tests can compare against renderFrame().
 class SyntheticCameraService final : public engine::CameraService {
 public:
     static constexpr const char* kDeviceName = "Synthetic test camera (no real camera)";
+    static constexpr const char* kFrontDeviceName = "Synthetic front test camera (no real camera)";
     static constexpr int kDefaultWidth = 640;
     static constexpr int kDefaultHeight = 480;
     static constexpr int kDefaultFps = 30;

@@ -7,6 +7,7 @@
 #include "game_fixture.h"
 #include "game_run.h"
 #include "platform/ImageCodecs.h"
+#include "platform/SyntheticCameraService.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -364,6 +365,164 @@ TEST(PhotoShootsScript, PickedPicturesCoverTheScreenInTheirOwnProportions) {
             std::string first;
             EXPECT_EQ(wrongCells(shot, shape.grid, checked, first), 0) << first;
             EXPECT_GT(checked, 1000);
+        }
+    }
+}
+
+// How a picture of the synthetic camera shows on a screenshot or photo of `shot`'s size: the
+// camera's frame (`frame`, of the size the camera gives when asked for the screen's longer side
+// across) upright, in its own proportions, centred, just as wide as the shoot's picture (22 units
+// of a view 28 units high), and for the front camera mirrored as in a mirror. Counts the
+// looked-at pixels of rows [0, rows) beside her (her middle strip and the hint's band left out)
+// that show something else. Where the frame is still (the bars and flags outside the circle's
+// path) the pixel must be the frame's; on the moving counter row and stripes below the bars, one
+// of their colours (so that a band the picture leaves uncovered is seen there too).
+struct CameraPictureCheck {
+    int checked = 0, wrong = 0, wrongAtTheEdges = 0, edges = 0;
+    std::string first;
+};
+CameraPictureCheck checkCameraPicture(const Image& shot, const Image& frame, bool mirrored,
+                                      int rows, std::pair<double, double> skipRows = {0, 0}) {
+    CameraPictureCheck c;
+    const double w = shot.width, h = shot.height, unit = h / 28;
+    const double cutWidth = frame.height * w / h; // the frame's part in the screen's proportions
+    const double scale = 22 * unit / cutWidth;    // screen pixels per frame pixel
+    const int barsBottom = frame.height * 3 / 4;
+    const int radius = std::max(2, frame.height / 8), circleY = barsBottom / 2;
+    const auto near = [](const std::uint8_t* p, int r, int g, int b, int tolerance) {
+        return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
+               std::abs(p[2] - b) <= tolerance;
+    };
+    for (int sy = 4; sy < rows; sy += 9) {
+        const double above = (h / 2 - sy) / unit;
+        if ((above > 7.6 && above < 9.6) || (sy >= skipRows.first * h && sy < skipRows.second * h))
+            continue; // the hint's band, the shoot's buttons
+        for (int sx = 4; sx < shot.width; sx += 9) {
+            if (std::abs(sx - w / 2) < 4.4 * unit)
+                continue; // her (her wings flap)
+            const double dx = (sx + 0.5 - w / 2) / scale;
+            const double u = frame.width / 2.0 + (mirrored ? -dx : dx);
+            const double v = frame.height / 2.0 + (sy + 0.5 - h / 2) / scale;
+            const std::uint8_t* p = shot.at(sx, sy);
+            bool good = false;
+            if (u < 2 || v < 2 || u > frame.width - 3 || v > frame.height - 3) {
+                good = false; // outside the frame: it cannot be there
+            } else if (v < barsBottom - 2) {
+                if (v > circleY - radius - 3 && v < circleY + radius + 3)
+                    continue; // the circle's path
+                // Clear of the flags' and bars' edges.
+                const std::uint8_t* e = frame.at(static_cast<int>(u), static_cast<int>(v));
+                bool even = true;
+                for (const double du : {-1.5, 1.5})
+                    for (const double dv : {-1.5, 1.5})
+                        even = even && std::equal(e, e + 3,
+                                                  frame.at(static_cast<int>(u + du),
+                                                           static_cast<int>(v + dv)));
+                if (!even)
+                    continue;
+                good = near(p, e[0], e[1], e[2], 8);
+            } else if (v < barsBottom + 2) {
+                continue; // the edge between the bars and the counter row
+            } else if (v < barsBottom + std::max(1, frame.height / 16) - 2) {
+                good = near(p, 255, 255, 255, 8) || near(p, 16, 16, 235, 8) ||
+                       (p[2] > 200 && std::abs(p[0] - p[1]) <= 8); // a block's edge
+            } else if (v > barsBottom + std::max(1, frame.height / 16) + 2) {
+                // Yellow and near-black stripes: a blend of the two.
+                const double t = (p[0] - 20) / 230.0;
+                good = t > -0.03 && std::abs(p[1] - (20 + 190 * t)) <= 10 &&
+                       std::abs(p[2] - (20 - 20 * t)) <= 10;
+            } else {
+                continue;
+            }
+            ++c.checked;
+            const bool edge = sx < w * 0.03 || sx > w * 0.97 || sy > rows - h * 0.03;
+            c.edges += edge;
+            if (!good) {
+                ++c.wrong;
+                c.wrongAtTheEdges += edge;
+                if (c.first.empty())
+                    c.first = "at (" + std::to_string(sx) + ", " + std::to_string(sy) + ") shown " +
+                              std::to_string(p[0]) + "," + std::to_string(p[1]) + "," +
+                              std::to_string(p[2]);
+            }
+        }
+    }
+    return c;
+}
+
+// The camera shoot over both synthetic cameras, back then front (a photo of each): the live
+// picture and the photo show the camera's frame upright and covering the screen in its own
+// proportions, the front camera's mirrored.
+TEST(PhotoShootsScript, TheCameraPictureIsUprightCoversTheScreenAndTheFrontCameraIsAMirror) {
+    const auto dir = gametest::freshFolder("dressup-camera-picture");
+    struct RemovedAtEnd {
+        fs::path dir;
+        ~RemovedAtEnd() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } removed{dir};
+    std::ofstream(dir / "camera.txt") << "wait 1.5\n"
+                                         "tap-object MainScena/Buttons/DugmiciDesno/btnKamera\n"
+                                         "tap-object MenuChoose/btnTakePhoto\n"
+                                         "wait-log 10 Kamera: Synthetic test camera\n"
+                                         "wait 0.5\n"
+                                         "screenshot shots/back.png\n"
+                                         "tap-object MenuSlikanje/Slikanje/btnTake\n"
+                                         "tap-object MenuSlikanje/Slikanje/btnDone\n"
+                                         "wait 3\n"
+                                         "expect-active ZadnjiEkran/ram\n"
+                                         "tap-object ZadnjiEkran/BtnHolder/btnRestartZE\n"
+                                         "wait 0.5\n"
+                                         "tap-object MainScena/Buttons/DugmiciDesno/btnKamera\n"
+                                         "tap-object MenuChoose/btnTakePhoto\n"
+                                         "wait 1\n"
+                                         "tap-object MenuSlikanje/Slikanje/btnFrontKamera\n"
+                                         "wait-log 10 Kamera: Synthetic front test camera\n"
+                                         "wait 0.5\n"
+                                         "screenshot shots/front.png\n"
+                                         "tap-object MenuSlikanje/Slikanje/btnTake\n"
+                                         "tap-object MenuSlikanje/Slikanje/btnDone\n"
+                                         "wait 3\n"
+                                         "expect-active ZadnjiEkran/ram\n";
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{720, 1280}, Size{1080, 2340}}) {
+        const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(name);
+        fs::remove_all(dir / "shots");
+        fs::remove_all(dir / "data");
+        const auto run = gametest::runHeadless(
+            dir, dir / "camera.txt",
+            {"--start-scene", "ScenaPlay", "--size", name, "--camera", "synthetic"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        // Asked for the screen's longer side across; the synthetic camera gives at most 1920.
+        const Image frame = platform::SyntheticCameraService::renderFrame(
+            std::min(size.height, 1920), std::min(size.width, 1920), 0);
+        const fs::path photos = dir / "data" / "Velvetine Games";
+        struct Picture {
+            fs::path file;
+            bool mirrored;
+            bool photo;
+        };
+        for (const Picture& picture : {Picture{dir / "shots/back.png", false, false},
+                                       Picture{dir / "shots/front.png", true, false},
+                                       Picture{photos / "Photo01.png", false, true},
+                                       Picture{photos / "Photo02.png", true, true}}) {
+            SCOPED_TRACE(picture.file.filename().string());
+            const Image shot = readPng(picture.file);
+            ASSERT_EQ(shot.width, size.width);
+            ASSERT_EQ(shot.height, size.height);
+            // A photo above its watermark band; a screenshot without the shoot's buttons' row.
+            const CameraPictureCheck c =
+                picture.photo
+                    ? checkCameraPicture(shot, frame, picture.mirrored, shot.height * 8 / 10)
+                    : checkCameraPicture(shot, frame, picture.mirrored, shot.height, {0.82, 0.91});
+            EXPECT_GT(c.checked, 2000);
+            EXPECT_LT(c.wrong, c.checked / 50) << c.first;
+            EXPECT_GT(c.edges, 100);
+            EXPECT_EQ(c.wrongAtTheEdges, 0) << c.first;
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "engine/Runtime.h"
 #include "engine/Texture.h"
 #include "platform/CombinedCameraService.h"
+#include "platform/ShootCameraService.h"
 #include "platform/SyntheticCameraService.h"
 #include "platform/V4l2CameraFeed.h"
 
@@ -55,8 +56,13 @@ TEST(SyntheticCamera, FramesAreDeterministicMovingAndCarryTheirNumber) {
 
 TEST(SyntheticCamera, FeedDeliversFramesAndKeepsTheLastOneWhenStopped) {
     SyntheticCameraService service;
-    ASSERT_EQ(service.devices().size(), 1u);
+    // A back camera and then a front one, so the shoot's camera switch can be played.
+    ASSERT_EQ(service.devices().size(), 2u);
     EXPECT_EQ(service.devices()[0].name, "Synthetic test camera (no real camera)");
+    EXPECT_FALSE(service.devices()[0].frontFacing);
+    EXPECT_EQ(service.devices()[1].name, "Synthetic front test camera (no real camera)");
+    EXPECT_TRUE(service.devices()[1].frontFacing);
+    EXPECT_NE(service.open(SyntheticCameraService::kFrontDeviceName, 64, 48, 30), nullptr);
     EXPECT_THROW(service.open("Some webcam", 320, 240, 30), engine::ServiceError);
 
     auto feed = service.open(SyntheticCameraService::kDeviceName, 320, 240, 120);
@@ -140,9 +146,10 @@ TEST(CameraChoice, TheCombinedServiceFallsBackToTheSyntheticCamera) {
     std::ofstream(dir / "video0") << "not a device"; // ignored: no capture device behind it
     platform::CombinedCameraService combined(dir.string());
     const auto list = combined.devices();
-    ASSERT_EQ(list.size(), 1u);
+    ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].name, SyntheticCameraService::kDeviceName);
     EXPECT_FALSE(list[0].frontFacing);
+    EXPECT_EQ(list[1].name, SyntheticCameraService::kFrontDeviceName);
     EXPECT_NE(combined.open(list[0].name, 64, 48, 30), nullptr);
     EXPECT_THROW(combined.open("Integrated Webcam", 64, 48, 30), engine::ServiceError);
     EXPECT_TRUE(platform::V4l2CameraService(dir.string()).devices().empty());
@@ -154,7 +161,7 @@ TEST(CameraChoice, TheCombinedServiceFallsBackToTheSyntheticCamera) {
     EXPECT_EQ(platform::parseCameraChoice("system"), CameraChoice::System);
     EXPECT_EQ(platform::parseCameraChoice("webcam"), std::nullopt);
     const auto synthetic = platform::makeCameraService(CameraChoice::Synthetic);
-    ASSERT_EQ(synthetic->devices().size(), 1u);
+    ASSERT_EQ(synthetic->devices().size(), 2u);
     EXPECT_EQ(synthetic->devices()[0].name, SyntheticCameraService::kDeviceName);
 }
 
@@ -281,13 +288,101 @@ TEST(CameraTexture, OpeningFailuresAreServiceErrorsThatSayWhy) {
     engine::PlatformServices services;
     services.cameras = std::make_shared<SyntheticCameraService>();
     engine::Runtime rt(quietConfig(), services);
-    ASSERT_EQ(engine::CameraTexture::devices(rt).size(), 1u);
+    ASSERT_EQ(engine::CameraTexture::devices(rt).size(), 2u);
     try {
         engine::CameraTexture::open(rt, "no such camera");
         FAIL() << "opened an unknown camera";
     } catch (const engine::ServiceError& e) {
         EXPECT_NE(std::string(e.what()).find("no such camera"), std::string::npos) << e.what();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A picture of w x h whose pixel (x, y) holds x and y in its red and green.
+Image numbered(int w, int h) {
+    Image image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = image.at(x, y);
+            p[0] = static_cast<std::uint8_t>(x);
+            p[1] = static_cast<std::uint8_t>(y);
+            p[2] = 7;
+            p[3] = 255;
+        }
+    return image;
+}
+
+// The shoot shows a camera picture turned a quarter to the right (x' = height - 1 - y,
+// y' = x), the front camera's mirrored along its width first: every frame, turned and cut for
+// the shoot, must come out of that upright, in the screen's proportions, its middle kept, and
+// the front camera's as in a mirror.
+TEST(ShootCamera, FramesAreCutToTheScreenAndTurnedSoTheShootShowsThemUpright) {
+    struct Case {
+        int frameW, frameH, screenW, screenH;
+        bool front;
+        int keptW, keptH; // the middle part the screen shows
+    };
+    for (const Case c : {Case{64, 48, 36, 64, false, 27, 48}, Case{64, 48, 36, 64, true, 27, 48},
+                         Case{40, 80, 36, 64, false, 40, 71}, Case{30, 30, 30, 30, true, 30, 30},
+                         Case{200, 90, 108, 234, false, 42, 90}}) {
+        SCOPED_TRACE(std::to_string(c.frameW) + "x" + std::to_string(c.frameH) + " on " +
+                     std::to_string(c.screenW) + "x" + std::to_string(c.screenH) +
+                     (c.front ? " front" : " back"));
+        const Image frame = numbered(c.frameW, c.frameH);
+        Image out(3, 3);
+        platform::ShootCameraService::shootFrame(frame, c.front, c.screenW, c.screenH, out);
+        ASSERT_EQ(out.width, c.keptH);
+        ASSERT_EQ(out.height, c.keptW);
+        // What the player sees: the shoot's quarter turn, then the front camera's mirror.
+        Image seen(out.height, out.width);
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x) {
+                // The front camera's picture is mirrored along its own width before the turn.
+                const int tx = c.front ? out.width - 1 - x : x;
+                std::copy_n(out.at(x, y), 4, seen.at(out.height - 1 - y, tx));
+            }
+        const int x0 = (c.frameW - c.keptW) / 2, y0 = (c.frameH - c.keptH) / 2;
+        for (int y = 0; y < seen.height; ++y)
+            for (int x = 0; x < seen.width; ++x) {
+                const int fx = x0 + (c.front ? c.keptW - 1 - x : x);
+                ASSERT_EQ(seen.at(x, y)[0], fx) << x << "," << y;
+                ASSERT_EQ(seen.at(x, y)[1], y0 + y) << x << "," << y;
+            }
+    }
+}
+
+// Wrapped around a platform's cameras: the same devices; a feed opened without a size asks for
+// one that covers the screen, the screen's longer side across; its frames come turned and cut.
+TEST(ShootCamera, FeedsAskForTheScreensSizeAndHandOverTurnedFrames) {
+    auto synthetic = std::make_shared<SyntheticCameraService>();
+    platform::ShootCameraService service(synthetic, 720, 1280);
+    EXPECT_EQ(service.devices().size(), synthetic->devices().size());
+    for (const char* name :
+         {SyntheticCameraService::kDeviceName, SyntheticCameraService::kFrontDeviceName}) {
+        SCOPED_TRACE(name);
+        const bool front = std::string(name) == SyntheticCameraService::kFrontDeviceName;
+        auto feed = service.open(name, 0, 0, 120);
+        EXPECT_EQ(feed->mirrored(), front);
+        feed->play();
+        Image taken;
+        std::uint64_t number = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!feed->takeFrame(taken, number) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        feed->stop();
+        ASSERT_GT(number, 0u);
+        // A 1280 x 720 frame, its middle 405 x 720 handed over turned.
+        Image wanted;
+        platform::ShootCameraService::shootFrame(
+            SyntheticCameraService::renderFrame(1280, 720, number), front, 720, 1280, wanted);
+        EXPECT_EQ(taken.width, 720);
+        EXPECT_EQ(taken.height, 405);
+        EXPECT_EQ(taken.rgba, wanted.rgba);
+    }
+    EXPECT_THROW(service.open("no such camera", 0, 0, 0), engine::ServiceError);
 }
 
 } // namespace
