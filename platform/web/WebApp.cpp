@@ -10,6 +10,7 @@
 #include "platform/ImageCodecs.h"
 #include "platform/Letterbox.h"
 #include "platform/SdlAudioBackend.h"
+#include "platform/ShootCameraService.h"
 #include "platform/SilentAudioBackend.h"
 #include "platform/SoftwareRenderBackend.h"
 #include "platform/TextRasterizer.h"
@@ -166,7 +167,8 @@ void WebApp::begin(bool persistent) {
     services.images = std::make_shared<ImageCodecs>();
     services.web = std::make_shared<FetchWebClient>();
     services.links = std::make_shared<WebLinkOpener>(logLine);
-    services.cameras = std::make_shared<WebCameraService>(width, height);
+    services.cameras = std::make_shared<ShootCameraService>(
+        std::make_shared<WebCameraService>(width, height), width, height);
 
     HostOptions host;
     host.language = query("lang");

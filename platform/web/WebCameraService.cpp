@@ -3,7 +3,6 @@
 #include "engine/CoverFit.h"
 
 #include <algorithm>
-#include <cmath>
 #include <emscripten.h>
 
 namespace platform {
@@ -66,11 +65,8 @@ EM_JS(int, web_camera_size, (int id), {
     return feed && feed.video.videoWidth ? feed.video.videoWidth * 65536 + feed.video.videoHeight : 0;
 });
 // Copies the part (x, y, w, h) of a newer video frame into `out` (w * h * 4 bytes, when it is
-// large enough), turned a quarter to the left (the front camera's also mirrored across): the
-// game turns the picture a quarter to the right, as a phone's camera textures lie, and mirrors
-// the front camera's along its width, so the player sees the frame upright and the front
-// camera's as in a mirror. Returns the picture's width * 65536 + height (h by w), 0 when there
-// is no newer frame of that size, -1 when `out` is too small.
+// large enough), upright as the video shows it. Returns the part's width * 65536 + height, 0
+// when there is no newer frame of that size, -1 when `out` is too small.
 EM_JS(int, web_camera_grab, (int id, void* out, int capacity, int x, int y, int w, int h), {
     const feed = Module.dressupCameras.feeds[id];
     if (!feed || !feed.stream) return 0;
@@ -78,20 +74,16 @@ EM_JS(int, web_camera_grab, (int id, void* out, int capacity, int x, int y, int 
     if (v.readyState < 2 || !v.videoWidth || v.currentTime === feed.seen) return 0;
     if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > v.videoWidth || y + h > v.videoHeight) return 0;
     if (w * h * 4 > capacity) return -1;
-    if (!feed.canvas || feed.canvas.width !== h || feed.canvas.height !== w) {
+    if (!feed.canvas || feed.canvas.width !== w || feed.canvas.height !== h) {
         feed.canvas = document.createElement('canvas');
-        feed.canvas.width = h;
-        feed.canvas.height = w;
+        feed.canvas.width = w;
+        feed.canvas.height = h;
         feed.ctx = feed.canvas.getContext('2d', { willReadFrequently: true });
     }
-    // Part pixel (px, py) goes to (py, w - px), or for the front camera to (h - py, px).
-    if (feed.front) feed.ctx.setTransform(0, 1, -1, 0, h, 0);
-    else feed.ctx.setTransform(0, -1, 1, 0, 0, w);
     feed.ctx.drawImage(v, x, y, w, h, 0, 0, w, h);
-    feed.ctx.setTransform(1, 0, 0, 1, 0, 0);
-    HEAPU8.set(feed.ctx.getImageData(0, 0, h, w).data, out);
+    HEAPU8.set(feed.ctx.getImageData(0, 0, w, h).data, out);
     feed.seen = v.currentTime;
-    return h * 65536 + w;
+    return w * 65536 + h;
 });
 // clang-format on
 
@@ -102,8 +94,8 @@ constexpr int kDefaultFps = 30;
 class WebCameraFeed : public engine::CameraFeed {
 public:
     WebCameraFeed(bool front, int width, int height, int fps, int screenWidth, int screenHeight)
-        : id_(web_camera_open(front ? 1 : 0, width, height, fps)), front_(front),
-          screenWidth_(screenWidth), screenHeight_(screenHeight) {}
+        : id_(web_camera_open(front ? 1 : 0, width, height, fps)), screenWidth_(screenWidth),
+          screenHeight_(screenHeight) {}
     ~WebCameraFeed() override { web_camera_close(id_); }
 
     void play() override {
@@ -131,7 +123,6 @@ public:
         poll();
         return frame_;
     }
-    bool mirrored() const override { return front_; }
 
 private:
     void poll() const {
@@ -143,18 +134,13 @@ private:
         if (vw <= 0 || vh <= 0) {
             return;
         }
-        // The part of the frame the screen shows when the frame covers it in its own
-        // proportions (the middle; the game shows that part covering the screen).
-        const engine::Vec2 cover = engine::coverSize(
-            static_cast<float>(vw), static_cast<float>(vh),
-            {static_cast<float>(screenWidth_), static_cast<float>(screenHeight_)});
-        const int w = std::clamp(static_cast<int>(std::lround(vw * screenWidth_ / cover.x)), 1, vw);
-        const int h =
-            std::clamp(static_cast<int>(std::lround(vh * screenHeight_ / cover.y)), 1, vh);
-        const int x = (vw - w) / 2, y = (vh - h) / 2;
-        buffer_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-        const int got =
-            web_camera_grab(id_, buffer_.data(), static_cast<int>(buffer_.size()), x, y, w, h);
+        // Only the part of the frame the screen shows is copied.
+        const engine::PicturePart part = engine::coveredPart(
+            vw, vh, {static_cast<float>(screenWidth_), static_cast<float>(screenHeight_)});
+        buffer_.resize(static_cast<std::size_t>(part.width) *
+                       static_cast<std::size_t>(part.height) * 4);
+        const int got = web_camera_grab(id_, buffer_.data(), static_cast<int>(buffer_.size()),
+                                        part.x, part.y, part.width, part.height);
         if (got > 0) {
             const int pw = got >> 16, ph = got & 0xffff;
             if (frame_.width != pw || frame_.height != ph) {
@@ -166,7 +152,6 @@ private:
     }
 
     int id_;
-    bool front_;
     int screenWidth_;
     int screenHeight_;
     bool playing_ = false;

@@ -7,13 +7,9 @@
 //
 // A feed opened without a size asks for one that covers the screen (the screen's longer side
 // across, as cameras describe their modes) at 30 frames a second, from the camera facing the
-// way the shoot asks. Browsers hand over upright frames, while the game turns the camera
-// picture a quarter to the right (as a phone's camera textures lie) and mirrors the front
-// camera's along its width: the feed hands each frame over a quarter turned the other way (the
-// front camera's also mirrored across), so the player sees it upright, the front camera's as in
-// a mirror. Each frame is cut to the part the screen shows when the frame covers it in its own
-// proportions (engine::coverSize, the middle): the game shows the picture in its own
-// proportions, which then cover the screen.
+// way the shoot asks. Browsers hand over upright frames; of each, only the part the screen shows
+// when the frame covers it is copied (engine::coveredPart, the middle). ShootCameraService turns
+// them for the shoot, as it does the desktop's cameras' frames.
 
 #include "engine/Services.h"
 
