@@ -8,6 +8,7 @@
 #include "engine/Runtime.h"
 #include "engine/SceneManager.h"
 #include "engine/ScriptPlayer.h"
+#include "engine/Utf8.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/InputMapper.h"
 #include "platform/Letterbox.h"
@@ -40,33 +41,32 @@ SDL_Rect changedRect(const SoftwareRenderBackend& drawn) {
 }
 
 // A stored text as the terminal may show it: control bytes (C0, DEL and the C1 range, which
-// terminals take as commands) written as escapes, so a crafted value cannot move the cursor,
-// clear the screen or set the title.
+// terminals take as commands, whether written as UTF-8 or as a lone byte) and any byte that
+// starts no well-formed UTF-8 sequence written as escapes, so a crafted value cannot move the
+// cursor, clear the screen or set the title.
 std::string escaped(const std::string& text) {
     static constexpr char kHex[] = "0123456789abcdef";
+    auto hex = [&](std::string_view prefix, unsigned char c) {
+        return std::string(prefix) + kHex[c >> 4] + kHex[c & 0xF];
+    };
     std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = engine::utf8SequenceLength(text, i);
         if (c == '\n') {
             out += "\\n";
         } else if (c == '\r') {
             out += "\\r";
         } else if (c == '\t') {
             out += "\\t";
-        } else if (c < 0x20 || c == 0x7f) {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        } else if (c == 0xc2 && i + 1 < text.size() &&
-                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
-            const auto next = static_cast<unsigned char>(text[++i]);
-            out += "\\u00";
-            out += kHex[next >> 4];
-            out += kHex[next & 0xF];
+        } else if (length == 0 || c < 0x20 || c == 0x7f) {
+            out += hex("\\x", c);
+        } else if (length == 2 && c == 0xc2 && static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            out += hex("\\u00", static_cast<unsigned char>(text[i + 1]));
         } else {
-            out += static_cast<char>(c);
+            out.append(text, i, length);
         }
+        i += std::max<std::size_t>(length, 1);
     }
     return out;
 }

@@ -1,7 +1,7 @@
 #include "platform/web/WebLinkOpener.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/LinkRules.h"
+
 #include <emscripten.h>
 
 namespace platform {
@@ -18,25 +18,15 @@ EM_JS(int, web_open_tab, (const char* urlText), {
 } // namespace
 
 bool WebLinkOpener::allowed(const std::string& url) {
-    if (std::any_of(url.begin(), url.end(),
-                    [](unsigned char c) { return c < 0x20 || c == 0x7f; })) {
-        return false;
-    }
-    const auto colon = url.find(':');
-    if (colon == std::string::npos) {
-        return false;
-    }
-    std::string scheme = url.substr(0, colon);
-    for (char& c : scheme) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return scheme == "http" || scheme == "https" || scheme == "mailto";
+    // A browser has no store to hand store addresses to; the rest follow the desktop's rules.
+    return !isStoreLink(url) && !linkRefusal(url);
 }
 
 bool WebLinkOpener::open(const std::string& url) {
     if (!allowed(url)) {
         if (log_) {
-            log_("Links: not opening '" + url + "' (only http, https and mailto addresses)");
+            log_("Links: not opening '" + printableLink(url) +
+                 "' (only http and https addresses, and mail with a subject and a body)");
         }
         return false;
     }

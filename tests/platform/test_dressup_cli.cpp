@@ -504,6 +504,8 @@ TEST_F(DressupCli, PrefsPrintsControlBytesAsEscapes) {
         prefs.setString("clear\x1b[2J", "a\rb\tc\x7f");
         prefs.setString("csi", "\xc2\x9b"
                                "31m"); // the one-byte CSI, as UTF-8
+        prefs.setString("lone", "\x9b"
+                                "2J \xff"); // the same as a lone byte, and a byte of no sequence
         prefs.setString("text", "Ärmel \"x\"");
     }
     const Outcome r = run({"prefs", "--data-dir", (dir_ / "data").string()});
@@ -511,10 +513,13 @@ TEST_F(DressupCli, PrefsPrintsControlBytesAsEscapes) {
     EXPECT_NE(r.out.find("title = \"\\x1b]0;owned\\x07\"\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("clear\\x1b[2J = \"a\\rb\\tc\\x7f\"\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("csi = \"\\u009b31m\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("lone = \"\\x9b2J \\xff\"\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("text = \"Ärmel \\\"x\\\"\"\n"), std::string::npos) << r.out;
     for (const char c : r.out)
         EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
     EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos);
+    for (const char c : {'\x9b', '\xff'})
+        EXPECT_EQ(r.out.find(c), std::string::npos) << int(static_cast<unsigned char>(c));
 }
 
 // A crafted store (a view standing for millions of rows) is not read: the command says which
