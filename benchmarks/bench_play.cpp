@@ -158,9 +158,9 @@ void BM_BackgroundChangeThroughPanel(benchmark::State& state) {
         return;
     }
     engine::Runtime& rt = *scene.rt;
-    const std::string panel = "MainScena/Buttons/btnDesno/ostliHolder/";
+    const std::string column = "MainScena/Buttons/btnDesno/";
     const auto tap = [&](const std::string& name, int framesAfter) {
-        const engine::GameObject* object = rt.find(panel + name);
+        const engine::GameObject* object = rt.find(column + name);
         const auto point = object ? engine::Physics::screenPointOf(rt, *object) : std::nullopt;
         if (!point)
             return -1.0;
@@ -180,8 +180,9 @@ void BM_BackgroundChangeThroughPanel(benchmark::State& state) {
             timed();
         return slowest;
     };
-    if (tap("btnPozadina", 60) < 0) {
-        state.SkipWithError("no backgrounds button");
+    // The panel slides in from the menu button, as a player opens it.
+    if (tap("btnMenu", 60) < 0) {
+        state.SkipWithError("no menu button");
         return;
     }
     auto* renderer = dynamic_cast<platform::SoftwareRenderBackend*>(rt.platform().renderer.get());
@@ -193,7 +194,7 @@ void BM_BackgroundChangeThroughPanel(benchmark::State& state) {
     int next = 1;
     double worst = 0;
     for (auto _ : state) {
-        const double slowest = tap("btnPoz" + std::to_string(next), 10);
+        const double slowest = tap("ostliHolder/btnPoz" + std::to_string(next), 10);
         if (slowest < 0) {
             state.SkipWithError("no background button in the panel");
             return;

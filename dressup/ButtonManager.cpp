@@ -171,6 +171,11 @@ void ButtonManager::start() {
 
 void ButtonManager::update() {
     attentionTimers();
+    // The side panel's backgrounds are decoded ahead while it is open, however it opened.
+    if (menjajPozadinu && (buttonsDole == 1) != sidePanelOpen_) {
+        sidePanelOpen_ = buttonsDole == 1;
+        menjajPozadinu->decodeAhead(sidePanelOpen_);
+    }
     if (startingSlider)
         OpeningScroll();
     if (!backKey())

@@ -136,6 +136,7 @@ public:
     engine::GameObject* backMusic = nullptr;
     engine::ParticleSystem* efekti = nullptr;
     std::int32_t isButtonsDown = 0;
+    bool sidePanelOpen_ = false; // as PromeniPozadinu last heard
     float timer = 2;
     float timerParticle2 = 5;
     bool music = true;

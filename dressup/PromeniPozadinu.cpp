@@ -8,7 +8,9 @@
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Runtime.h"
+#include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/Texture.h"
 
 #include <stdexcept>
 #include <string>
@@ -56,6 +58,32 @@ void PromeniPozadinu::show(int num) {
     }
     pozadinaSprite->sprite = sprites.front();
     runtime().resources().unloadUnused();
+    decodeAheadNotShown();
+}
+
+void PromeniPozadinu::decodeAhead(bool open) {
+    if (!open) {
+        ahead_.clear();
+        runtime().resources().unloadUnused();
+        return;
+    }
+    if (!ahead_.empty())
+        return;
+    for (int n = 1; n <= 6; ++n) {
+        auto sprites = runtime().resources().loadAllSprites("Pozadine/" + std::to_string(n));
+        if (!sprites.empty())
+            ahead_.push_back(std::move(sprites.front()));
+    }
+    decodeAheadNotShown();
+}
+
+void PromeniPozadinu::decodeAheadNotShown() {
+    // The one shown has been scaled for the screen already; the others come back decoded after
+    // the renderer let their pixels go.
+    const std::shared_ptr<engine::Sprite> shown = pozadinaSprite ? pozadinaSprite->sprite : nullptr;
+    for (const auto& sprite : ahead_)
+        if (sprite != shown && sprite->texture())
+            sprite->texture()->decodeAhead(runtime().background());
 }
 
 void PromeniPozadinu::SetBackground(int num) {
@@ -80,6 +108,7 @@ void PromeniPozadinu::ResetPozadine() {
             o->setActive(false);
     if (pozadinaSprite)
         pozadinaSprite->sprite.reset();
+    ahead_.clear();
     runtime().resources().unloadUnused();
 }
 

@@ -8,6 +8,9 @@
 //                      and poz1 active
 //   ResetPozadine()    no picture, the six ambience objects inactive
 //   UgasiZvukPozadine() the six ambiences switched off
+//   decodeAhead(open)  while the side panel is open (true when it opens, false when it
+//                      goes), its backgrounds 1..6 are kept and those not shown decoded on a
+//                      worker, so that a tap finds its picture decoded
 // Every call releases the assets nothing shows any more. A background number without art is a
 // failure of the call (it throws; the picture stays), so the caller's remaining steps do not run.
 
@@ -15,9 +18,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace engine {
 class GameObject;
+class Sprite;
 class SpriteRenderer;
 } // namespace engine
 
@@ -41,6 +47,7 @@ public:
     void Promeni(bool shuffle);
     void ResetPozadine();
     void UgasiZvukPozadine();
+    void decodeAhead(bool open);
 
     // A counter kept beside the default background: a plain call steps it 0..6 round, a
     // shuffle's call draws it from 1 to 5, ResetPozadine puts it to 0. Nothing reads it.
@@ -53,7 +60,10 @@ private:
     void setSoundsEnabled(bool enabled);
     void show(int num);
 
+    void decodeAheadNotShown();
+
     int red_broj = 0;
+    std::vector<std::shared_ptr<engine::Sprite>> ahead_; // the side panel's, while it is open
 };
 
 } // namespace game

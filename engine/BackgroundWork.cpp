@@ -69,6 +69,22 @@ std::shared_ptr<const BackgroundWork::Job> BackgroundWork::post(std::function<vo
     return job;
 }
 
+std::shared_ptr<const BackgroundWork::Job> BackgroundWork::postAhead(std::function<void()> work) {
+    auto job = std::make_shared<Job>();
+    job->work_ = std::move(work);
+    std::lock_guard lock(mutex_);
+    if (!inline_) {
+        queue_.push_back(job);
+        start();
+    }
+    if (inline_) {
+        std::erase(queue_, job);
+        return nullptr;
+    }
+    wake_.notify_one();
+    return job;
+}
+
 std::size_t BackgroundWork::pending() const {
     std::lock_guard lock(mutex_);
     return queue_.size() + running_;

@@ -43,6 +43,9 @@ public:
 
     // Queues `work`; what it throws is swallowed (a job reports its failures itself).
     std::shared_ptr<const Job> post(std::function<void()> work);
+    // The same for work worth doing only off the caller's thread (decoding ahead): where no
+    // thread can be started it is not run, and nullptr comes back.
+    std::shared_ptr<const Job> postAhead(std::function<void()> work);
     // Jobs queued or running.
     std::size_t pending() const;
     unsigned threads() const { return threads_; }

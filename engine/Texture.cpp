@@ -1,5 +1,6 @@
 #include "engine/Texture.h"
 
+#include "engine/BackgroundWork.h"
 #include "engine/DecodeBudget.h"
 #include "engine/FileRead.h"
 #include "engine/Log.h"
@@ -74,7 +75,32 @@ void sample(const Image& image, float sx, float sy, float out[4]) {
     }
 }
 
+// A file's pixels, or why there are none. Any thread.
+struct Decoded {
+    Image image;
+    std::string failure;
+};
+
+Decoded decodeFile(const std::filesystem::path& file, const ImageCodec& codec,
+                   const DecodeLimits& limits) {
+    Decoded out;
+    const auto encoded = readFile(file, limits.maxInputBytes, out.failure);
+    if (out.failure.empty()) {
+        try {
+            out.image = codec.decode(encoded, file.string(), limits);
+        } catch (const std::exception& e) {
+            out.failure = e.what();
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+struct Texture::Ahead {
+    Decoded result;                               // written by the job before it reads as done
+    std::shared_ptr<const BackgroundWork::Job> job; // main thread only
+};
 
 Texture::Texture(int width, int height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), image_(width_, height_) {}
@@ -146,6 +172,7 @@ Texture::~Texture() {
 }
 
 void Texture::giveBackBudget() const {
+    ahead_.reset(); // its pixels were the share's
     if (budget_ && budgetBytes_ > 0) {
         budget_->give(budgetBytes_);
     }
@@ -153,49 +180,87 @@ void Texture::giveBackBudget() const {
     budget_.reset();
 }
 
+bool Texture::takeShare() const {
+    const int w = storedWidth_ > 0 ? storedWidth_ : width_;
+    const int h = storedHeight_ > 0 ? storedHeight_ : height_;
+    const bool withinLimits =
+        w <= limits_.maxSide && h <= limits_.maxSide && std::int64_t{w} * h <= limits_.maxPixels;
+    if (!budget_ || !withinLimits || budgetBytes_ > 0) {
+        return true;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    if (!budget_->take(bytes)) {
+        return false;
+    }
+    budgetBytes_ = bytes;
+    return true;
+}
+
+bool Texture::decodeAhead(BackgroundWork& work) const {
+    if (ahead_) {
+        return true;
+    }
+    const int w = storedWidth_ > 0 ? storedWidth_ : width_;
+    const int h = storedHeight_ > 0 ? storedHeight_ : height_;
+    const bool withinLimits =
+        w <= limits_.maxSide && h <= limits_.maxSide && std::int64_t{w} * h <= limits_.maxPixels;
+    if (decoded_ || !codec_ || file_.empty() || !withinLimits || !takeShare()) {
+        return false; // a refusal is reported by the decode on first use
+    }
+    auto ahead = std::make_shared<Ahead>();
+    ahead->job = work.postAhead([ahead = std::weak_ptr<Ahead>(ahead), file = file_, codec = codec_,
+                                 limits = limits_] {
+        Decoded result = decodeFile(file, *codec, limits);
+        if (const auto target = ahead.lock()) {
+            target->result = std::move(result);
+        }
+    });
+    if (!ahead->job) {
+        if (budget_ && budgetBytes_ > 0) {
+            budget_->give(budgetBytes_); // taken again on first use
+            budgetBytes_ = 0;
+        }
+        return false;
+    }
+    ahead_ = std::move(ahead);
+    return true;
+}
+
 void Texture::decode() const {
     decoded_ = true;
     std::string failure;
     const int w = storedWidth_ > 0 ? storedWidth_ : width_;
     const int h = storedHeight_ > 0 ? storedHeight_ : height_;
-    // The share is taken before decoding, so that pictures decoded together cannot all fit on
-    // their own and overrun the budget as a whole.
-    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
     const auto amount = [](std::size_t n) {
         return n < (std::size_t{1} << 20) ? std::to_string((n + 1023) >> 10) + " KiB"
                                           : std::to_string((n + (1u << 20) - 1) >> 20) + " MiB";
     };
-    // A picture over the limits is refused by the decoder, with its own reason.
-    const bool withinLimits =
-        w <= limits_.maxSide && h <= limits_.maxSide && std::int64_t{w} * h <= limits_.maxPixels;
-    if (budget_ && withinLimits && !budget_->take(bytes)) {
+    // The share is taken before decoding (or before decoding ahead), so that pictures decoded
+    // together cannot all fit on their own and overrun the budget as a whole. A picture over
+    // the limits is refused by the decoder, with its own reason.
+    const std::shared_ptr<Ahead> ahead = std::move(ahead_);
+    if (!ahead && !takeShare()) {
+        const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
         failure = file_.string() + " (" + std::to_string(w) + "x" + std::to_string(h) + ", " +
                   amount(bytes) + " decoded) is left out: the pictures decoded already take " +
                   amount(budget_->used()) + " of the " + amount(budget_->limit()) + " they may";
         budget_.reset();
-    } else if (budget_ && withinLimits) {
-        budgetBytes_ = bytes;
-    }
-    if (!failure.empty()) {
     } else if (!codec_) {
         failure = "no image decoder for " + file_.string();
     } else {
-        const auto encoded = readFile(file_, limits_.maxInputBytes, failure);
-        if (failure.empty()) {
-            try {
-                Image decodedImage = codec_->decode(encoded, file_.string(), limits_);
-                if (decodedImage.width != w || decodedImage.height != h) {
-                    failure = file_.string() + " decoded as " + std::to_string(decodedImage.width) +
-                              "x" + std::to_string(decodedImage.height) + ", its header said " +
-                              std::to_string(w) + "x" + std::to_string(h);
-                } else {
-                    image_ = std::move(decodedImage);
-                    storedX_ = cropX_;
-                    storedY_ = cropY_;
-                }
-            } catch (const std::exception& e) {
-                failure = e.what();
-            }
+        // Decoded ahead when that is done, else now (the job's pixels then go unused).
+        Decoded result = ahead && ahead->job->done() ? std::move(ahead->result)
+                                                     : decodeFile(file_, *codec_, limits_);
+        if (!result.failure.empty()) {
+            failure = std::move(result.failure);
+        } else if (result.image.width != w || result.image.height != h) {
+            failure = file_.string() + " decoded as " + std::to_string(result.image.width) +
+                      "x" + std::to_string(result.image.height) + ", its header said " +
+                      std::to_string(w) + "x" + std::to_string(h);
+        } else {
+            image_ = std::move(result.image);
+            storedX_ = cropX_;
+            storedY_ = cropY_;
         }
     }
     if (!failure.empty()) {

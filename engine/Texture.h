@@ -31,6 +31,7 @@
 
 namespace engine {
 
+class BackgroundWork;
 class DecodeBudget;
 class Log;
 
@@ -87,6 +88,14 @@ public:
     // made in code, edited, or whose file failed to decode keep their pixels. True when they
     // went.
     bool releasePixels() const;
+    // Starts decoding a file-backed texture's pixels on `work`, ahead of their first use, so
+    // that the frame that first needs them finds them decoded; their share of the budget is
+    // taken now. Pixels wanted before the job is done are decoded on the spot (the same
+    // pixels). Textures already decoded, made in code, failed, over the limits or the budget
+    // are left as they are, and so is every texture where `work` has no threads of its own
+    // (the decode would only move to now). True while such a decode is under way.
+    bool decodeAhead(BackgroundWork& work) const;
+    bool decodingAhead() const { return ahead_ != nullptr; }
     // The failure text of the last decode or loadImage, empty when it went well.
     const std::string& error() const { return error_; }
 
@@ -136,7 +145,10 @@ public:
 
 private:
     Texture() = default;
+    struct Ahead; // a decode under way on another thread
     void decode() const;
+    // The picture's share of the budget, taken when there is one; false when it does not fit.
+    bool takeShare() const;
     void giveBackBudget() const; // the share of the budget, if any
     // The whole picture, the cropped part put back in place first.
     const Image& whole() const;
@@ -151,6 +163,7 @@ private:
     DecodeLimits limits_;
     mutable std::shared_ptr<DecodeBudget> budget_;
     mutable std::size_t budgetBytes_ = 0; // taken from budget_
+    mutable std::shared_ptr<Ahead> ahead_;
     mutable Image image_;
     mutable int storedX_ = 0, storedY_ = 0;
     int storedWidth_ = 0, storedHeight_ = 0; // a cropped file's own size

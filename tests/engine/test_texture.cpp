@@ -1,6 +1,7 @@
 // Textures: rows from the bottom, float pixels stored as 8 bits, bilinear resize, lazy files,
 // the version renderers watch, and sprites made from them.
 
+#include "engine/BackgroundWork.h"
 #include "engine/DecodeBudget.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
@@ -8,6 +9,10 @@
 #include "services_fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using engine::Color;
 using engine::Image;
@@ -217,6 +222,119 @@ TEST(Texture, ReleasedPixelsComeBackFromTheFileUnlessTheyAreTheTexturesOwn) {
     auto missing = Texture::fromFile(dir / "missing.png", 2, 2, codec);
     missing->image();
     EXPECT_FALSE(missing->releasePixels());
+}
+
+namespace {
+
+// The counting codec, whose decodes off the test's own thread wait until the gate opens.
+class GatedCodec final : public engine::ImageCodec {
+public:
+    engine::Image decode(std::span<const std::uint8_t> bytes, std::string_view what,
+                         const engine::DecodeLimits& limits = {}) const override {
+        if (std::this_thread::get_id() != main_) {
+            std::unique_lock lock(mutex_);
+            open_.wait(lock, [&] { return opened_; });
+            engine::Image image = inner_.decode(bytes, what, limits);
+            ++elsewhere_;
+            open_.notify_all();
+            return image;
+        }
+        ++here;
+        return inner_.decode(bytes, what, limits);
+    }
+    std::optional<std::pair<int, int>>
+    probeSize(std::span<const std::uint8_t> bytes) const override {
+        return inner_.probeSize(bytes);
+    }
+    std::vector<std::uint8_t> encodePng(const engine::Image& image,
+                                        engine::PngEffort effort) const override {
+        return inner_.encodePng(image, effort);
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        opened_ = true;
+        open_.notify_all();
+    }
+    // Waits for `n` decodes off the test's thread.
+    void waitElsewhere(int n) {
+        std::unique_lock lock(mutex_);
+        open_.wait(lock, [&] { return elsewhere_ >= n; });
+    }
+    mutable std::atomic<int> here{0}; // decodes on the test's thread
+
+private:
+    CountingCodec inner_;
+    std::thread::id main_ = std::this_thread::get_id();
+    mutable std::mutex mutex_;
+    mutable std::condition_variable open_;
+    bool opened_ = false;
+    mutable int elsewhere_ = 0;
+};
+
+} // namespace
+
+// Decoding ahead: the pixels are decoded on a worker and the first use finds them there, with
+// their share of the budget taken from the start. Wanted before the worker is done, they are
+// decoded on the spot, the same pixels, and the worker's late result changes nothing.
+TEST(Texture, DecodedAheadOnAWorkerOrOnTheSpotWhenWantedFirst) {
+    TempDir dir;
+    services_test::writeBytes(dir / "a.png", CountingCodec::encode(coordinates(5, 3)));
+    const std::size_t share = 5u * 3 * 4;
+    for (const bool workerFirst : {true, false}) {
+        SCOPED_TRACE(workerFirst ? "the worker first" : "wanted first");
+        auto codec = std::make_shared<GatedCodec>();
+        const auto budget = std::make_shared<engine::DecodeBudget>(1000);
+        engine::BackgroundWork work(1);
+        auto texture = Texture::fromFile(dir / "a.png", 5, 3, codec, {}, {}, budget);
+        EXPECT_TRUE(texture->decodeAhead(work));
+        EXPECT_TRUE(texture->decodingAhead());
+        EXPECT_TRUE(texture->decodeAhead(work)); // once is enough
+        EXPECT_FALSE(texture->isDecoded());
+        EXPECT_EQ(budget->used(), share);
+        if (workerFirst) {
+            codec->open();
+            codec->waitElsewhere(1);
+            while (work.pending() > 0)
+                std::this_thread::yield();
+        }
+        EXPECT_EQ(redRow(*texture, 2), (std::vector<int>{0, 1, 2, 3, 4}));
+        EXPECT_EQ(texture->image().at(3, 2)[1], 2);
+        EXPECT_EQ(codec->here.load(), workerFirst ? 0 : 1);
+        EXPECT_FALSE(texture->decodingAhead());
+        EXPECT_EQ(budget->used(), share);
+        codec->open();
+        while (work.pending() > 0)
+            std::this_thread::yield();
+        EXPECT_EQ(redRow(*texture, 0), (std::vector<int>{0, 1, 2, 3, 4}));
+        EXPECT_EQ(budget->used(), share);
+        EXPECT_FALSE(texture->decodeAhead(work)); // decoded already
+        // Let go by a renderer, it can be decoded ahead again.
+        EXPECT_TRUE(texture->releasePixels());
+        EXPECT_EQ(budget->used(), 0u);
+        EXPECT_TRUE(texture->decodeAhead(work));
+        EXPECT_EQ(budget->used(), share);
+        // Pixels set in code end the decode ahead and give its share back.
+        texture->setImage(coordinates(2, 2));
+        EXPECT_FALSE(texture->decodingAhead());
+        EXPECT_EQ(budget->used(), 0u);
+        EXPECT_EQ(texture->image().width, 2);
+    }
+
+    // Nothing to decode ahead: made in code, or a budget with no room (the refusal is logged
+    // by the first use, as without decoding ahead).
+    engine::BackgroundWork work(1);
+    auto codec = std::make_shared<CountingCodec>();
+    Texture made(coordinates(2, 2));
+    EXPECT_FALSE(made.decodeAhead(work));
+    auto log = std::make_shared<engine::Log>();
+    log->setEcho(false);
+    const auto full = std::make_shared<engine::DecodeBudget>(share - 1);
+    auto refused = Texture::fromFile(dir / "a.png", 5, 3, codec, log, {}, full);
+    EXPECT_FALSE(refused->decodeAhead(work));
+    EXPECT_EQ(full->used(), 0u);
+    EXPECT_EQ(refused->getPixel(0, 0), Color::clear());
+    EXPECT_TRUE(log->contains("a.png"));
+    EXPECT_EQ(codec->decodes.load(), 0);
 }
 
 TEST(Texture, FileThatCannotBeDecodedIsLoggedAndShowsNothing) {
