@@ -98,7 +98,7 @@ Decoded decodeFile(const std::filesystem::path& file, const ImageCodec& codec,
 } // namespace
 
 struct Texture::Ahead {
-    Decoded result;                               // written by the job before it reads as done
+    Decoded result;                                 // written by the job before it reads as done
     std::shared_ptr<const BackgroundWork::Job> job; // main thread only
 };
 
@@ -208,13 +208,13 @@ bool Texture::decodeAhead(BackgroundWork& work) const {
         return false; // a refusal is reported by the decode on first use
     }
     auto ahead = std::make_shared<Ahead>();
-    ahead->job = work.postAhead([ahead = std::weak_ptr<Ahead>(ahead), file = file_, codec = codec_,
-                                 limits = limits_] {
-        Decoded result = decodeFile(file, *codec, limits);
-        if (const auto target = ahead.lock()) {
-            target->result = std::move(result);
-        }
-    });
+    ahead->job = work.postAhead(
+        [ahead = std::weak_ptr<Ahead>(ahead), file = file_, codec = codec_, limits = limits_] {
+            Decoded result = decodeFile(file, *codec, limits);
+            if (const auto target = ahead.lock()) {
+                target->result = std::move(result);
+            }
+        });
     if (!ahead->job) {
         if (budget_ && budgetBytes_ > 0) {
             budget_->give(budgetBytes_); // taken again on first use
@@ -254,8 +254,8 @@ void Texture::decode() const {
         if (!result.failure.empty()) {
             failure = std::move(result.failure);
         } else if (result.image.width != w || result.image.height != h) {
-            failure = file_.string() + " decoded as " + std::to_string(result.image.width) +
-                      "x" + std::to_string(result.image.height) + ", its header said " +
+            failure = file_.string() + " decoded as " + std::to_string(result.image.width) + "x" +
+                      std::to_string(result.image.height) + ", its header said " +
                       std::to_string(w) + "x" + std::to_string(h);
         } else {
             image_ = std::move(result.image);

@@ -8,9 +8,8 @@
 #include "engine/Texture.h"
 #include "services_fixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <condition_variable>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
 
