@@ -955,3 +955,53 @@ TEST(PlaySession, ThePlayersRoundTripThroughEveryScreenAndHomeTwice) {
 }
 
 } // namespace
+
+namespace {
+
+// The play scene drawn at 720x1280: the side panel opened from the menu button, and after
+// `framesBeforeTap` frames a tap on background `n`; the frame once the change shows. With
+// `ahead` false the panel's backgrounds are let go as soon as it opens, so the tap decodes its
+// picture in its own frame, as before decoding ahead. `wasAhead` says whether the picture tapped
+// was being decoded ahead (or done) when the tap came.
+engine::Image changedThroughThePanel(int n, int framesBeforeTap, bool ahead, bool& wasAhead) {
+    playtest::PlayOptions o = withSound();
+    o.withRenderer = true;
+    playtest::PlayGame g(o);
+    g.load("ScenaPlay");
+    g.seconds(1.5);
+    g.tapObject(kRight + "btnMenu");
+    g.frame(); // the button manager has seen the panel open
+    auto& changer = g.component<game::PromeniPozadinu>("MainScena/Background");
+    if (!ahead)
+        changer.decodeAhead(false);
+    g.frames(framesBeforeTap);
+    const auto pictures = g.rt().resources().loadAllSprites("Pozadine/" + std::to_string(n));
+    const auto picture = pictures.empty() ? nullptr : pictures.front();
+    wasAhead = picture && picture->texture() &&
+               (picture->texture()->decodingAhead() || picture->texture()->isDecoded());
+    g.tapObject(kPanel + "btnPoz" + std::to_string(n));
+    EXPECT_EQ(g.component<engine::SpriteRenderer>("MainScena/Background").sprite, picture);
+    g.frames(30); // the panel at rest
+    return g.renderer()->frame();
+}
+
+} // namespace
+
+// A background chosen in the side panel looks exactly as it did when its picture was decoded in
+// the frame of the tap: decoded ahead on a worker while the panel slides in, or tapped at once
+// (before the worker can be done, the picture decoded on the spot), and again a moment later.
+TEST(SidePanelBackgrounds, ChangedThroughThePanelLookAsDecodedOnTheSpot) {
+    REQUIRE_BUILT_CONTENT();
+    for (const auto& [n, wait] : std::vector<std::pair<int, int>>{{6, 0}, {3, 60}}) {
+        SCOPED_TRACE("background " + std::to_string(n) + " after " + std::to_string(wait) +
+                     " frames");
+        bool ahead = false, onTheSpot = true;
+        const engine::Image oldWay = changedThroughThePanel(n, wait, false, onTheSpot);
+        EXPECT_FALSE(onTheSpot);
+        const engine::Image decodedAhead = changedThroughThePanel(n, wait, true, ahead);
+        EXPECT_TRUE(ahead);
+        ASSERT_EQ(decodedAhead.width, 720);
+        ASSERT_EQ(decodedAhead.height, 1280);
+        EXPECT_TRUE(decodedAhead.rgba == oldWay.rgba);
+    }
+}
