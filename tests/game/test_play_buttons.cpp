@@ -10,6 +10,7 @@
 #include "engine/Animator.h"
 #include "engine/AudioClip.h"
 #include "engine/AudioSource.h"
+#include "engine/BackgroundWork.h"
 #include "engine/BoxCollider.h"
 #include "engine/Camera.h"
 #include "engine/Drawables.h"
@@ -25,10 +26,12 @@
 #include "play_fixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -959,10 +962,10 @@ TEST(PlaySession, ThePlayersRoundTripThroughEveryScreenAndHomeTwice) {
 namespace {
 
 // The play scene drawn at 720x1280: the side panel opened from the menu button, and after
-// `framesBeforeTap` frames a tap on background `n`; the frame once the change shows. With
-// `ahead` false the panel's backgrounds are let go as soon as it opens, so the tap decodes its
-// picture in its own frame, as before decoding ahead. `wasAhead` says whether the picture tapped
-// was being decoded ahead (or done) when the tap came.
+// `framesBeforeTap` frames (and the workers done, when there are any) a tap on background `n`; the
+// frame once the change shows. With `ahead` false the panel's backgrounds are let go as soon as it
+// opens, so the tap decodes its picture in its own frame, as before decoding ahead. `wasAhead` says
+// whether the picture tapped was being decoded ahead (or done) when the tap came.
 engine::Image changedThroughThePanel(int n, int framesBeforeTap, bool ahead, bool& wasAhead) {
     playtest::PlayOptions o = withSound();
     o.withRenderer = true;
@@ -975,6 +978,9 @@ engine::Image changedThroughThePanel(int n, int framesBeforeTap, bool ahead, boo
     if (!ahead)
         changer.decodeAhead(false);
     g.frames(framesBeforeTap);
+    if (framesBeforeTap > 0) // and the workers are done
+        while (g.rt().background().pending() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const auto pictures = g.rt().resources().loadAllSprites("Pozadine/" + std::to_string(n));
     const auto picture = pictures.empty() ? nullptr : pictures.front();
     wasAhead = picture && picture->texture() &&
