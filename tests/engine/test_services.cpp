@@ -530,4 +530,14 @@ TEST(BackgroundWork, RunsJobsElsewhereAFewAtATimeAndDropsTheRestAtTheEnd) {
     EXPECT_EQ(running, 0);
     EXPECT_TRUE(last->done());
     EXPECT_FALSE(ran);
+
+    // Work worth doing only elsewhere runs off the calling thread like any other.
+    work = std::make_unique<engine::BackgroundWork>(1);
+    std::atomic<bool> elsewhere{false};
+    const auto caller = std::this_thread::get_id();
+    auto ahead = work->postAhead([&] { elsewhere = std::this_thread::get_id() != caller; });
+    ASSERT_TRUE(ahead);
+    while (!ahead->done())
+        std::this_thread::yield();
+    EXPECT_TRUE(elsewhere);
 }

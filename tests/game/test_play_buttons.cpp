@@ -988,7 +988,21 @@ engine::Image changedThroughThePanel(int n, int framesBeforeTap, bool ahead, boo
     g.tapObject(kPanel + "btnPoz" + std::to_string(n));
     EXPECT_EQ(g.component<engine::SpriteRenderer>("MainScena/Background").sprite, picture);
     g.frames(30); // the panel at rest
-    return g.renderer()->frame();
+    engine::Image frame = g.renderer()->frame();
+    // Closed, the panel's other backgrounds go with their decoded pixels.
+    std::weak_ptr<engine::Texture> otherTexture;
+    {
+        const auto other =
+            g.rt().resources().loadAllSprites("Pozadine/" + std::to_string(n % 6 + 1));
+        if (!other.empty() && other.front()->texture()) {
+            otherTexture = other.front()->texture();
+            EXPECT_EQ(other.front()->texture()->decodingAhead(), ahead);
+        }
+    }
+    g.tapObject(kRight + "btnMenu");
+    g.frames(2);
+    EXPECT_TRUE(otherTexture.expired());
+    return frame;
 }
 
 } // namespace
