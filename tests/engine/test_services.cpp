@@ -11,6 +11,7 @@
 #include "services_fixtures.h"
 #include "special_files.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
