@@ -38,29 +38,46 @@ void BandWorkers::drain(std::unique_lock<std::mutex>& lock) {
         (*work)(band);
         lock.lock();
         if (++finished_ == bands_) {
-            done_.notify_all();
+            done_.notify_one(); // only run()'s caller waits on it
         }
     }
 }
 
 void BandWorkers::loop() {
-    std::uint64_t seen = 0;
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+        // A helper woken without a ticket (spuriously, or after its run ended) sleeps again.
+        wake_.wait(lock, [&] { return stop_ || tickets_ > 0; });
         if (stop_) {
             return;
         }
-        seen = generation_;
+        --tickets_;
         drain(lock);
     }
 }
 
-void BandWorkers::run(int bands, const std::function<void(int)>& work) {
+unsigned BandWorkers::threadsFor(std::int64_t units, std::int64_t perThread) const {
+    if (perThread <= 0 || units <= 0) {
+        return 1;
+    }
+    const std::int64_t wanted = units / perThread;
+    return static_cast<unsigned>(std::clamp<std::int64_t>(wanted, 1, threads()));
+}
+
+std::uint64_t BandWorkers::wakes() const {
+    std::lock_guard lock(mutex_);
+    return wakes_;
+}
+
+void BandWorkers::run(int bands, const std::function<void(int)>& work, unsigned threads) {
     if (bands <= 0) {
         return;
     }
-    if (workers_.empty() || bands == 1) {
+    std::size_t helpers = std::min(workers_.size(), static_cast<std::size_t>(bands) - 1);
+    if (threads > 0) {
+        helpers = std::min(helpers, static_cast<std::size_t>(threads) - 1);
+    }
+    if (helpers == 0) {
         for (int b = 0; b < bands; ++b) {
             work(b);
         }
@@ -71,10 +88,19 @@ void BandWorkers::run(int bands, const std::function<void(int)>& work) {
     bands_ = bands;
     next_ = 0;
     finished_ = 0;
-    ++generation_;
-    wake_.notify_all();
+    tickets_ = static_cast<unsigned>(helpers);
+    wakes_ += helpers;
+    if (helpers == workers_.size()) {
+        wake_.notify_all();
+    } else {
+        for (std::size_t i = 0; i < helpers; ++i) {
+            wake_.notify_one();
+        }
+    }
     drain(lock);
     done_.wait(lock, [&] { return finished_ == bands_; });
+    // Helpers that had not come yet stay asleep.
+    tickets_ = 0;
     work_ = nullptr;
 }
 

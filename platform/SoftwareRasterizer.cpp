@@ -23,7 +23,10 @@ inline std::uint32_t div255(std::uint32_t x) {
 
 constexpr int kBandRows = 64;
 // Fewer pixels to draw again than this are drawn on the calling thread alone.
-constexpr std::int64_t kAloneBelowPixels = 32 * 1024;
+// Each thread drawing or scaling a frame gets at least this many pixels: waking a helper costs
+// the caller and the helper some microseconds of CPU each, and a drawn pixel a few nanoseconds,
+// so fewer pixels spend more CPU on waking than the helper saves.
+constexpr std::int64_t kPixelsPerThread = 128 * 1024;
 
 int roundPixel(float v) {
     return static_cast<int>(std::floor(v + 0.5f));
@@ -589,17 +592,25 @@ void SoftwareRasterizer::resolvePictures() {
         }
         if (end - next < workers_.threads()) {
             // Few pictures (a scene's background, a new piece of clothing): each one's rows are
-            // shared out among the threads.
-            const ScaledSpriteCache::ParallelFor parallel =
-                [this](int count, const std::function<void(int)>& work) {
-                    workers_.run(count, work);
-                };
+            // shared out among the threads, as many as its pixels are worth.
             for (std::size_t i = next; i < end; ++i) {
+                const unsigned threads = workers_.threadsFor(
+                    std::int64_t{missing[i].key.width} * missing[i].key.height, kPixelsPerThread);
+                const ScaledSpriteCache::ParallelFor parallel =
+                    [this, threads](int count, const std::function<void(int)>& work) {
+                        workers_.run(count, work, threads);
+                    };
                 scaleOne(missing[i], parallel);
             }
         } else {
-            workers_.run(static_cast<int>(end - next),
-                         [&](int i) { scaleOne(missing[next + static_cast<std::size_t>(i)], {}); });
+            std::int64_t pixels = 0;
+            for (std::size_t i = next; i < end; ++i) {
+                pixels += std::int64_t{missing[i].key.width} * missing[i].key.height;
+            }
+            workers_.run(
+                static_cast<int>(end - next),
+                [&](int i) { scaleOne(missing[next + static_cast<std::size_t>(i)], {}); },
+                workers_.threadsFor(pixels, kPixelsPerThread));
         }
         for (std::size_t i = next; i < end; ++i) {
             const std::shared_ptr<engine::Texture>& t = missing[i].quad->texture;
@@ -1115,8 +1126,8 @@ void SoftwareRasterizer::drawAreas(engine::Image& frame, std::span<const Area> a
             skippedClears_ += covered ? 1 : 0;
         }
     }
-    // Only the bands an area reaches; a small change is drawn on this thread alone, where waking
-    // the others would cost more than it saves.
+    // Only the bands an area reaches, on as many threads as its pixels are worth: a small change
+    // is drawn on this thread alone, where waking the others would cost more than it saves.
     const int bands = (frame.height + kBandRows - 1) / kBandRows;
     std::vector<std::uint8_t> reached(static_cast<std::size_t>(std::max(bands, 0)), 0);
     std::int64_t pixels = 0;
@@ -1180,14 +1191,8 @@ void SoftwareRasterizer::drawAreas(engine::Image& frame, std::span<const Area> a
             }
         }
     };
-    const int count = static_cast<int>(drawn.size());
-    if (pixels < kAloneBelowPixels) {
-        for (int i = 0; i < count; ++i) {
-            drawBand(i);
-        }
-    } else {
-        workers_.run(count, drawBand);
-    }
+    workers_.run(static_cast<int>(drawn.size()), drawBand,
+                 workers_.threadsFor(pixels, kPixelsPerThread));
 }
 
 } // namespace platform

@@ -78,6 +78,8 @@ public:
 
     ScaledSpriteCache& cache() { return cache_; }
     unsigned threads() const { return workers_.threads(); }
+    // Helper threads woken so far to draw or scale (a small change wakes none).
+    std::uint64_t helperWakes() const { return workers_.wakes(); }
 
 private:
     struct Prepared {
