@@ -25,8 +25,11 @@ constexpr int kBandRows = 64;
 // Fewer pixels to draw again than this are drawn on the calling thread alone.
 // Each thread drawing or scaling a frame gets at least this many pixels: waking a helper costs
 // the caller and the helper some microseconds of CPU each, and a drawn pixel a few nanoseconds,
-// so fewer pixels spend more CPU on waking than the helper saves.
-constexpr std::int64_t kPixelsPerThread = 128 * 1024;
+// so fewer pixels spend more CPU on waking than the helper saves. Past four threads a whole
+// frame is no faster (memory and the page faults of new pictures bound it, not the cores), and
+// each further thread only adds CPU.
+constexpr std::int64_t kPixelsPerThread = 64 * 1024;
+constexpr unsigned kMostThreads = 4;
 
 int roundPixel(float v) {
     return static_cast<int>(std::floor(v + 0.5f));
@@ -292,6 +295,10 @@ inline void sampleColumnRunOver(std::uint8_t* d, const std::uint8_t* column,
 } // namespace
 
 SoftwareRasterizer::SoftwareRasterizer(unsigned threads) : workers_(threads) {}
+
+unsigned SoftwareRasterizer::threadsFor(std::int64_t pixels) const {
+    return std::min(kMostThreads, workers_.threadsFor(pixels, kPixelsPerThread));
+}
 
 void SoftwareRasterizer::clear(engine::Image& frame, int width, int height, Rgba8 colour) {
     if (frame.width != width || frame.height != height) {
@@ -594,8 +601,8 @@ void SoftwareRasterizer::resolvePictures() {
             // Few pictures (a scene's background, a new piece of clothing): each one's rows are
             // shared out among the threads, as many as its pixels are worth.
             for (std::size_t i = next; i < end; ++i) {
-                const unsigned threads = workers_.threadsFor(
-                    std::int64_t{missing[i].key.width} * missing[i].key.height, kPixelsPerThread);
+                const unsigned threads =
+                    threadsFor(std::int64_t{missing[i].key.width} * missing[i].key.height);
                 const ScaledSpriteCache::ParallelFor parallel =
                     [this, threads](int count, const std::function<void(int)>& work) {
                         workers_.run(count, work, threads);
@@ -610,7 +617,7 @@ void SoftwareRasterizer::resolvePictures() {
             workers_.run(
                 static_cast<int>(end - next),
                 [&](int i) { scaleOne(missing[next + static_cast<std::size_t>(i)], {}); },
-                workers_.threadsFor(pixels, kPixelsPerThread));
+                threadsFor(pixels));
         }
         for (std::size_t i = next; i < end; ++i) {
             const std::shared_ptr<engine::Texture>& t = missing[i].quad->texture;
@@ -1191,8 +1198,7 @@ void SoftwareRasterizer::drawAreas(engine::Image& frame, std::span<const Area> a
             }
         }
     };
-    workers_.run(static_cast<int>(drawn.size()), drawBand,
-                 workers_.threadsFor(pixels, kPixelsPerThread));
+    workers_.run(static_cast<int>(drawn.size()), drawBand, threadsFor(pixels));
 }
 
 } // namespace platform

@@ -108,6 +108,8 @@ private:
         std::vector<std::uint8_t> columnWeights;
     };
 
+    // Threads worth waking for this many pixels to draw or scale.
+    unsigned threadsFor(std::int64_t pixels) const;
     bool prepare(const ScreenQuad& q, int frameW, int frameH, Prepared& out);
     void prepareAll(const std::vector<ScreenQuad>& quads, const engine::Image& frame);
     void drawAreas(engine::Image& frame, std::span<const Area> areas, const Rgba8* background);

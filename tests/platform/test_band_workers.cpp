@@ -95,14 +95,15 @@ TEST(BandWorkers, ASmallChangeWakesNoHelperAndAWholeFrameWakesThem) {
         one.endFrame();
     }
     EXPECT_EQ(a.rgba, b.rgba);
-    // A larger change (a third of the screen) wakes some helpers, not all.
+    // A larger change (a third of the screen) wakes some helpers, not all: a frame is no faster
+    // on more than four threads.
     const SoftwareRasterizer::Area third[] = {{0, 800, w, 1600}};
     const std::uint64_t before = many.helperWakes();
     many.drawAreas(quads, b, third, {0, 0, 0, 255});
     one.drawAreas(quads, a, third, {0, 0, 0, 255});
     const std::uint64_t woken = many.helperWakes() - before;
     EXPECT_GT(woken, 0u);
-    EXPECT_LT(woken, 7u);
+    EXPECT_EQ(woken, 3u);
     EXPECT_EQ(a.rgba, b.rgba);
 }
 
