@@ -54,6 +54,14 @@ std::optional<std::string> knownGameLanguage(std::string_view localeOrCode) {
     return std::nullopt;
 }
 
+std::string languageTag(std::string_view gameLanguageName) {
+    const std::string name = lower(gameLanguageName);
+    for (const auto& l : kLanguages)
+        if (name == l.game)
+            return std::string(l.iso);
+    return "en";
+}
+
 std::string gameLanguage(std::string_view localeOrCode) {
     return knownGameLanguage(localeOrCode).value_or("local_en");
 }

@@ -81,6 +81,9 @@ struct HostOptions {
 std::string gameLanguage(std::string_view localeOrCode);
 // The same, but nothing for a locale or code the game has no language for.
 std::optional<std::string> knownGameLanguage(std::string_view localeOrCode);
+// The language code (ISO 639-1) of one of the game's languages ("local_sw" gives "sv",
+// "local_in" "id"); "en" for a name the game lacks.
+std::string languageTag(std::string_view gameLanguageName);
 // The desktop's language: the first set of LC_ALL, LC_MESSAGES and LANG, mapped as above.
 // `getenv` is the environment to read (std::getenv by default).
 std::string desktopLanguage(const std::function<const char*(const char*)>& getenv = {});

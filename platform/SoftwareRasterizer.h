@@ -18,6 +18,7 @@ namespace engine {
 class Texture;
 }
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -38,6 +39,17 @@ public:
     struct Area {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool operator==(const Area&) const = default;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+        // The rectangle around both (an empty one adds nothing).
+        Area united(const Area& o) const {
+            if (o.empty()) {
+                return *this;
+            }
+            if (empty()) {
+                return o;
+            }
+            return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+        }
     };
 
     // Draws the quads over the frame, first to last.

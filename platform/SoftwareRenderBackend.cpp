@@ -50,12 +50,7 @@ void SoftwareRenderBackend::drawChanges(const FrameComposer::Frame& composed, in
     changed_ = !areas.empty();
     changedBox_ = {};
     for (const auto& a : areas) {
-        changedBox_ = changedBox_.x1 > changedBox_.x0
-                          ? SoftwareRasterizer::Area{std::min(changedBox_.x0, a.x0),
-                                                     std::min(changedBox_.y0, a.y0),
-                                                     std::max(changedBox_.x1, a.x1),
-                                                     std::max(changedBox_.y1, a.y1)}
-                          : a;
+        changedBox_ = changedBox_.united(a);
     }
     if (changed_) {
         raster_.drawPrepared(frame_, areas, composed.background);
@@ -105,13 +100,8 @@ void SoftwareRenderBackend::draw(engine::Runtime& runtime) {
     }
     if (changed_) {
         shownStale_ = true;
-        const SoftwareRasterizer::Area& c = changedBox_;
-        shownDirty_ = shownDirty_.x1 > shownDirty_.x0
-                          ? SoftwareRasterizer::Area{std::min(shownDirty_.x0, c.x0),
-                                                     std::min(shownDirty_.y0, c.y0),
-                                                     std::max(shownDirty_.x1, c.x1),
-                                                     std::max(shownDirty_.y1, c.y1)}
-                          : c;
+        shownDirty_ = shownDirty_.united(changedBox_);
+        changedSinceAsked_ = changedSinceAsked_.united(changedBox_);
     }
     ads_ = std::move(ads);
     adsTime_ = time;

@@ -75,6 +75,12 @@ public:
     bool frameChanged() const { return changed_; }
     // The rectangle around what changed in it (the whole frame after a full redraw).
     SoftwareRasterizer::Area changedBox() const { return changedBox_; }
+    // The rectangle around what changed in the shown picture in every frame drawn since the
+    // last call (empty when nothing did): what a screen shown less often than frames are drawn
+    // must show again.
+    SoftwareRasterizer::Area takeChangedSinceAsked() {
+        return std::exchange(changedSinceAsked_, SoftwareRasterizer::Area{});
+    }
     // Frames in which something was drawn again, and the pixels drawn again in them.
     std::uint64_t framesRedrawn() const { return framesRedrawn_; }
     std::uint64_t pixelsRedrawn() const { return pixelsRedrawn_; }
@@ -116,6 +122,7 @@ private:
     std::uint64_t framesRedrawn_ = 0, pixelsRedrawn_ = 0;
     bool changed_ = true;
     SoftwareRasterizer::Area changedBox_{};
+    SoftwareRasterizer::Area changedSinceAsked_{};
     DamageTracker damage_;
     std::map<std::filesystem::path, std::unique_ptr<CaptureWriter>> writers_;
     std::filesystem::path lastCapturePath_;                    // the file the latest capture writes

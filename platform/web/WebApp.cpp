@@ -271,7 +271,15 @@ double WebApp::step(int count) {
 void WebApp::afterFrames() {
     if (renderer_->framesDrawn() != shownFrames_) {
         shownFrames_ = renderer_->framesDrawn();
-        canvas_->present(renderer_->shownFrame());
+        // Only what changed is shown again, and nothing when nothing did: a still screen costs
+        // the page no copy and no canvas update.
+        const SoftwareRasterizer::Area changed = renderer_->takeChangedSinceAsked();
+        if (!firstShown_ || !changed.empty()) {
+            canvas_->present(renderer_->shownFrame(),
+                             firstShown_ ? changed
+                                         : SoftwareRasterizer::Area{0, 0, renderer_->frame().width,
+                                                                    renderer_->frame().height});
+        }
         if (!firstShown_) {
             firstShown_ = true;
             const double ms = web_since_navigation();

@@ -118,13 +118,24 @@ EM_JS(void, web_canvas_attach, (void* owner, int width, int height), {
     Module.dressupCanvas = { canvas: canvas, ctx: canvas.getContext('2d', { alpha: false }), image: null };
 });
 
-EM_JS(void, web_canvas_present, (const void* pixels, int width, int height), {
+// Only the rectangle x, y, w, h of the frame changed since the one shown: just it is copied and
+// put on the canvas, whose other pixels stay as they are.
+EM_JS(void, web_canvas_present, (const void* pixels, int width, int height, int x, int y, int w, int h), {
     const view = Module.dressupCanvas;
     if (!view.image || view.image.width !== width || view.image.height !== height) {
         view.image = view.ctx.createImageData(width, height);
+        x = 0; y = 0; w = width; h = height;
     }
-    view.image.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
-    view.ctx.putImageData(view.image, 0, 0);
+    const rowBytes = width * 4, data = view.image.data;
+    if (w === width) {
+        data.set(HEAPU8.subarray(pixels + y * rowBytes, pixels + (y + h) * rowBytes), y * rowBytes);
+    } else {
+        for (let row = y; row < y + h; ++row) {
+            const at = pixels + row * rowBytes + x * 4;
+            data.set(HEAPU8.subarray(at, at + w * 4), row * rowBytes + x * 4);
+        }
+    }
+    view.ctx.putImageData(view.image, 0, 0, x, y, w, h);
 });
 // clang-format on
 
@@ -147,9 +158,14 @@ WebCanvas::WebCanvas(engine::Input& input, int gameWidth, int gameHeight)
 
 WebCanvas::~WebCanvas() = default;
 
-void WebCanvas::present(const engine::Image& frame) {
-    if (frame.width == width_ && frame.height == height_) {
-        web_canvas_present(frame.rgba.data(), frame.width, frame.height);
+void WebCanvas::present(const engine::Image& frame, SoftwareRasterizer::Area changed) {
+    if (frame.width != width_ || frame.height != height_) {
+        return;
+    }
+    const int x0 = std::clamp(changed.x0, 0, width_), y0 = std::clamp(changed.y0, 0, height_);
+    const int x1 = std::clamp(changed.x1, x0, width_), y1 = std::clamp(changed.y1, y0, height_);
+    if (x1 > x0 && y1 > y0) {
+        web_canvas_present(frame.rgba.data(), frame.width, frame.height, x0, y0, x1 - x0, y1 - y0);
     }
 }
 

@@ -4,7 +4,8 @@
 // engine's input.
 //  - The canvas holds the game's picture pixel for pixel (its size in device pixels); the page
 //    shows it at the largest size of the game's aspect that fits the viewport, centred on black
-//    bars, and keeps doing so when the viewport turns or resizes.
+//    bars, and keeps doing so when the viewport turns or resizes. A frame puts only the
+//    rectangle that changed on the canvas, and a still frame nothing.
 //  - Every pointer (touch, pen or mouse) is a finger: each new one takes the lowest free index,
 //    kept until it lifts. Positions are game pixels; a pointer that goes down on a bar is
 //    outside the game, and one that is down is followed off the canvas, clamped to its edges.
@@ -13,6 +14,7 @@
 
 #include "engine/Image.h"
 #include "engine/Input.h"
+#include "platform/SoftwareRasterizer.h"
 
 #include <utility>
 
@@ -30,8 +32,9 @@ public:
     WebCanvas(const WebCanvas&) = delete;
     WebCanvas& operator=(const WebCanvas&) = delete;
 
-    // Shows a frame of the game's size.
-    void present(const engine::Image& frame);
+    // Shows a frame of the game's size, of which only `changed` differs from the frame shown
+    // before (the canvas keeps the rest; nothing is done when it is empty).
+    void present(const engine::Image& frame, SoftwareRasterizer::Area changed);
 
     // From the page's listeners (see WebCanvas.cpp).
     void pointer(int kind, int finger, double x, double y);

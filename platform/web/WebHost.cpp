@@ -21,6 +21,13 @@ EM_JS(char*, web_language, (), {
     return out;
 });
 
+// The page speaks the game's language: its code, and right to left for Arabic.
+EM_JS(void, web_page_language, (const char* tagText), {
+    const tag = UTF8ToString(tagText);
+    document.documentElement.lang = tag;
+    document.documentElement.dir = tag === 'ar' ? 'rtl' : 'ltr';
+});
+
 // Shares the text through the share sheet, else copies it; tells the host how it ended (a
 // share the player cancels tells nothing).
 EM_JS(void, web_share_text, (void* owner, const char* textValue), {
@@ -130,6 +137,7 @@ std::string WebHost::browserLanguage() {
 void WebHost::installed() {
     const std::string language = configuredLanguage().value_or(gameLanguage(browserLanguage()));
     log(engine::LogLevel::Info, "host: language " + language);
+    web_page_language(languageTag(language).c_str());
     send(options().receivers.splash, "Lokalizacija", language);
 }
 

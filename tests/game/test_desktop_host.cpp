@@ -41,6 +41,19 @@ TEST(DesktopLanguage, MapsLocalesToTheGamesCodes) {
         EXPECT_EQ(platform::gameLanguage(c.locale), c.code) << c.locale;
 }
 
+TEST(DesktopLanguage, TagsEachGameLanguageWithItsCode) {
+    struct Case {
+        const char* game;
+        const char* tag;
+    };
+    const Case cases[] = {
+        {"local_en", "en"}, {"local_sw", "sv"}, {"local_in", "id"}, {"local_bl", "bg"},
+        {"local_cz", "cs"}, {"local_ar", "ar"}, {"LOCAL_ZH", "zh"}, {"local_xx", "en"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::languageTag(c.game), c.tag) << c.game;
+}
+
 TEST(DesktopLanguage, ReadsLcAllThenLcMessagesThenLang) {
     struct Case {
         std::map<std::string, std::string> env;

@@ -36,7 +36,7 @@ STEP = 1.0 / 60.0
 BANNER_ROWS = 108  # the banner placeholder's height at 1280 pixels and 320 dpi
 WEB_ONLY = {"reload", "offline", "expect-sound", "expect-download", "expect-shared", "pick",
             "expect-camera", "play-again", "second-tab", "break-stored-entry", "storage-full",
-            "expect-storage-trouble", "expect-web-log", "hide"}
+            "expect-storage-trouble", "expect-web-log", "hide", "expect-small-updates"}
 NEW_RUN = {"reload", "offline", "play-again"}  # on the desktop: the game starts again on the same data folder
 PHOTOS = "Velvetine Games"  # the photos' folder in the data folder
 
@@ -185,6 +185,17 @@ if (!IDBObjectStore.prototype.dressupPut) {
 """
 
 
+# Counts what the page puts on its canvases: the pixels of each putImageData.
+PRESENT_COUNTER = """
+window.dressupPresents = [];
+const put = CanvasRenderingContext2D.prototype.putImageData;
+CanvasRenderingContext2D.prototype.putImageData = function (image, dx, dy, x, y, w, h) {
+  window.dressupPresents.push(w === undefined ? image.width * image.height : Math.abs(w * h));
+  return put.apply(this, arguments);
+};
+"""
+
+
 # A phone with only a back camera: the camera shoot shows it upright, not mirrored.
 BACK_CAMERA_SCRIPT = """
 wait 1.5
@@ -211,6 +222,7 @@ class Page:
         s.call("Page.enable")
         s.call("Runtime.enable")
         s.call("Page.addScriptToEvaluateOnNewDocument", source=SHARE_STUB)
+        s.call("Page.addScriptToEvaluateOnNewDocument", source=PRESENT_COUNTER)
         if two_cameras:
             s.call("Page.addScriptToEvaluateOnNewDocument", source=CAMERA_STUB)
         s.call("Emulation.setDeviceMetricsOverride", width=WIDTH // SCALE, height=HEIGHT // SCALE,
@@ -395,6 +407,23 @@ def run_web(page, commands, shots, server, downloads, resolve, waited):
             for text in ("No sound", "Audio: cannot play"):
                 if page.js(f"dressup.logContains({text!r})"):
                     raise Failure(f"{where}: the log says '{text}'")
+        elif name == "expect-small-updates":
+            # expect-small-updates FRAMES PERCENT: over FRAMES frames, one at a time, the canvas
+            # gets only what changed: on average at most PERCENT % of the screen a frame.
+            frames, percent = int(args[0]), float(args[1])
+            page.js("window.dressupPresents = []")
+            page.step(frames)  # the first of them may still carry earlier changes
+            page.js("window.dressupPresents = []")
+            for _ in range(frames):
+                page.step(1)
+            waited[number] = 2 * frames
+            presents = page.js("window.dressupPresents")
+            share = 100 * sum(presents) / (WIDTH * HEIGHT) / frames
+            print(f"web: a still screen puts {share:.2f} % of its pixels on the canvas a frame "
+                  f"({len(presents)} updates in {frames} frames)")
+            if share > percent:
+                raise Failure(f"{where}: the page puts {share:.1f} % of the screen on its canvas "
+                              f"a frame ({len(presents)} updates in {frames} frames)")
         elif name == "hide":
             # hide: another tab comes to the front and then this one again: the sound must rest
             # while the page is hidden and play again when it is shown.
@@ -600,6 +629,44 @@ BROKEN_DEPLOYS = [
     ("dressup.data", "cut short", cut_short, "arrived incomplete"),
     ("dressup.wasm", "damaged", damage, "is damaged"),
 ]
+
+
+def check_page_console(page):
+    """The game's log lines reach the console at their level (an information as console.log,
+    not as a warning or error), and the page asked for storage the browser keeps."""
+    failures = []
+    deadline = time.monotonic() + 5
+    while page.js("Module.dressupPersisted === undefined") and time.monotonic() < deadline:
+        time.sleep(0.05)
+    if page.js("Module.dressupPersisted === undefined"):
+        failures.append("the page did not ask for persistent storage")
+    said = page.js("document.documentElement.lang + ' ' + document.documentElement.dir")
+    if said != "en ltr":
+        failures.append(f"the page in English says it is in '{said}', not 'en ltr'")
+    kinds = [e["params"]["type"] for e in page.session.events
+             if e["method"] == "Runtime.consoleAPICalled"
+             and any("[info] Web: " in str(a.get("value", "")) for a in e["params"]["args"])]
+    if kinds != ["log"]:
+        failures.append(f"the game's information line went to the console as {kinds}, not as a "
+                        "log line")
+    return failures
+
+
+def check_arabic_page(site, work, chromium):
+    """A game in Arabic: the page says it is in Arabic, written right to left."""
+    server = Server(site)
+    browser = cdp.Browser(chromium)
+    try:
+        page = Page(browser, f"http://127.0.0.1:{server.port}/?step=1&seed=1&lang=ar"
+                    f"&size={WIDTH}x{HEIGHT}", work / "downloads")
+        page.open()
+        said = page.js("document.documentElement.lang + ' ' + document.documentElement.dir")
+        return [] if said == "ar rtl" else [f"the page in Arabic says it is in '{said}'"]
+    except (Failure, RuntimeError, TimeoutError) as e:
+        return [f"the page in Arabic: {e}"]
+    finally:
+        browser.close()
+        server.close()
 
 
 def check_back_camera(site, work, chromium, extra, shots, resolve):
@@ -893,6 +960,61 @@ def measure(browser, base, dressup, frames, work):
               f"ratio {web / desk:.2f}")
 
 
+def tree_cpu_seconds(root):
+    """CPU seconds (user and system) of process `root` and all its descendants so far."""
+    parents, ticks = {}, {}
+    for entry in pathlib.Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            fields = (entry / "stat").read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        parents[int(entry.name)] = int(fields[1])
+        ticks[int(entry.name)] = int(fields[11]) + int(fields[12])
+
+    def inside(pid):
+        while pid > 1:
+            if pid == root:
+                return True
+            pid = parents.get(pid, 0)
+        return False
+    return sum(t for pid, t in ticks.items() if inside(pid)) / os.sysconf("SC_CLK_TCK")
+
+
+def measure_idle(chromium, site, dressup, seconds, work):
+    """The share of one core the still home screen costs: the browser (all its processes) with
+    the page drawing at the display's rate, and the desktop build's window under Xvfb
+    (scripts/idle-cpu.sh), both 720x1280, over `seconds` once the home screen stands."""
+    server = Server(site)
+    browser = cdp.Browser(chromium)
+    try:
+        page = Page(browser, f"http://127.0.0.1:{server.port}/?seed=1&lang=en&size={WIDTH}x{HEIGHT}",
+                    work / "downloads")
+        page.open(first_frame=True)
+        deadline = time.monotonic() + 30
+        while page.js("dressup.scene()") != "ScenaMain":
+            if time.monotonic() > deadline:
+                raise Failure("the home screen did not come within 30 s")
+            time.sleep(0.1)
+        time.sleep(1.5)
+        before = tree_cpu_seconds(browser.process.pid)
+        time.sleep(seconds)
+        web = (tree_cpu_seconds(browser.process.pid) - before) / seconds * 100
+    finally:
+        browser.close()
+        server.close()
+    script = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "idle-cpu.sh"
+    out = subprocess.run([str(script), dressup, str(int(seconds)), "--size", f"{WIDTH}x{HEIGHT}",
+                          "--language", "en"], capture_output=True, text=True, timeout=120 + seconds)
+    m = re.search(r"([\d.]+) % of one core", out.stdout)
+    if not m:
+        raise Failure("the desktop's idle measure printed no figure: " + out.stdout + out.stderr)
+    desk = float(m.group(1))
+    print(f"still home screen ({WIDTH}x{HEIGHT}, {seconds:.0f} s): browser {web:.1f} % of one core, "
+          f"desktop window {desk:.1f} %, ratio {web / max(desk, 0.1):.1f}")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--site", required=True)
@@ -903,6 +1025,9 @@ def main():
     ap.add_argument("--measure-frames", type=int, default=0,
                     help="also time this many play-scene frames in the browser and on the "
                          "desktop (one drawing thread), after 1.6 s of the scene")
+    ap.add_argument("--measure-idle", type=float, default=0,
+                    help="also measure the CPU share of the still home screen over this many "
+                         "seconds in the browser and in the desktop build's window")
     opts = ap.parse_args()
 
     commands = parse(pathlib.Path(opts.script).read_text())
@@ -933,6 +1058,7 @@ def main():
         browser = cdp.Browser(opts.chromium, extra=camera)
         page = Page(browser, f"{base}?step=1&seed=1&lang=en&size={WIDTH}x{HEIGHT}", downloads)
         page.open()
+        failures += check_page_console(page)
         downloaded, waited = [], {}
         try:
             run_web(page, commands, web_shots, server, downloaded, resolve, waited)
@@ -947,11 +1073,15 @@ def main():
             if not ok:
                 failures.append(f"download {name} differs from the desktop's photo: {message}")
         failures += check_back_camera(opts.site, work, opts.chromium, camera, web_shots, resolve)
+        failures += check_arabic_page(opts.site, work, opts.chromium)
         failures += check_broken_deploys(opts.site, work, opts.chromium, camera, web_shots)
         failures += check_catalogue(opts.site, work, opts.chromium, web_shots)
         failures += check_hostile_answers(opts.site, work, opts.chromium)
         if opts.measure_frames:
             measure(browser, base, os.path.abspath(opts.dressup), opts.measure_frames, work)
+        if opts.measure_idle:
+            measure_idle(opts.chromium, opts.site, os.path.abspath(opts.dressup), opts.measure_idle,
+                         work)
         for _, words, _ in commands:
             if words[0] != "screenshot":
                 continue
