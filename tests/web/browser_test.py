@@ -652,6 +652,56 @@ def check_page_console(page):
     return failures
 
 
+def check_page_shell(site, work, chromium, shots):
+    """A browser without WebAssembly is told so in words; a phone held sideways is asked to turn
+    upright, and the hint goes when it is."""
+    server = Server(site)
+    browser = cdp.Browser(chromium)
+    failures = []
+    try:
+        url = f"http://127.0.0.1:{server.port}/?step=1&seed=1&lang=en&size={WIDTH}x{HEIGHT}"
+        page = Page(browser, url, work / "downloads")
+        page.session.call("Page.addScriptToEvaluateOnNewDocument",
+                          source="delete window.WebAssembly;")
+        page.session.call("Page.navigate", url=url)
+        said = ""
+        deadline = time.monotonic() + 20
+        while "WebAssembly" not in said and time.monotonic() < deadline:
+            said = page.js("document.getElementById('notice') && !document.getElementById('notice')"
+                           ".hidden ? document.getElementById('notice-text').textContent : ''") or ""
+            time.sleep(0.1)
+        page.screenshot(shots / "no-webassembly.png")
+        if "WebAssembly" not in said:
+            failures.append("a browser without WebAssembly is not told why the game cannot start")
+        browser.close_page(page.session)
+        page = Page(browser, url, work / "downloads")
+        page.open()
+        turn = "getComputedStyle(document.getElementById('turn')).display"
+        if page.js(turn) != "none":
+            failures.append("the turn-your-phone hint shows on an upright phone")
+        page.session.call("Emulation.setDeviceMetricsOverride", width=HEIGHT // SCALE,
+                          height=WIDTH // SCALE, deviceScaleFactor=SCALE, mobile=True,
+                          screenOrientation={"type": "landscapePrimary", "angle": 90})
+        time.sleep(0.3)
+        page.step(1)
+        shot = page.session.call("Page.captureScreenshot", format="png")
+        (shots / "sideways.png").write_bytes(base64.b64decode(shot["data"]))
+        if page.js(turn) == "none":
+            failures.append("a phone held sideways is not asked to turn upright")
+        page.session.call("Emulation.setDeviceMetricsOverride", width=WIDTH // SCALE,
+                          height=HEIGHT // SCALE, deviceScaleFactor=SCALE, mobile=True,
+                          screenOrientation={"type": "portraitPrimary", "angle": 0})
+        time.sleep(0.3)
+        if page.js(turn) != "none":
+            failures.append("the turn-your-phone hint stays once the phone is upright again")
+    except (Failure, RuntimeError, TimeoutError) as e:
+        failures.append(f"the page around the game: {e}")
+    finally:
+        browser.close()
+        server.close()
+    return failures
+
+
 def check_arabic_page(site, work, chromium):
     """A game in Arabic: the page says it is in Arabic, written right to left."""
     server = Server(site)
@@ -982,6 +1032,26 @@ def tree_cpu_seconds(root):
     return sum(t for pid, t in ticks.items() if inside(pid)) / os.sysconf("SC_CLK_TCK")
 
 
+FLOOR_PAGE = f"""
+(() => {{
+  const canvas = document.createElement('canvas');
+  canvas.width = {WIDTH}; canvas.height = {HEIGHT};
+  canvas.style.width = '{WIDTH // SCALE}px'; canvas.style.height = '{HEIGHT // SCALE}px';
+  document.body.style.margin = '0';
+  document.body.appendChild(canvas);
+  const ctx = canvas.getContext('2d', {{ alpha: false }}), image = ctx.createImageData({WIDTH}, {HEIGHT});
+  let n = 0;
+  const frame = () => {{
+    image.data[(n++ % 1000) * 4] = n & 255;
+    ctx.putImageData(image, 0, 0, 100, 100, 120, 180);
+    requestAnimationFrame(frame);
+  }};
+  requestAnimationFrame(frame);
+  return true;
+}})()
+"""
+
+
 def measure_idle(chromium, site, dressup, seconds, work):
     """The share of one core the still home screen costs: the browser (all its processes) with
     the page drawing at the display's rate, and the desktop build's window under Xvfb
@@ -1001,6 +1071,15 @@ def measure_idle(chromium, site, dressup, seconds, work):
         before = tree_cpu_seconds(browser.process.pid)
         time.sleep(seconds)
         web = (tree_cpu_seconds(browser.process.pid) - before) / seconds * 100
+        # The browser's own floor: an empty page whose canvas of the same size changes a small
+        # rectangle each animation frame.
+        page.session.call("Page.navigate", url="about:blank")
+        time.sleep(1)
+        page.js(FLOOR_PAGE)
+        time.sleep(1.5)
+        before = tree_cpu_seconds(browser.process.pid)
+        time.sleep(seconds)
+        floor = (tree_cpu_seconds(browser.process.pid) - before) / seconds * 100
     finally:
         browser.close()
         server.close()
@@ -1012,7 +1091,8 @@ def measure_idle(chromium, site, dressup, seconds, work):
         raise Failure("the desktop's idle measure printed no figure: " + out.stdout + out.stderr)
     desk = float(m.group(1))
     print(f"still home screen ({WIDTH}x{HEIGHT}, {seconds:.0f} s): browser {web:.1f} % of one core, "
-          f"desktop window {desk:.1f} %, ratio {web / max(desk, 0.1):.1f}")
+          f"desktop window {desk:.1f} %, ratio {web / max(desk, 0.1):.1f}; the browser's floor "
+          f"(an empty page changing a small part of its canvas each frame) {floor:.1f} %")
 
 
 def main():
@@ -1074,6 +1154,7 @@ def main():
                 failures.append(f"download {name} differs from the desktop's photo: {message}")
         failures += check_back_camera(opts.site, work, opts.chromium, camera, web_shots, resolve)
         failures += check_arabic_page(opts.site, work, opts.chromium)
+        failures += check_page_shell(opts.site, work, opts.chromium, web_shots)
         failures += check_broken_deploys(opts.site, work, opts.chromium, camera, web_shots)
         failures += check_catalogue(opts.site, work, opts.chromium, web_shots)
         failures += check_hostile_answers(opts.site, work, opts.chromium)
