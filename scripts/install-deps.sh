@@ -13,7 +13,7 @@ packages=(
     python3 librsvg2-bin sox flite festival festvox-kallpc16k festvox-us-slt-hts libstb-dev
     fonts-noto-core fonts-noto-cjk fonts-dejavu-core
     xvfb pngcheck libpng-dev
-    emscripten dpkg-dev tcl python3-fonttools chromium python3-websocket
+    emscripten binaryen optipng dpkg-dev tcl python3-fonttools chromium python3-websocket
     debhelper fakeroot lintian desktop-file-utils appstream rsync
 )
 

@@ -10,6 +10,8 @@ else()
     set(_assets ${DRESSUP_ASSET_DIR})
 endif()
 
+set(_packed ${CMAKE_BINARY_DIR}/web-assets)
+
 # Fonts: the font chain's faces with the characters the game's texts use.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 file(GLOB _texts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/lang/*.xml
@@ -31,20 +33,25 @@ set_target_properties(dressup PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY $
 target_link_options(dressup PRIVATE
     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
     -sFORCE_FILESYSTEM=1
+    # Binaryen's passes for size at the link (the code itself is compiled for speed).
+    -Oz
     "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
     # SDL2's browser audio resumes itself on the first touch or key through helpers this keeps.
     "--js-library=${CMAKE_CURRENT_LIST_DIR}/library_dressup.js"
     "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']" "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['dressup_web_keep_audio_helpers']"
-    "--preload-file=${_assets}@/assets" "--exclude-file=*.cmake"
+    "--preload-file=${_packed}@/assets"
     "--preload-file=${_fonts}@/usr/share/fonts/web")
 add_dependencies(dressup web_fonts)
 if(TARGET content_assets AND NOT DRESSUP_WEB_ASSET_DIR)
     add_dependencies(dressup content_assets)
 endif()
-# Packing follows the assets and fonts: relink when either changed.
+# The page's copy of the assets (pictures recompressed losslessly, tools/web/pack_assets.py);
+# packing follows it and the fonts: relink when either changed.
 set(_assets_stamp ${CMAKE_BINARY_DIR}/web-assets.stamp)
 add_custom_target(web_assets_stamp
-    COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_SOURCE_DIR}/tools/web/tree_stamp.py ${_assets}
+    COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_SOURCE_DIR}/tools/web/pack_assets.py ${_assets}
+        ${_packed}
+    COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_SOURCE_DIR}/tools/web/tree_stamp.py ${_packed}
         ${_assets_stamp}
     BYPRODUCTS ${_assets_stamp} VERBATIM)
 if(TARGET content_assets AND NOT DRESSUP_WEB_ASSET_DIR)
@@ -59,8 +66,10 @@ set_property(TARGET dressup APPEND PROPERTY LINK_DEPENDS ${_fonts_stamp} ${_asse
 file(GLOB _page_files CONFIGURE_DEPENDS ${_page}/*)
 add_custom_command(OUTPUT ${_site}/sw.js
     COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_SOURCE_DIR}/tools/web/make_site.py ${_page} ${_site}
-        ${_assets}/Resources/UI/AppIcon.png ${_assets}/Resources/UI/AppIcon192.png
-    DEPENDS dressup ${_page_files} ${CMAKE_SOURCE_DIR}/tools/web/make_site.py
+        ${_packed}/Resources/UI/AppIcon.png ${_packed}/Resources/UI/AppIcon192.png
+        ${CMAKE_SOURCE_DIR}/assets/lang ${CMAKE_SOURCE_DIR}/platform/HostAnswers.cpp
+    DEPENDS dressup ${_page_files} ${CMAKE_SOURCE_DIR}/tools/web/make_site.py ${_texts}
+        ${CMAKE_SOURCE_DIR}/platform/HostAnswers.cpp
         ${_assets_stamp}
     COMMENT "Writing the page, its manifest and its service worker" VERBATIM)
 add_custom_target(web_site ALL DEPENDS ${_site}/sw.js)

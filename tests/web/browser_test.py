@@ -142,9 +142,15 @@ class Server:
             self.close()
             raise Failure("the web server did not start: " + line)
         self.port = int(m.group(1))
-        # Keep reading its log, so it never blocks on a full pipe.
+        # Keep reading its log (the requests it answered), so it never blocks on a full pipe.
         import threading
-        threading.Thread(target=lambda: [None for _ in self.process.stdout], daemon=True).start()
+        self.log = []
+        threading.Thread(target=lambda: [self.log.append(line) for line in self.process.stdout],
+                         daemon=True).start()
+
+    def answered(self, path, status=200):
+        """How many requests for `path` it answered with `status` so far."""
+        return sum(1 for line in list(self.log) if f'"GET {path} HTTP/1.1" {status} ' in line)
 
     def close(self):
         self.process.terminate()
@@ -1134,6 +1140,13 @@ def main():
         page.open(first_frame=True)
         print(f"web: first frame {page.js('dressup.firstFrameMs()'):.0f} ms after the page was "
               "opened (first visit, nothing cached)")
+        # The offline copy takes the game's files the page has just downloaded: each one comes
+        # over the line once.
+        page.wait_offline_copy()
+        for name in ["dressup.data", "dressup.wasm", "dressup.js"]:
+            if server.answered("/" + name) != 1:
+                failures.append(f"a first visit downloaded {name} {server.answered('/' + name)} "
+                                "times, not once")
         browser.close()
         browser = cdp.Browser(opts.chromium, extra=camera)
         page = Page(browser, f"{base}?step=1&seed=1&lang=en&size={WIDTH}x{HEIGHT}", downloads)

@@ -34,13 +34,47 @@ const plainUrl = (url) => {
   return u.href;
 };
 
+// The page hands over what it already downloaded and checked on a first visit (the same parts,
+// in a cache of this name), so the offline copy costs no second download.
+const HANDED = 'dressup-handed';
+
+// The whole file of `url` from `cache` (one entry, or its parts put together), or null.
+async function fromCache(cache, url) {
+  const hit = await cache.match(url);
+  if (!hit) return null;
+  const parts = Number(hit.headers.get(PARTS_HEADER) || 0);
+  if (!parts) return hit;
+  const pieces = await Promise.all(Array.from({ length: parts }, (_, i) => cache.match(partUrl(url, i))));
+  if (pieces.some((p) => !p)) return null;
+  const blobs = await Promise.all(pieces.map((p) => p.blob()));
+  const whole = new Blob(blobs);
+  return new Response(whole, { headers: { 'Content-Type': hit.headers.get('Content-Type'), 'Content-Length': String(whole.size) } });
+}
+
+// What the page handed over for `file`, if it is exactly this build's file.
+async function handed(file, url) {
+  if (!CHECKED[file]) return null;
+  try {
+    const response = await fromCache(await caches.open(HANDED), url);
+    if (!response) return null;
+    const body = await response.arrayBuffer();
+    await check(file, body);
+    return { body, type: response.headers.get('Content-Type') };
+  } catch (e) {
+    return null; // not usable: downloaded as usual
+  }
+}
+
 async function keep(cache, file) {
   const url = new URL(file, self.location.href).href;
-  const response = await fetch(url, { cache: 'no-cache' });
-  if (!response.ok) throw new Error(file + ': HTTP ' + response.status);
-  const type = response.headers.get('Content-Type') || 'application/octet-stream';
-  const body = await response.arrayBuffer();
-  await check(file, body);
+  let got = await handed(file, url);
+  if (!got) {
+    const response = await fetch(url, { cache: 'no-cache' });
+    if (!response.ok) throw new Error(file + ': HTTP ' + response.status);
+    got = { body: await response.arrayBuffer(), type: response.headers.get('Content-Type') };
+    await check(file, got.body);
+  }
+  const body = got.body, type = got.type || 'application/octet-stream';
   if (body.byteLength <= PART_BYTES) {
     await cache.put(url, new Response(body, { headers: { 'Content-Type': type } }));
     return;
@@ -54,21 +88,13 @@ async function keep(cache, file) {
 }
 
 async function serve(cache, request) {
-  const url = plainUrl(request.url);
-  const hit = await cache.match(url);
-  if (!hit) return fetch(request);
-  const parts = Number(hit.headers.get(PARTS_HEADER) || 0);
-  if (!parts) return hit;
-  const pieces = await Promise.all(Array.from({ length: parts }, (_, i) => cache.match(partUrl(url, i))));
-  if (pieces.some((p) => !p)) return fetch(request);
-  const blobs = await Promise.all(pieces.map((p) => p.blob()));
-  const whole = new Blob(blobs);
-  return new Response(whole, { headers: { 'Content-Type': hit.headers.get('Content-Type'), 'Content-Length': String(whole.size) } });
+  return (await fromCache(cache, plainUrl(request.url))) || fetch(request);
 }
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE)
     .then((cache) => Promise.all(FILES.map((file) => keep(cache, file))))
+    .then(() => caches.delete(HANDED))
     .then(() => self.skipWaiting()));
 });
 
