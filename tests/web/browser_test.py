@@ -148,9 +148,9 @@ class Server:
         threading.Thread(target=lambda: [self.log.append(line) for line in self.process.stdout],
                          daemon=True).start()
 
-    def answered(self, path, status=200):
-        """How many requests for `path` it answered with `status` so far."""
-        return sum(1 for line in list(self.log) if f'"GET {path} HTTP/1.1" {status} ' in line)
+    def asked(self, path):
+        """How many requests for `path` it answered so far (whatever the answer)."""
+        return sum(1 for line in list(self.log) if f'"GET {path} HTTP/1.1" ' in line)
 
     def close(self):
         self.process.terminate()
@@ -1140,12 +1140,13 @@ def main():
         page.open(first_frame=True)
         print(f"web: first frame {page.js('dressup.firstFrameMs()'):.0f} ms after the page was "
               "opened (first visit, nothing cached)")
-        # The offline copy takes the game's files the page has just downloaded: each one comes
-        # over the line once.
+        # The offline copy takes the game's files the page has just downloaded: each one is
+        # asked for once (a second request downloads it again from a host without validators,
+        # or where the browser's own cache has not kept it).
         page.wait_offline_copy()
         for name in ["dressup.data", "dressup.wasm", "dressup.js"]:
-            if server.answered("/" + name) != 1:
-                failures.append(f"a first visit downloaded {name} {server.answered('/' + name)} "
+            if server.asked("/" + name) != 1:
+                failures.append(f"a first visit asked for {name} {server.asked('/' + name)} "
                                 "times, not once")
         browser.close()
         browser = cdp.Browser(opts.chromium, extra=camera)
