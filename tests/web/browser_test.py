@@ -803,6 +803,49 @@ def check_broken_deploys(site, work, chromium, extra, shots):
     return failures
 
 
+def check_loading_screen(site, work, chromium, shots):
+    """The page over a slow line (tests/web/shaped_server.py, 4 Mbit/s) in German: while the
+    game downloads, the page shows its loading screen, the splash's sky above and meadow below
+    (not a black page), with the game's own German loading text and a bar that moves. Returns
+    the failures."""
+    from shaped_server import ShapedServer
+    server = ShapedServer(site, 4, 40)
+    browser = None
+    try:
+        browser = cdp.Browser(chromium)
+        page = Page(browser, f"http://127.0.0.1:{server.port}/?lang=de&nosw=1", work,
+                    two_cameras=False)
+        page.session.call("Page.navigate", url=page.url)
+        deadline = time.monotonic() + 30
+        fill = "parseFloat(document.getElementById('fill').style.width || '0')"
+        while time.monotonic() < deadline:
+            try:
+                if page.js(f"!!document.getElementById('fill') && {fill} > 5"):
+                    break
+            except RuntimeError:
+                pass
+            time.sleep(0.05)
+        else:
+            return ["the loading bar did not move within 30 s on a 4 Mbit/s line"]
+        said = page.js("document.getElementById('status').textContent")
+        page.screenshot(shots / "loading-de.png")
+        width, height, channels, rows = pngcompare.read_png(shots / "loading-de.png")
+        sky = rows[height // 10][width // 2 * channels:width // 2 * channels + 3]
+        meadow = rows[height * 9 // 10][width // 2 * channels:width // 2 * channels + 3]
+        failures = []
+        if said != "Laden...":
+            failures.append(f"the loading screen says {said!r}, not the game's German 'Laden...'")
+        if not (sky[2] > 200 and sky[2] > sky[0] + 20):
+            failures.append(f"the loading screen's top is {tuple(sky)}, not the sky's blue")
+        if not (meadow[1] > 150 and meadow[1] > meadow[0] + 20 and meadow[1] > meadow[2] + 20):
+            failures.append(f"the loading screen's bottom is {tuple(meadow)}, not the meadow's green")
+        return failures
+    finally:
+        if browser:
+            browser.close()
+        server.close()
+
+
 def check_catalogue(site, work, chromium, shots):
     """The more-games catalogue served by scripts/serve-catalogue.py on another origin (another
     port of loopback) and named in the data folder's settings.yaml, as the README says: the page
@@ -1170,6 +1213,7 @@ def main():
         failures += check_arabic_page(opts.site, work, opts.chromium)
         failures += check_page_shell(opts.site, work, opts.chromium, web_shots)
         failures += check_broken_deploys(opts.site, work, opts.chromium, camera, web_shots)
+        failures += check_loading_screen(opts.site, work, opts.chromium, web_shots)
         failures += check_catalogue(opts.site, work, opts.chromium, web_shots)
         failures += check_hostile_answers(opts.site, work, opts.chromium)
         if opts.measure_frames:
