@@ -106,6 +106,20 @@ constexpr const char* kRaise = "INSERT INTO prefs (key, kind, value) VALUES (?1,
                                "value = CASE WHEN kind = 'int' AND typeof(value) = 'integer' AND "
                                "value > excluded.value THEN value ELSE excluded.value END";
 
+// Runs `step` (which answers an SQLite result code) again while another connection's lock makes
+// it busy, for at most two seconds: SQLite answers a lock that would deadlock (two connections
+// that both read the file and then both want to write it, as copies of the game starting at once
+// on a new store do when they set its journal mode) at once, without waiting.
+template <typename Step> int retriedWhileBusy(Step step) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int rc = step();
+    while (isBusyCode(rc) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        rc = step();
+    }
+    return rc;
+}
+
 // Binds and runs the upsert of one value (`raise`: kRaise); the SQLite result code.
 int upsert(sqlite3* db, std::string_view key, const Preferences::Value& value, bool raise = false) {
     Statement st(db, raise ? kRaise : kUpsert);
@@ -625,7 +639,12 @@ bool Preferences::tryOpen(std::string& why, bool& damaged) {
     int progress = 0;
     limitCost(db_, &progress);
 
-    auto mode = pragmaText(db_, "PRAGMA journal_mode=WAL", rc);
+    std::optional<std::string> mode;
+    rc = retriedWhileBusy([&] {
+        int result = SQLITE_OK;
+        mode = pragmaText(db_, "PRAGMA journal_mode=WAL", result);
+        return mode ? SQLITE_OK : result;
+    });
     if (!mode) {
         return fail("journal mode");
     }
@@ -670,7 +689,8 @@ bool Preferences::tryOpen(std::string& why, bool& damaged) {
             return fail("reading the schema");
         }
         if (!present) {
-            rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+            rc = retriedWhileBusy(
+                [&] { return sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr); });
             if (rc != SQLITE_OK) {
                 return fail("schema");
             }
@@ -805,6 +825,27 @@ void Preferences::raiseInt(std::string_view key, std::int32_t value) {
         }
     }
     store(key, Value(value), true);
+}
+
+void Preferences::lowerIntIfStill(std::string_view key, std::int32_t expected, std::int32_t value) {
+    if (!hasKey(key) || getInt(key, expected) != expected) {
+        return;
+    }
+    values_.insert_or_assign(std::string(key), Value(value));
+    if (!db_ || readOnly_ || storeIsGone() || writer_->queued() > 0) {
+        return; // the store keeps the larger value (a write still waiting would overtake this)
+    }
+    Statement update(db_, "UPDATE prefs SET value = ?3 WHERE key = ?1 AND kind = 'int' AND "
+                          "typeof(value) = 'integer' AND value = ?2");
+    if (!update.ok()) {
+        return;
+    }
+    sqlite3_bind_text(update.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(update.get(), 2, expected);
+    sqlite3_bind_int(update.get(), 3, value);
+    if (sqlite3_step(update.get()) == SQLITE_DONE) {
+        writer_->requestSync();
+    }
 }
 
 bool Preferences::storeIsGone() {

@@ -84,6 +84,11 @@ public:
     // Stores `value` unless the key holds a larger integer, in this run or in the store (written
     // there by another copy of the game meanwhile): a counter that never goes back.
     void raiseInt(std::string_view key, std::int32_t value);
+    // Sets an integer that holds `expected` in this run back to `value`; the store is set back
+    // too only where it still holds `expected` (another copy of the game may have raised it
+    // meanwhile, and a counter there never goes below what another copy took). Where the store
+    // is busy or cannot be written, it keeps the larger value.
+    void lowerIntIfStill(std::string_view key, std::int32_t expected, std::int32_t value);
 
     // Every key with its value, sorted by key.
     std::vector<Entry> entries() const;

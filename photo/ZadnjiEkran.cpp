@@ -329,9 +329,8 @@ void ZadnjiEkran::DropPhoto() {
         fs::remove(putanja, ec);
     }
     photoClaim.reset(); // the number is free again
-    // The number goes back, unless another photo has taken a later one since.
-    if (runtime().prefs().getInt(prefkey::kPhotoNumber, 0) == brojka)
-        runtime().prefs().setInt(prefkey::kPhotoNumber, previousNumber_);
+    // The number goes back, unless another photo (of this copy or another) has taken a later one.
+    runtime().prefs().lowerIntIfStill(prefkey::kPhotoNumber, brojka, previousNumber_);
     runtime().log().info("ZadnjiEkran: photo " + std::to_string(brojka) + " was not kept");
     brojka = previousNumber_;
     putanja.clear();

@@ -7,11 +7,13 @@
 #include "services_fixtures.h"
 #include "sync_counting_vfs.h"
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <set>
 #include <signal.h>
@@ -110,6 +112,62 @@ TEST(Preferences, ARaisedCounterNeverGoesBackAcrossCopiesOfTheGame) {
     Preferences again(dir / "prefs.db", quietLog());
     EXPECT_EQ(again.getInt("brojka"), 7);
     EXPECT_EQ(again.getInt("text"), 2);
+}
+
+// Copies of the game starting at once on a new store each open it for writing: none falls back
+// to a read-only store because another was setting the store up at that moment (SQLite answers
+// two connections that both want to write after reading at once, without waiting).
+TEST(Preferences, CopiesStartingAtOnceOnANewStoreCanAllWriteIt) {
+    for (int round = 0; round < 60; ++round) {
+        TempDir dir;
+        constexpr int kCopies = 6;
+        std::vector<std::unique_ptr<Preferences>> copies(kCopies);
+        std::vector<std::thread> starts;
+        std::atomic<int> ready{0};
+        for (int i = 0; i < kCopies; ++i)
+            starts.emplace_back([&, i] {
+                ++ready;
+                while (ready < kCopies) {
+                }
+                copies[i] = std::make_unique<Preferences>(dir / "prefs.db", quietLog());
+            });
+        for (auto& start : starts)
+            start.join();
+        for (int i = 0; i < kCopies; ++i) {
+            ASSERT_TRUE(copies[i]->isPersistent()) << "round " << round << ", copy " << i;
+            ASSERT_FALSE(copies[i]->isReadOnly()) << "round " << round << ", copy " << i;
+            copies[i]->raiseInt("brojka", i + 1);
+        }
+        for (auto& copy : copies)
+            ASSERT_TRUE(copy->flush());
+        copies.clear();
+        EXPECT_EQ(Preferences(dir / "prefs.db", quietLog()).getInt("brojka"), kCopies);
+    }
+}
+
+// A counter set back (a photo given up gives its number back) goes back in the store only while
+// the store still holds the number this copy took: a copy that took a later one meanwhile keeps
+// it, and the copy that gave its number back takes it again next.
+TEST(Preferences, ACounterSetBackNeverUndercutsAnotherCopysNumber) {
+    TempDir dir;
+    Preferences first(dir / "prefs.db", quietLog());
+    Preferences second(dir / "prefs.db", quietLog());
+    first.raiseInt("brojka", 35);
+    second.raiseInt("brojka", 36);
+    first.lowerIntIfStill("brojka", 35, 34);
+    EXPECT_EQ(first.getInt("brojka"), 34); // its next photo takes 35 again
+    first.raiseInt("brojka", 35);
+    second.lowerIntIfStill("brojka", 99, 1); // holds no 99 here: nothing changes
+    EXPECT_EQ(second.getInt("brojka"), 36);
+    ASSERT_TRUE(first.flush());
+    ASSERT_TRUE(second.flush());
+    EXPECT_EQ(Preferences(dir / "prefs.db", quietLog()).getInt("brojka"), 36);
+
+    // Alone on the store, the number goes back there too.
+    first.raiseInt("alone", 5);
+    first.lowerIntIfStill("alone", 5, 4);
+    ASSERT_TRUE(first.flush());
+    EXPECT_EQ(Preferences(dir / "prefs.db", quietLog()).getInt("alone"), 4);
 }
 
 TEST(Preferences, ValuesSurviveReopeningInWalMode) {
