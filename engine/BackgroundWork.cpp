@@ -47,22 +47,26 @@ void BackgroundWork::start() {
     }
 }
 
+bool BackgroundWork::enqueue(const std::shared_ptr<Job>& job) {
+    std::lock_guard lock(mutex_);
+    if (!inline_) {
+        queue_.push_back(job);
+        start();
+    }
+    if (inline_) {
+        std::erase(queue_, job); // no thread could start for it
+        return false;
+    }
+    wake_.notify_one();
+    return true;
+}
+
 std::shared_ptr<const BackgroundWork::Job> BackgroundWork::post(std::function<void()> work) {
     auto job = std::make_shared<Job>();
     job->work_ = std::move(work);
-    {
-        std::lock_guard lock(mutex_);
-        if (!inline_) {
-            queue_.push_back(job);
-            start();
-        }
-        if (!inline_) {
-            wake_.notify_one();
-            return job;
-        }
-        // No threads here: the job left in the queue is this one.
-        std::erase(queue_, job);
-    }
+    if (enqueue(job))
+        return job;
+    // No threads here: the job runs at once.
     runJob(job->work_);
     job->work_ = {};
     job->done_.store(true, std::memory_order_release);
@@ -72,17 +76,7 @@ std::shared_ptr<const BackgroundWork::Job> BackgroundWork::post(std::function<vo
 std::shared_ptr<const BackgroundWork::Job> BackgroundWork::postAhead(std::function<void()> work) {
     auto job = std::make_shared<Job>();
     job->work_ = std::move(work);
-    std::lock_guard lock(mutex_);
-    if (!inline_) {
-        queue_.push_back(job);
-        start();
-    }
-    if (inline_) {
-        std::erase(queue_, job);
-        return nullptr;
-    }
-    wake_.notify_one();
-    return job;
+    return enqueue(job) ? job : nullptr;
 }
 
 std::size_t BackgroundWork::pending() const {

@@ -51,6 +51,8 @@ public:
     unsigned threads() const { return threads_; }
 
 private:
+    // Queues `job` for a worker; false where no thread can start (the job is then not queued).
+    bool enqueue(const std::shared_ptr<Job>& job);
     void start(); // under mutex_
     void run();
 

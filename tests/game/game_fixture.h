@@ -47,6 +47,16 @@ inline std::filesystem::path freshFolder(const std::string& prefix) {
     return dir;
 }
 
+// Removes a folder (a freshFolder) with everything in it when the test leaves its scope, however
+// it leaves it.
+struct RemovedAtEnd {
+    std::filesystem::path dir;
+    ~RemovedAtEnd() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
 // The recording host, refusing the methods listed in `failing` (a host that throws) and, when
 // `silent`, never answering "prikaziContinue" (a host that forgets to answer).
 class TestHost : public platform::RecordingHost {

@@ -147,13 +147,7 @@ constexpr int kBelowHint = 285;
 void playBothShoots(const std::string& photoName, const std::vector<std::uint8_t>& photo,
                     bool relative = false) {
     const auto dir = gametest::freshFolder("dressup-photo-shoots");
-    struct RemovedAtEnd {
-        fs::path dir;
-        ~RemovedAtEnd() {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        }
-    } removed{dir};
+    const gametest::RemovedAtEnd removed{dir};
     {
         fs::create_directories((dir / photoName).parent_path());
         std::ofstream(dir / photoName, std::ios::binary)
@@ -321,13 +315,7 @@ TEST(PhotoShootsScript, PickedPicturesCoverTheScreenInTheirOwnProportions) {
         {"turned.jpg", {800, 600, 8, 6}, 6}, // stored upright as 600 x 800
     };
     const auto dir = gametest::freshFolder("dressup-picked-shapes");
-    struct RemovedAtEnd {
-        fs::path dir;
-        ~RemovedAtEnd() {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        }
-    } removed{dir};
+    const gametest::RemovedAtEnd removed{dir};
     std::string script = "wait 1.5\n"
                          "tap-object MainScena/Buttons/DugmiciDesno/btnKamera\n"
                          "tap-object MenuChoose/btnLoadPhoto\n"
@@ -455,13 +443,7 @@ CameraPictureCheck checkCameraPicture(const Image& shot, const Image& frame, boo
 // proportions, the front camera's mirrored.
 TEST(PhotoShootsScript, TheCameraPictureIsUprightCoversTheScreenAndTheFrontCameraIsAMirror) {
     const auto dir = gametest::freshFolder("dressup-camera-picture");
-    struct RemovedAtEnd {
-        fs::path dir;
-        ~RemovedAtEnd() {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        }
-    } removed{dir};
+    const gametest::RemovedAtEnd removed{dir};
     std::ofstream(dir / "camera.txt") << "wait 1.5\n"
                                          "tap-object MainScena/Buttons/DugmiciDesno/btnKamera\n"
                                          "tap-object MenuChoose/btnTakePhoto\n"
@@ -537,13 +519,7 @@ TEST(PhotoShootsScript, TheCameraPictureIsUprightCoversTheScreenAndTheFrontCamer
 // gallery picture behind her.
 TEST(PhotoScreensScript, EveryWayInAndOutOfThePhotoScreensAndDressingGoesOn) {
     const auto dir = gametest::freshFolder("dressup-photo-screens");
-    struct RemovedAtEnd {
-        fs::path dir;
-        ~RemovedAtEnd() {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        }
-    } removed{dir};
+    const gametest::RemovedAtEnd removed{dir};
     {
         const auto photo = solidPng(600, 800);
         std::ofstream(dir / "picked.png", std::ios::binary)

@@ -15,6 +15,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Texture.h"
 #include "platform/FontChain.h"
+#include "platform/SoftwareRasterizer.h"
 #include "platform/SoftwareRenderBackend.h"
 #include "platform/TextRasterizer.h"
 
@@ -56,6 +57,13 @@ inline engine::Image solid(int w, int h, Px c) {
         }
     }
     return img;
+}
+
+// An opaque black frame of w x h pixels to draw into.
+inline engine::Image frameOf(int w, int h) {
+    engine::Image f;
+    platform::SoftwareRasterizer::clear(f, w, h, {0, 0, 0, 255});
+    return f;
 }
 
 // A quad drawing all of `t` at (x, y), w x h pixels on screen.

@@ -17,14 +17,9 @@ namespace {
 using platform::BandWorkers;
 using platform::ScreenQuad;
 using platform::SoftwareRasterizer;
+using rendertest::frameOf;
 using rendertest::quadOf;
 using rendertest::solid;
-
-engine::Image blankFrame(int w, int h) {
-    engine::Image f;
-    SoftwareRasterizer::clear(f, w, h, {0, 0, 0, 255});
-    return f;
-}
 
 TEST(BandWorkers, EveryBandOnceOnNoMoreThreadsThanAsked) {
     BandWorkers workers(8);
@@ -77,7 +72,7 @@ TEST(BandWorkers, ASmallChangeWakesNoHelperAndAWholeFrameWakesThem) {
     auto spot = std::make_shared<engine::Texture>(solid(8, 8, {250, 10, 10, 255}));
     std::vector<ScreenQuad> quads = {quadOf(back, 0, 0, w, h), quadOf(spot, 100, 100, 200, 200)};
     SoftwareRasterizer one(1), many(8);
-    auto a = blankFrame(w, h), b = blankFrame(w, h);
+    auto a = frameOf(w, h), b = frameOf(w, h);
     one.draw(quads, a);
     const std::uint64_t first = many.helperWakes();
     many.draw(quads, b);

@@ -20,12 +20,6 @@ using platform::Rgba8;
 using platform::ScreenQuad;
 using platform::SoftwareRasterizer;
 
-engine::Image frameOf(int w, int h) {
-    engine::Image f;
-    SoftwareRasterizer::clear(f, w, h, {0, 0, 0, 255});
-    return f;
-}
-
 TEST(Rasterizer, OpaqueCopyAndClipToTheFrame) {
     SoftwareRasterizer r(1);
     auto f = frameOf(10, 10);
